@@ -1,0 +1,223 @@
+// terva: command-line runner of the pile-group analysis engine.
+//
+// It writes the file list Names.dat for one input data file into an output folder, loads the
+// engine's shared library, calls ITERVA8 from that folder while it shows the progress messages,
+// and at the end prints the status with its meaning and the files written.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "model/status.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kVersionText = "2026.1  ";  // eight characters, shown in the banner
+
+struct Options {
+    fs::path input;
+    fs::path output_dir;
+    fs::path library;
+    std::int32_t handshake = TERVA_HANDSHAKE_VALUE;
+    bool quiet = false;
+};
+
+void print_help() {
+    std::cout <<
+        "Usage: terva [options] INPUT.dat\n"
+        "\n"
+        "Runs the pile-group analysis engine on one input data file.\n"
+        "\n"
+        "The runner writes the file list Names.dat into the output folder, with every output\n"
+        "file named after the input (INPUT.out report, .sum summary, .plt plot output, .run\n"
+        "runtime log, .sta status records, .res results data, .prg progress, .axl axial curves,\n"
+        ".sf1/.sf2 stiffness scratch files, .ind individual-pile file), calls ITERVA8 of the\n"
+        "shared library libterva.so from that folder, shows the progress messages while the run\n"
+        "goes on, and prints the status with its meaning and the files written.\n"
+        "\n"
+        "Options:\n"
+        "  -o, --output DIR     output folder (default: INPUT-results beside the current folder)\n"
+        "  -l, --library PATH   engine library (default: libterva.so beside this program)\n"
+        "      --handshake N    number passed to ITERVA8 (default: the build's handshake)\n"
+        "  -q, --quiet          do not show progress messages\n"
+        "  -h, --help           this text\n"
+        "\n"
+        "Exit code: 0 when the engine returns status 0; otherwise 1 (the status is printed).\n";
+}
+
+bool parse(int argc, char** argv, Options& opt, int& exit_code) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                std::cerr << "terva: " << name << " needs a value\n";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (arg == "-h" || arg == "--help") {
+            print_help();
+            exit_code = 0;
+            return false;
+        } else if (arg == "-o" || arg == "--output") {
+            const char* v = value("--output");
+            if (v == nullptr) return false;
+            opt.output_dir = v;
+        } else if (arg == "-l" || arg == "--library") {
+            const char* v = value("--library");
+            if (v == nullptr) return false;
+            opt.library = v;
+        } else if (arg == "--handshake") {
+            const char* v = value("--handshake");
+            if (v == nullptr) return false;
+            char* end = nullptr;
+            const long n = std::strtol(v, &end, 10);
+            if (end == v || *end != '\0') {
+                std::cerr << "terva: --handshake takes an integer\n";
+                return false;
+            }
+            opt.handshake = static_cast<std::int32_t>(n);
+        } else if (arg == "-q" || arg == "--quiet") {
+            opt.quiet = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::cerr << "terva: unknown option " << arg << " (see terva --help)\n";
+            return false;
+        } else if (opt.input.empty()) {
+            opt.input = arg;
+        } else {
+            std::cerr << "terva: only one input data file may be given\n";
+            return false;
+        }
+    }
+    if (opt.input.empty()) {
+        std::cerr << "terva: no input data file given (see terva --help)\n";
+        return false;
+    }
+    return true;
+}
+
+fs::path default_library() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path beside = self.parent_path() / TERVA_DEFAULT_LIBRARY;
+        if (fs::exists(beside)) return beside;
+    }
+    return TERVA_DEFAULT_LIBRARY;  // let the dynamic loader search for it
+}
+
+// Follows the progress file while the engine runs and prints each new message once.
+void follow_progress(const fs::path& progress, const std::atomic<bool>& done) {
+    std::string last;
+    for (;;) {
+        const bool finished = done.load();
+        std::ifstream in(progress);
+        if (in) {
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string message = text.str();
+            while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+            if (!message.empty() && message != last) {
+                std::cout << "[progress] " << message << '\n' << std::flush;
+                last = message;
+            }
+        }
+        if (finished) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    int exit_code = 2;
+    if (!parse(argc, argv, opt, exit_code)) return exit_code;
+
+    std::error_code ec;
+    const fs::path input = fs::absolute(opt.input, ec);
+    if (ec || !fs::is_regular_file(input)) {
+        std::cerr << "terva: input data file " << opt.input << " not found\n";
+        return 2;
+    }
+    const std::string stem = input.stem().string();
+    fs::path out_dir = opt.output_dir.empty() ? fs::path(stem + "-results") : opt.output_dir;
+    out_dir = fs::absolute(out_dir, ec);
+    fs::create_directories(out_dir, ec);
+    if (ec) {
+        std::cerr << "terva: cannot create the output folder " << out_dir << ": " << ec.message() << '\n';
+        return 2;
+    }
+    if (opt.library.empty()) opt.library = default_library();
+    else opt.library = fs::absolute(opt.library);
+
+    // The file list: version, two free lines, then the files. Output files go into the folder
+    // under names derived from the input's name; the input is named by its absolute path.
+    const char* extensions[] = {".out", ".sum", ".plt", ".run", ".sta", ".res",
+                                ".prg", ".axl", ".sf1", ".sf2", ".ind"};
+    std::vector<std::string> lines = {kVersionText, "terva command-line runner", stem, input.string()};
+    for (const char* ext : extensions) lines.push_back((out_dir / (stem + ext)).string());
+    for (const std::string& line : lines) {
+        if (line.size() > 255) {
+            std::cerr << "terva: the path " << line << " is longer than the 255 characters of a file-list line\n";
+            return 2;
+        }
+    }
+    {
+        std::ofstream names(out_dir / "Names.dat");
+        for (const std::string& line : lines) names << line << '\n';
+        if (!names) {
+            std::cerr << "terva: cannot write " << (out_dir / "Names.dat") << '\n';
+            return 2;
+        }
+    }
+
+    void* handle = dlopen(opt.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        std::cerr << "terva: cannot load the engine library: " << dlerror() << '\n';
+        return 2;
+    }
+    using Entry = std::int32_t (*)(std::int32_t);
+    auto entry = reinterpret_cast<Entry>(dlsym(handle, "ITERVA8"));
+    if (entry == nullptr) {
+        std::cerr << "terva: the library has no entry ITERVA8\n";
+        return 2;
+    }
+
+    const fs::path previous = fs::current_path();
+    fs::current_path(out_dir, ec);
+    if (ec) {
+        std::cerr << "terva: cannot enter " << out_dir << ": " << ec.message() << '\n';
+        return 2;
+    }
+    const fs::path progress = out_dir / (stem + ".prg");
+    fs::remove(progress, ec);
+    std::atomic<bool> done{false};
+    std::thread follower;
+    if (!opt.quiet) follower = std::thread(follow_progress, progress, std::cref(done));
+    const std::int32_t status = entry(opt.handshake);
+    done = true;
+    if (follower.joinable()) follower.join();
+    fs::current_path(previous, ec);
+
+    std::cout << "\nStatus " << status << ": " << terva::status::meaning(status) << '\n';
+    std::cout << "Files in " << out_dir.string() << ":\n";
+    for (std::size_t i = 4; i < lines.size(); ++i) {
+        if (fs::exists(lines[i])) std::cout << "  " << fs::path(lines[i]).filename().string() << '\n';
+    }
+    dlclose(handle);
+    return status == 0 ? 0 : 1;
+}

@@ -1,0 +1,95 @@
+// Pile-cap solution: the three-dimensional rigid cap, pile-head transformations, per-pile
+// dispatch, group reduction factors and the cap result tables.
+//
+// The cap has six degrees of freedom at the origin of the global structural axes (X vertical,
+// positive downwards along the piles, then Y and Z): the vertical displacement, the two
+// horizontal displacements and the rotations about X, Y and Z (Vector6, component 0 .. 5).
+// A pile group is one row of the pile arrangement; group numbers are 1-based as in the input.
+#pragma once
+
+#include <span>
+
+#include "cap/group_reduction.h"
+#include "model/context.h"
+
+namespace terva {
+
+// Largest matrix that gauss_jordan_invert takes (its bookkeeping arrays are fixed).
+inline constexpr int kMaxInvertOrder = 50;
+
+// ------------------------------------------------------------------ cap equilibrium
+
+// One three-dimensional run: finds the cap displacement under which the pile groups balance
+// ctx.cap_load, by Newton iteration on the numerical cap stiffness with incremental loading
+// and step halving. Writes the run's iteration log, its status record and, when a load level
+// was carried, Table L and the final evaluation of the piles. `status` becomes nonzero only on
+// a fatal error (a pile below the deepest soil layer, a failed soil curve, a file that cannot
+// be opened), which ends the analysis; every other outcome is left in ctx.cap_state.outcome.
+// A flexible cap is not analysed by this version: kFlexibleCapUnavailable.
+void solve_cap_equilibrium(AnalysisContext& ctx, int& status);
+
+// ------------------------------------------------------------------ pile-head stiffness
+
+// Transformations of pile group `group` into ctx.cap_state: the rigid transfer T from the cap
+// origin to the head, the rotation R into the pile's axes, and their transposes.
+void group_transforms(AnalysisContext& ctx, int group);
+
+// `reaction` := the sum of the forces of all pile groups on the cap at the current cap_disp,
+// at the origin in global axes. Stops at the first group that sets `status`. Records the cap's
+// resultant lateral displacement for the resistance in front of an embedded cap.
+void assemble_cap_reaction(AnalysisContext& ctx, Vector6& reaction, int& status);
+
+// ctx.cap_state.cap_stiffness := the sum over the groups of T^T K_g T at the current cap_disp.
+void assemble_cap_stiffness(AnalysisContext& ctx, int& status);
+
+// `k` := tangent of the head forces of `group` with respect to its head displacement
+// `head_disp` (global axes at the head), by central differences of 13 evaluations.
+void group_head_stiffness(AnalysisContext& ctx, int group, Matrix6& k, const Vector6& head_disp, int& status);
+
+// Passive soil force on an embedded cap at the current cap_disp, and its tangent.
+void passive_cap_force(AnalysisContext& ctx, Vector6& force, int& status);
+void passive_cap_stiffness(AnalysisContext& ctx, Matrix6& k, int& status);
+
+// ------------------------------------------------------------------ per-pile dispatch
+
+// `force` := the forces that pile group `group` exerts on the cap at its head, global axes,
+// for the head displacement `head_disp` (global axes at the head), times the pile count. Reads
+// the axial force and the torque from the group's curves and solves the laterally loaded pile.
+// A failed curve reading raises ctx.cap_state.assembly_axial_failure.
+void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Vector6& head_disp, int& status);
+
+// Node geometry of pile group `group` in ctx.nodes: node coordinates down the pile from the
+// head coordinate and, for generated p-y curves, the first and last node of every soil layer.
+// A node below the deepest soil layer (or a pile in no soil at all) is fatal: the message goes
+// to the report and the runtime file and `status` becomes kPileBelowSoil3D.
+void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status);
+
+// ------------------------------------------------------------------ linear algebra
+
+// C (6 x n) := A (6 x 6) x B (6 x n), all stored by columns. C shares no storage with A or B.
+void matrix_product(std::span<double> c, std::span<const double> a, std::span<const double> b, int n);
+
+// Inverts the n x n matrix `a` (stored by columns with leading dimension m) in place by
+// Gauss-Jordan elimination with full pivoting. False when the matrix is singular (it is then
+// left partly transformed) or n exceeds kMaxInvertOrder.
+[[nodiscard]] bool gauss_jordan_invert(std::span<double> a, int n, int m);
+
+// Euclidean norms of the translational (0 .. 2) and the rotational (3 .. 5) part of `v`.
+void dof_norms(const Vector6& v, double& translational, double& rotational);
+
+// ------------------------------------------------------------------ result tables
+
+// Table L of a run: the cap load and the cap displacement at the origin, to the output
+// report (with the number of global iterations, which also goes to the runtime file), the
+// output summary and the results data file.
+void write_cap_table(AnalysisContext& ctx, const Vector6& load, const Vector6& disp);
+
+// The heading of Table M: to the output report and the output summary when the run prints at
+// least the pile heads, always to the results data file.
+void write_pile_table_heading(AnalysisContext& ctx);
+
+// The pile-top summary of a run, read back from the individual-pile file. Not built yet: it
+// writes nothing.
+void write_pile_top_summary(AnalysisContext& ctx, bool demand_capacity, int& status);
+
+}  // namespace terva

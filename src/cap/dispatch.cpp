@@ -1,0 +1,124 @@
+// Per-pile dispatch: the response of one pile group to the displacement of its head, and the
+// node geometry of its pile.
+#include "cap/cap.h"
+
+#include "model/status.h"
+#include "pile/axial_readers.h"
+#include "pile/pile.h"
+#include "report/report.h"
+
+namespace terva {
+namespace {
+
+const report::Layout kBelowDeepestLayer(
+    "(/,/,/,5X,'**** FATAL ERROR ****',/,5X,'THE PILE LENGTH, ',E10.2,'(',A3,')',', EXTENDS BELOW THE',"
+    "/,5X,'BOTTOM OF THE DEEPEST LAYER.')");
+
+constexpr int kPinnedHead = 1;
+
+}  // namespace
+
+void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
+    PileNodes& nodes = ctx.nodes;
+    const PileGroup& grp = ctx.groups[group - 1];
+    const PileProperty& prop = ctx.pile_properties[grp.property - 1];
+    const int n = prop.increments;
+    const int layers = static_cast<int>(ctx.soil_layers.size());
+    nodes.first_node.fill(0);
+    nodes.last_node.fill(0);
+    nodes.group = group;
+    nodes.node_count = n + 1;
+    nodes.h = prop.length / n;
+    nodes.x[0] = grp.x;
+
+    // A pile on its own user p-y curves does not look at the soil layers.
+    if (ctx.control.user_py_curves == 1 && grp.py_set >= 0) {
+        for (int k = 1; k <= n; ++k) nodes.x[k] = nodes.x[k - 1] + nodes.h;
+        return;
+    }
+
+    // Walk down the nodes (numbers k = 1 .. n + 1, stored at k - 1) with a layer pointer j
+    // that moves at most one layer per node. A node that has reached the top of layer j is
+    // the layer's first node, and provisionally the first node of the next layer too; the
+    // bottom of the deepest layer serves as the top of the layer after it. Without any layer
+    // every node below the head lies below the soil.
+    const double deepest = layers > 0 ? ctx.soil_layers[layers - 1].bottom : 0.0;
+    auto top_of = [&](int j) { return j <= layers ? ctx.soil_layers[j - 1].top : deepest; };
+    auto set_first = [&](int j, int k) {
+        if (j <= layers) nodes.first_node[j - 1] = k;
+    };
+    int j = 1;
+    for (int k = 1; k <= n + 1; ++k) {
+        if (k >= 2) {
+            nodes.x[k - 1] = nodes.x[k - 2] + nodes.h;
+            if (layers == 0 || nodes.x[k - 1] > deepest) {
+                report::write(ctx.files.report, kBelowDeepestLayer, prop.length, ctx.units.length_label);
+                report::write(ctx.files.runtime, kBelowDeepestLayer, prop.length, ctx.units.length_label);
+                report::flush(ctx.files.runtime);
+                status = status::kPileBelowSoil3D;
+                return;
+            }
+        }
+        if (!(nodes.x[k - 1] < top_of(j))) {
+            set_first(j, k);
+            if (j <= layers) {
+                ++j;
+                set_first(j, k);
+            }
+        }
+    }
+    // A layer ends where the next one starts, or at the tip when the tip does not reach below
+    // it; the deepest layer always ends at the tip.
+    const double tip = nodes.x[n];
+    for (int i = 1; i <= layers; ++i) {
+        const bool tip_within = !(tip > ctx.soil_layers[i - 1].bottom);
+        nodes.last_node[i - 1] = tip_within || i == layers ? n + 1 : nodes.first_node[i] - 1;
+    }
+}
+
+void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Vector6& head_disp,
+                       int& status) {
+    CapState& cs = ctx.cap_state;
+    const PileGroup& grp = ctx.groups[group - 1];
+    group_transforms(ctx, group);
+    force.fill(0.0);
+
+    // Head displacement in the pile's axes: axial, lateral y, lateral z, twist, rotation
+    // about local y, rotation about local z.
+    Vector6 ul{};
+    matrix_product(ul, cs.head_rotation, head_disp, 1);
+
+    // Axial force and torque from the group's curves. A failed reading of either ends the
+    // run after this reaction assembly, whatever group comes after it.
+    double axial = axial_force_from_curve(ctx, group, ul[0]);
+    if (ul[0] != 0.0 && cs.axial_failure == 1) cs.assembly_axial_failure = 1;
+    axial *= grp.axial_force_factor;
+    double torque = torque_from_curve(ctx, group, ul[3]);
+    if (cs.axial_failure == 1) cs.assembly_axial_failure = 1;
+    // A pile pinned in either plane cannot carry a twist into the cap.
+    if (grp.connection_y == kPinnedHead || grp.connection_z == kPinnedHead) torque = 0.0;
+
+    prepare_pile_nodes(ctx, group, status);
+    if (status != status::kOk) return;
+
+    PileHeadMotion motion;
+    motion.deflection_y = ul[1];
+    motion.rotation_z = ul[5];
+    motion.deflection_z = ul[2];
+    motion.rotation_y = ul[4];
+    motion.axial_force = axial;
+    motion.torque = torque;
+    PileHeadForces head;
+    solve_lateral_pile(ctx, group, motion, head, status);
+    if (status != status::kOk) return;
+
+    // The pile pushes back on the cap: the opposite of the forces and moments that the cap
+    // applies to the pile head. The y-plane moment acts about local z, the z-plane moment
+    // about local -y.
+    const double count = grp.pile_count;
+    const Vector6 fl = {-axial * count,         -head.force_y * count, -head.force_z * count,
+                        -torque * count,        head.moment_z * count, -head.moment_y * count};
+    matrix_product(force, cs.head_rotation_t, fl, 1);
+}
+
+}  // namespace terva

@@ -1,0 +1,193 @@
+// Pile-head transformations, the cap reaction and the numerical cap stiffness, and the
+// passive soil resistance against an embedded cap.
+#include "cap/cap.h"
+
+#include <cmath>
+
+#include "model/status.h"
+
+namespace terva {
+namespace {
+
+// Perturbations of the central differences: translations and rotations.
+constexpr double kTranslationStep = sp(1.0e-7f);
+constexpr double kRotationStep = sp(1.0e-12f);
+constexpr double kDifferenceWeight = 0.5;
+// Below this the cap does not move laterally and meets no passive resistance.
+constexpr double kNoLateralMovement = 1.0e-14;
+// A ground line less than this above the cap head leaves the cap out of the soil.
+constexpr double kGroundAboveCap = 1.0e-6;
+
+double perturbation(int j) { return j < 3 ? kTranslationStep : kRotationStep; }
+
+// Column j of a tangent from the forces at +d_j and -d_j.
+void difference_column(Matrix6& k, int j, const Vector6& plus, const Vector6& minus) {
+    const double d = perturbation(j);
+    for (int i = 0; i < 6; ++i) k[cell(i, j)] = (plus[i] - minus[i]) / d * kDifferenceWeight;
+}
+
+}  // namespace
+
+void group_transforms(AnalysisContext& ctx, int group) {
+    CapState& cs = ctx.cap_state;
+    const PileGroup& grp = ctx.groups[group - 1];
+    cs.head_transfer.fill(0.0);
+    cs.head_rotation.fill(0.0);
+
+    // Rigid transfer from the cap origin to the head: the head translation is the cap
+    // translation plus the cap rotation crossed with the head position.
+    Matrix6& t = cs.head_transfer;
+    for (int i = 0; i < 6; ++i) t[cell(i, i)] = 1.0;
+    t[cell(0, 4)] = grp.z;
+    t[cell(0, 5)] = -grp.y;
+    t[cell(1, 3)] = -grp.z;
+    t[cell(1, 5)] = grp.x;
+    t[cell(2, 3)] = grp.y;
+    t[cell(2, 4)] = -grp.x;
+
+    // Direction cosines of the pile's axes (rows: the pile axis, then the two bending
+    // directions) in global components. A vertical pile has alpha 0 and beta 90 degrees.
+    const double sa = std::sin(grp.alpha);
+    const double ca = std::cos(grp.alpha);
+    const double sb = std::sin(grp.beta);
+    const double cb = std::cos(grp.beta);
+    const double q[3][3] = {
+        {sb, ca * cb, sa * cb},
+        {-cb, ca * sb, sa * sb},
+        {0.0, -sa, ca},
+    };
+    for (int block = 0; block < 2; ++block) {
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) cs.head_rotation[cell(3 * block + i, 3 * block + j)] = q[i][j];
+        }
+    }
+    for (int i = 0; i < 6; ++i) {
+        for (int j = 0; j < 6; ++j) {
+            cs.head_transfer_t[cell(i, j)] = cs.head_transfer[cell(j, i)];
+            cs.head_rotation_t[cell(i, j)] = cs.head_rotation[cell(j, i)];
+        }
+    }
+}
+
+void assemble_cap_reaction(AnalysisContext& ctx, Vector6& reaction, int& status) {
+    CapState& cs = ctx.cap_state;
+    reaction.fill(0.0);
+    cs.assembly_axial_failure = 0;
+    // The resistance in front of an embedded cap is read at the cap's own lateral movement.
+    ctx.lateral.controls.cap_lateral_deflection =
+        std::sqrt(cs.cap_disp[1] * cs.cap_disp[1] + cs.cap_disp[2] * cs.cap_disp[2]);
+    const int groups = static_cast<int>(ctx.groups.size());
+    for (int g = 1; g <= groups; ++g) {
+        group_transforms(ctx, g);
+        matrix_product(cs.head_disp, cs.head_transfer, cs.cap_disp, 1);
+        group_head_forces(ctx, g, cs.group_force, cs.head_disp, status);
+        if (status != status::kOk) return;
+        // The head forces moved to the cap origin gain the moments of the forces about it.
+        Vector6 at_origin{};
+        matrix_product(at_origin, cs.head_transfer_t, cs.group_force, 1);
+        for (int i = 0; i < 6; ++i) reaction[i] += at_origin[i];
+    }
+}
+
+void group_head_stiffness(AnalysisContext& ctx, int group, Matrix6& k, const Vector6& head_disp, int& status) {
+    CapState& cs = ctx.cap_state;
+    Vector6 disp = head_disp;
+    // The unperturbed evaluation leaves the soil curves in the state of the current
+    // displacement, as every later evaluation of the group finds them.
+    group_head_forces(ctx, group, cs.unperturbed_force, disp, status);
+    if (status != status::kOk) return;
+    for (int j = 0; j < 6; ++j) {
+        disp[j] = head_disp[j] + perturbation(j);
+        group_head_forces(ctx, group, cs.plus_forces[j], disp, status);
+        disp[j] = head_disp[j];
+        if (status != status::kOk) return;
+    }
+    for (int j = 0; j < 6; ++j) {
+        disp[j] = head_disp[j] - perturbation(j);
+        group_head_forces(ctx, group, cs.minus_forces[j], disp, status);
+        disp[j] = head_disp[j];
+        if (status != status::kOk) return;
+    }
+    for (int j = 0; j < 6; ++j) difference_column(k, j, cs.plus_forces[j], cs.minus_forces[j]);
+}
+
+void assemble_cap_stiffness(AnalysisContext& ctx, int& status) {
+    CapState& cs = ctx.cap_state;
+    cs.cap_stiffness.fill(0.0);
+    const int groups = static_cast<int>(ctx.groups.size());
+    for (int g = 1; g <= groups; ++g) {
+        group_transforms(ctx, g);
+        matrix_product(cs.head_disp, cs.head_transfer, cs.cap_disp, 1);
+        group_head_stiffness(ctx, g, cs.group_stiffness, cs.head_disp, status);
+        if (status != status::kOk) return;
+        // The evaluations transformed the group again; the transfer is the same.
+        group_transforms(ctx, g);
+        matrix_product(cs.work_matrix, cs.group_stiffness, cs.head_transfer, 6);
+        matrix_product(cs.group_stiffness, cs.head_transfer_t, cs.work_matrix, 6);
+        for (int i = 0; i < 36; ++i) cs.cap_stiffness[i] += cs.group_stiffness[i];
+    }
+}
+
+void passive_cap_force(AnalysisContext& ctx, Vector6& force, int& status) {
+    CapState& cs = ctx.cap_state;
+    force.fill(0.0);
+    // Brings the pile analyses, and the resistance at the cap that they record, to the
+    // current cap displacement.
+    assemble_cap_reaction(ctx, cs.work_vector, status);
+    if (status != status::kOk) return;
+    if (ctx.groups.empty()) return;
+
+    // Resultant and moment of the passive pressure on the cap face below the ground line:
+    // the resistance grows linearly from the ground line down to p_b at the cap's head level
+    // depth h. The moment is taken about the origin with the head coordinate x_L.
+    const PileGroup& last = ctx.groups.back();
+    const double h = std::abs(last.ground);
+    const double thickness = ctx.cap.thickness;
+    const double pb = ctx.py.cap_resistance;
+    const double xl = last.x;
+    double fp = 0.0;
+    double mp = 0.0;
+    if (last.ground < -kGroundAboveCap) {
+        if (h > thickness) {
+            const double pt = (h - thickness) * pb / h;
+            fp = 0.5 * (pt + pb) * thickness;
+            mp = (thickness / 3.0 - xl) * 0.5 * (pb - pt) * thickness + thickness * pt * (0.5 * thickness - xl);
+        } else {
+            fp = 0.5 * pb * h;
+            mp = (h / 3.0 - xl) * 0.5 * pb * h;
+        }
+    }
+
+    const double uy = cs.cap_disp[1];
+    const double uz = cs.cap_disp[2];
+    const double a = std::abs(uy) + std::abs(uz);
+    if (a <= kNoLateralMovement) return;
+    // Shared between the two directions by the share of the movement; the resistance opposes it.
+    const double m = std::abs(uy) / a;
+    const double sy = uy >= 0.0 ? -1.0 : 1.0;
+    const double sz = uz >= 0.0 ? -1.0 : 1.0;
+    force[1] = sy * m * fp;
+    force[5] = -(sy * m * mp);
+    force[2] = sz * (1.0 - m) * fp;
+    force[4] = sz * (1.0 - m) * mp;
+}
+
+void passive_cap_stiffness(AnalysisContext& ctx, Matrix6& k, int& status) {
+    CapState& cs = ctx.cap_state;
+    const Vector6 saved = cs.cap_disp;
+    Vector6 plus{};
+    Vector6 minus{};
+    for (int j = 0; j < 6; ++j) {
+        cs.cap_disp[j] = saved[j] + perturbation(j);
+        passive_cap_force(ctx, plus, status);
+        cs.cap_disp[j] = saved[j];
+        if (status != status::kOk) return;
+        cs.cap_disp[j] = saved[j] - perturbation(j);
+        passive_cap_force(ctx, minus, status);
+        cs.cap_disp[j] = saved[j];
+        if (status != status::kOk) return;
+        difference_column(k, j, plus, minus);
+    }
+}
+
+}  // namespace terva

@@ -1,0 +1,302 @@
+// The analysis driver: every load case in input order, then every load combination, each
+// with its headings, its control values, its loads and one run of the cap solution.
+#include "driver/driver.h"
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "cap/cap.h"
+#include "model/model.h"
+#include "model/status.h"
+#include "report/report.h"
+#include "run/run.h"
+#include "soil/py/py.h"
+
+namespace terva {
+namespace {
+
+using report::Layout;
+
+const Layout kProceeding("(/,/,/,5X,'COMPUTATION IS PROCEEDING......')");
+const Layout kComputationResults("(/,/,/,/,17X,'*****',5X,'COMPUTATION RESULTS',5X,'*****',/)");
+const Layout kTitle("(/,/,5X,20A4)");
+const Layout kComputationResultsRecord("('COMPUTATION RESULTS')");
+const Layout kTitleRecord("(20A4)");
+
+const Layout kCasesResults("(/,/,/,/,17X,'*****',5X,'LOAD CASES RESULTS ',5X,'*****')");
+const Layout kCasesResultsRecord("('LOAD CASES RESULTS ')");
+const Layout kCaseHeading("(/,/,/,5X,'LOAD CASE : ',I5,/,5X,'CASE NAME : ',A80)");
+const Layout kCaseLoadType("(5X,'LOAD TYPE : ',A32)");
+const Layout kCaseRecord("('LOAD CASE : ',I5)");
+const Layout kCaseStarted("('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,' STARTED')");
+const Layout kCaseFinished("('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,' FINISHED')");
+const Layout kCaseFinishedLog("('     ANALYSIS FOR LOAD CASE ',I3,'/',I3,' FINISHED',/,/)");
+
+const Layout kCombinationsResults("(/,/,/,/,17X,'*****',5X,'LOAD COMBINATIONS RESULTS ',5X,'*****')");
+const Layout kCombinationsResultsRecord("('LOAD COMBINATIONS RESULTS ')");
+const Layout kCombinationHeading("(/,/,/,5X,'LOAD COMB. : ',I5,/,5X,'COMB. NAME : ',A80)");
+const Layout kCombinationRecord("('LOAD COMB. : ',I5)");
+const Layout kCombinationStarted("('- ANALYSIS FOR LOAD COMB. ',I3,'/',I3,' STARTED')");
+const Layout kCombinationFinished("('- ANALYSIS FOR LOAD COMB. ',I3,'/',I3,' FINISHED')");
+const Layout kCombinationFinishedLog("('     ANALYSIS FOR LOAD COMB. ',I3,'/',I3,' FINISHED',/,/)");
+
+const Layout kTotalLoadRecord("(6X,'ANALYSIS DUE TO TOTAL LOAD')");
+const Layout kTotalLoadLog("(/,5X,'ANALYSIS DUE TO TOTAL LOAD')");
+const Layout kTableN("(/,/,/,/,/,5X,'* TABLE N *   PRINTED P-Y CURVES')");
+
+const Layout kEstimationUnavailable(
+    "(/,29X,'**** WARNING ****',/,5X,'THE FOUNDATION STIFFNESS ESTIMATION IS NOT AVAILABLE IN THIS',"
+    "/,5X,'VERSION OF THE ENGINE; THE CASE IS ANALYSED UNDER ITS TOTAL LOAD ONLY')");
+const Layout kTwoDimensionalUnavailable(
+    "(/,29X,'**** WARNING ****',/,5X,'THE TWO-DIMENSIONAL ANALYSIS OF LOAD CASES AND LOAD COMBINATIONS',"
+    "/,5X,'IS NOT AVAILABLE IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED')");
+
+constexpr int kTwoDimensional = 2;
+
+// Pads a fixed-width text (names are stored in 80 characters) so that Aw prints it left-aligned.
+std::string padded(std::string_view text, std::size_t width) {
+    std::string s(text.substr(0, std::min(text.size(), width)));
+    s.resize(width, ' ');
+    return s;
+}
+
+// The title as the twenty four-character words that a 20A4 layout prints.
+template <std::size_t... I>
+void write_words(report::TextFile& out, const Layout& layout, std::string_view text, std::index_sequence<I...>) {
+    const report::Item items[] = {report::Item(text.substr(4 * I, 4))...};
+    report::write(out, layout, std::span<const report::Item>(items));
+}
+
+void write_title(report::TextFile& out, const Layout& layout, std::string_view title) {
+    const std::string text = padded(title, kTitleLength);
+    write_words(out, layout, text, std::make_index_sequence<kTitleLength / 4>{});
+}
+
+// A load increment that the step loop can work with: a first step of at most the full load
+// and a positive minimum, so that halving always ends.
+[[nodiscard]] bool increments_valid(AnalysisContext& ctx, std::string_view what, int number, double increment,
+                                    double minimum, int& status) {
+    if (increment > 0.0 && increment <= 1.0 && minimum > 0.0) return true;
+    report_fault(ctx, "input error: " + std::string(what) + " " + std::to_string(number) +
+                          " has a load increment factor of " + std::to_string(increment) +
+                          " and a minimum factor of " + std::to_string(minimum) +
+                          "; the increment must lie in (0, 1] and the minimum above 0");
+    status = status::kLoadIncrementOutOfRange;
+    return false;
+}
+
+// The control values of a load case or combination, made current for its runs.
+template <typename Record>
+void make_controls_current(AnalysisContext& ctx, const Record& r) {
+    RunState& run = ctx.run;
+    PileRunControls& pile = ctx.lateral.controls;
+    run.foundation_tolerance = r.tol_reaction;
+    run.max_foundation_iterations = r.max_iter_foundation;
+    run.load_increment_factor = r.load_increment;
+    run.min_load_increment_factor = r.load_increment_min;
+    run.print_level = r.print_option;
+    run.print_interval = r.print_interval;
+    pile.deflection_tolerance = r.tol_deflection;
+    pile.max_pile_iterations = r.max_iter_pile;
+    ctx.py.loading_type = r.loading_static;
+    ctx.py.cycle_count = static_cast<double>(r.cycles);
+}
+
+// One run of the cap solution of the analysis type.
+void solve_run(AnalysisContext& ctx, int& status) {
+    if (ctx.control.analysis_type == kTwoDimensional) {
+        report::write(ctx.files.report, kTwoDimensionalUnavailable);
+        report::write(ctx.files.runtime, kTwoDimensionalUnavailable);
+        report::flush(ctx.files.runtime);
+        status = status::kTwoDimensionalUnavailable;
+        return;
+    }
+    solve_cap_equilibrium(ctx, status);
+}
+
+// The final run of a case or combination: the full load, assembled by `assemble`.
+template <typename Assemble>
+void final_run(AnalysisContext& ctx, Assemble assemble, int& status) {
+    RunState& run = ctx.run;
+    run.run_level_count = 1;
+    run.cap_run_mode = 0;
+    run.active_dof = run.dof_run_count;
+    assemble();
+    add_distributed_resultant(ctx);
+    run.case_load = ctx.cap_load;
+    for (run.level_index = 1; run.level_index <= run.run_level_count; ++run.level_index) {
+        ctx.cap_load = run.case_load;
+        if (run.active_dof >= 2) {
+            report::write(ctx.files.runtime, kTotalLoadLog);
+            report::flush(ctx.files.runtime);
+        }
+        report::write(ctx.files.status, kTotalLoadRecord);
+        status = status::kOk;
+        solve_run(ctx, status);
+        if (status != status::kOk) return;
+    }
+    run.level_index = run.run_level_count;
+}
+
+void run_load_case(AnalysisContext& ctx, int c, int& status) {
+    RunState& run = ctx.run;
+    FileSet& f = ctx.files;
+    const LoadCase& lc = ctx.load_cases[c - 1];
+    run.current_case = c;
+    run::progress(ctx, kCaseStarted, c, run.case_count);
+    run.current_combination = 0;
+    run.stiffness_request = 0;
+    if (c == 1) {
+        report::write(f.report, kCasesResults);
+        report::write(f.summary, kCasesResults);
+        report::write(f.results, kCasesResultsRecord);
+        report::write(f.status, kCasesResultsRecord);
+        run.completed_runs = 1;
+        reset_envelopes(ctx);
+    }
+    const std::string name = padded(lc.name, kNameLength);
+    for (report::TextFile* out : {&f.report, &f.summary}) {
+        report::write(*out, kCaseHeading, c, name);
+        report::write(*out, kCaseLoadType, load_type_name(lc.load_type));
+    }
+    report::write(f.runtime, kCaseHeading, c, name);
+    report::flush(f.runtime);
+    report::write(f.results, kCaseRecord, c);
+    report::write(f.status, kCaseRecord, c);
+
+    make_controls_current(ctx, lc);
+    ctx.lateral.controls.bending_resistance_factor = 1.0;
+    ctx.lateral.controls.shear_resistance_factor = 1.0;
+    run.level_count = lc.stiffness_level_count;
+    for (int i = 0; i < kMaxStiffnessLevels; ++i) run.stiffness_levels[i] = lc.stiffness_levels[i];
+    run.dof_run_count = 1;
+    if (lc.stiffness_request >= 1) {
+        // The estimation of the foundation stiffness is not built: the case gets its final
+        // run under the total load only, and says so.
+        report::write(f.report, kEstimationUnavailable);
+        report::write(f.runtime, kEstimationUnavailable);
+        report::flush(f.runtime);
+    }
+
+    final_run(ctx, [&] {
+        assemble_case_load(ctx, c);
+        distribute_case_loads(ctx, c);
+    }, status);
+    if (status != status::kOk) return;
+
+    run::progress(ctx, kCaseFinished, c, run.case_count);
+    report::write(f.runtime, kCaseFinishedLog, c, run.case_count);
+    report::flush(f.runtime);
+}
+
+void run_load_combination(AnalysisContext& ctx, int c, int& status) {
+    RunState& run = ctx.run;
+    FileSet& f = ctx.files;
+    const LoadCombination& comb = ctx.combinations[c - 1];
+    run.current_case = c;
+    run::progress(ctx, kCombinationStarted, c, run.combination_count);
+    run.current_combination = c;
+    run.stiffness_request = 0;
+    if (c == 1) {
+        report::write(f.report, kCombinationsResults);
+        report::write(f.summary, kCombinationsResults);
+        report::write(f.results, kCombinationsResultsRecord);
+        report::write(f.status, kCombinationsResultsRecord);
+        run.completed_runs = 1;
+        reset_envelopes(ctx);
+    }
+    const std::string name = padded(comb.name, kNameLength);
+    report::write(f.report, kCombinationHeading, c, name);
+    report::write(f.summary, kCombinationHeading, c, name);
+    report::write(f.runtime, kCombinationHeading, c, name);
+    report::flush(f.runtime);
+    report::write(f.results, kCombinationRecord, c);
+    report::write(f.status, kCombinationRecord, c);
+
+    run.dof_run_count = 1;
+    run.level_count = 0;
+    make_controls_current(ctx, comb);
+    ctx.lateral.controls.bending_resistance_factor = comb.bending_resistance_factor;
+    ctx.lateral.controls.shear_resistance_factor = comb.shear_resistance_factor;
+
+    final_run(ctx, [&] {
+        assemble_combination_load(ctx, c);
+        distribute_combination_loads(ctx, c);
+    }, status);
+    if (status != status::kOk) return;
+
+    run::progress(ctx, kCombinationFinished, c, run.combination_count);
+    report::write(f.runtime, kCombinationFinishedLog, c, run.combination_count);
+    report::flush(f.runtime);
+}
+
+}  // namespace
+
+void run_analysis_driver(AnalysisContext& ctx, int& status) {
+    RunState& run = ctx.run;
+    FileSet& f = ctx.files;
+    const int saved_py_print_option = ctx.py_print_switch;
+    ctx.lateral.controls.print_pass = 0;
+    run.case_count = static_cast<int>(ctx.load_cases.size());
+    run.combination_count = static_cast<int>(ctx.combinations.size());
+
+    for (int c = 1; c <= run.case_count; ++c) {
+        const LoadCase& lc = ctx.load_cases[c - 1];
+        if (!increments_valid(ctx, "load case", c, lc.load_increment, lc.load_increment_min, status)) return;
+    }
+    for (int c = 1; c <= run.combination_count; ++c) {
+        const LoadCombination& lc = ctx.combinations[c - 1];
+        if (!increments_valid(ctx, "load combination", c, lc.load_increment, lc.load_increment_min, status)) return;
+    }
+    // The distributed-load tables, sized once for the analysis.
+    clear_distributed_loads(ctx);
+
+    report::write(f.runtime, kProceeding);
+    report::flush(f.runtime);
+    for (report::TextFile* out : {&f.report, &f.summary}) {
+        report::write(*out, kComputationResults);
+        write_title(*out, kTitle, ctx.header.title);
+    }
+    for (report::TextFile* out : {&f.results, &f.status}) {
+        report::write(*out, kComputationResultsRecord);
+        write_title(*out, kTitleRecord, ctx.header.title);
+    }
+    run.completed_runs = 0;
+
+    for (int c = 1; c <= run.case_count; ++c) {
+        run_load_case(ctx, c, status);
+        if (status != status::kOk) return;
+    }
+    if (ctx.case_set.case_envelope >= 1) {
+        write_envelopes(ctx, 1, 1, status);
+        if (status != status::kOk) return;
+        write_envelopes(ctx, 1, 2, status);
+        if (status != status::kOk) return;
+    }
+
+    for (int c = 1; c <= run.combination_count; ++c) {
+        run_load_combination(ctx, c, status);
+        if (status != status::kOk) return;
+    }
+    if (ctx.combination_set.combination_envelope >= 1) {
+        write_envelopes(ctx, 2, 1, status);
+        if (status != status::kOk) return;
+        write_envelopes(ctx, 2, 2, status);
+        if (status != status::kOk) return;
+    }
+
+    // The generated p-y curves that the input asks to print.
+    ctx.control.print_py_curves = saved_py_print_option;
+    if (ctx.control.print_py_curves != 0) {
+        report::write(f.report, kTableN);
+        print_requested_py_curves(ctx, status);
+        if (status != status::kOk) return;
+        if (ctx.control.print_py_curves == 1) ctx.control.print_py_curves = 0;
+    }
+    ctx.lateral.controls.print_pass = 0;
+}
+
+}  // namespace terva

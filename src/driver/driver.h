@@ -1,0 +1,56 @@
+// Analysis driver: the loop over load cases and combinations, the loads of each run and the
+// envelopes over the runs.
+#pragma once
+
+#include <array>
+
+#include "model/context.h"
+
+namespace terva {
+
+// Runs every load case, the case envelopes, every combination, the combination envelopes and
+// the printing of the requested p-y curves (the input echo hands the print switch over in
+// ctx.py_print_switch). A nonzero status from a run ends the driver at once. A load increment
+// factor outside (0, 1] or a minimum factor of 0 or less stops it before the first run
+// (kLoadIncrementOutOfRange); a two-dimensional analysis stops at its first run
+// (kTwoDimensionalUnavailable).
+void run_analysis_driver(AnalysisContext& ctx, int& status);
+
+// ------------------------------------------------------------------ load assembly
+
+// `cap_load` := the equivalent concentrated load at the origin of load case `case_number`
+// (1-based), multiplied by the case's scale factor.
+void assemble_case_load(AnalysisContext& ctx, int case_number);
+
+// `cap_load` := the sum over the combination's members of factor x the member case's load.
+void assemble_combination_load(AnalysisContext& ctx, int combination_number);
+
+// Every group's distributed-load profile emptied (node count 0, all loads 0) and every axial
+// head load 0. Sizes the tables to the pile groups the first time.
+void clear_distributed_loads(AnalysisContext& ctx);
+
+// The distributed loads of load case `case_number` on the profiles of the piles it loads,
+// with the case's scale factor; the profiles are cleared first.
+void distribute_case_loads(AnalysisContext& ctx, int case_number);
+
+// The same for every member case of combination `combination_number`, each with its scale
+// factor times its combination factor.
+void distribute_combination_loads(AnalysisContext& ctx, int combination_number);
+
+// Adds to `cap_load` the axial resultants of the globally oriented distributed loads, as
+// forces along the pile axes at the pile heads, when the assembly produced any.
+void add_distributed_resultant(AnalysisContext& ctx);
+
+// ------------------------------------------------------------------ envelopes
+// Not built yet: the envelope tables arrive with the envelope report. These keep their place
+// in the run sequence and do nothing.
+
+// Clears every envelope (at the first load case and at the first combination).
+void reset_envelopes(AnalysisContext& ctx);
+// Brings the cap envelope up to date with a completed run's load and displacement.
+void accumulate_cap_envelope(AnalysisContext& ctx, const std::array<double, 6>& load,
+                             const std::array<double, 6>& disp);
+// The envelope report: kind 1 load cases, 2 combinations; part 1 minimum, 2 maximum.
+void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status);
+
+}  // namespace terva

@@ -1,0 +1,53 @@
+// Capacities of the analysis tables. The input reader enforces every one of them: a count in
+// the input data file that exceeds its capacity stops the run before anything is stored, so no
+// table is ever written past its end.
+#pragma once
+
+namespace terva {
+
+// Load cases and their contents.
+inline constexpr int kMaxLoadCases = 100;
+inline constexpr int kMaxConcentratedLoads = 100;   // per load case
+inline constexpr int kMaxDistributedRefs = 100;     // per load case
+inline constexpr int kMaxStiffnessLevels = 10;      // load levels of the stiffness estimation
+// Load combinations.
+inline constexpr int kMaxCombinations = 100;
+inline constexpr int kMaxCombinationMembers = 100;  // load cases named by one combination
+// Distributed loads along the piles.
+inline constexpr int kMaxDistributedSets = 2000;
+inline constexpr int kMaxDistributedPoints = 101;   // one point per node of a 100-increment pile
+// Pile arrangement: one row per pile (3D) or per row of identical piles (2D).
+inline constexpr int kMaxPileGroups = 2000;
+inline constexpr int kMaxPileProperties = 50;
+inline constexpr int kMaxSectionsPerProperty = 20;
+inline constexpr int kMaxCrossSections = 100;
+// Finite-difference grid: increments per pile, and the three fictitious nodes beyond each end.
+inline constexpr int kMaxIncrements = 100;
+inline constexpr int kFictitiousNodes = 3;
+// Soil.
+inline constexpr int kMaxSoilLayers = 20;
+inline constexpr int kMaxProfilePoints = 2 * kMaxSoilLayers;  // top and bottom of each layer
+inline constexpr int kSoilPropertyRows = 2;     // properties at the top and at the bottom
+inline constexpr int kSoilPropertyValues = 9;   // unit weight ... tip resistance
+// Generated p-y curves to print.
+inline constexpr int kMaxPyPrintRequests = 50;
+inline constexpr int kMaxPyPrintDeflections = 20;
+// User curves.
+inline constexpr int kMaxPySets = 50;
+inline constexpr int kMaxCurvesPerPySet = 20;
+inline constexpr int kMaxPointsPerPyCurve = 25;
+inline constexpr int kMaxLoadSettlementCurves = 50;
+inline constexpr int kMaxTorqueRotationCurves = 50;
+inline constexpr int kMaxPointsPerAxialCurve = 25;
+inline constexpr int kMaxMomentCurvatureSets = 20;
+inline constexpr int kMaxCurvesPerMomentCurvatureSet = 20;
+inline constexpr int kMaxPointsPerMomentCurvature = 25;
+
+// Lengths of the fixed-width texts.
+inline constexpr int kTitleLength = 80;
+inline constexpr int kNameLength = 80;
+inline constexpr int kVersionLength = 8;
+inline constexpr int kFileNameLength = 255;
+inline constexpr int kFileListLines = 15;
+
+}  // namespace terva

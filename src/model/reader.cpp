@@ -1,0 +1,832 @@
+// The reader of the input data file: the titles, then up to fourteen sections of free-format
+// records in a fixed order, the optional ones under the switches of the control record.
+// Sections are known by their position only; the text of a header line is logged, never
+// interpreted.
+#include "model/model.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/free_format.h"
+#include "report/report.h"
+#include "report/text_file.h"
+
+namespace terva {
+namespace {
+
+// Where in the file a record sits, for the message that ends a faulty read: up to three
+// levels such as "load case 2, concentrated load 5" or "p-y curve set 1, curve 3, point 7".
+// A number of 0 prints the label alone.
+struct Place {
+    std::array<std::string_view, 3> label{};
+    std::array<int, 3> number{};
+
+    Place() = default;
+    Place(std::string_view a, int na = 0, std::string_view b = {}, int nb = 0,  // NOLINT
+          std::string_view c = {}, int nc = 0)
+        : label{a, b, c}, number{na, nb, nc} {}
+
+    // The place without its last level: the entry that owns a counted table.
+    std::string owner() const {
+        Place p = *this;
+        for (int k = 2; k >= 0; --k) {
+            if (!p.label[k].empty()) {
+                p.label[k] = {};
+                break;
+            }
+        }
+        return p.text();
+    }
+
+    std::string text() const {
+        std::string s;
+        for (int k = 0; k < 3; ++k) {
+            if (label[k].empty()) continue;
+            if (!s.empty()) s += ", ";
+            s += label[k];
+            if (number[k] > 0) s += " " + std::to_string(number[k]);
+        }
+        return s;
+    }
+};
+
+struct InputReader {
+    AnalysisContext& ctx;
+    free_format::Reader in;
+    Place place;
+    int status = status::kOk;
+    std::string reason;
+};
+
+// Builds one record item by item: Record(r, place).integer(...).real(...).end().
+class Record {
+public:
+    Record(InputReader& r, const Place& place) : r_(r) {
+        if (r_.in.failed()) return;  // keep the place of the first fault
+        r_.place = place;
+        r_.in.begin_record();
+    }
+    Record& integer(int& value, std::string_view item) {
+        r_.in.read_integer(value, item);
+        return *this;
+    }
+    Record& real(double& value, std::string_view item) {
+        r_.in.read_real(value, item);
+        return *this;
+    }
+    Record& text(std::string& value, std::string_view item) {
+        r_.in.read_text(value, kNameLength, item);
+        return *this;
+    }
+    [[nodiscard]] bool end() {
+        r_.in.end_record();
+        return !r_.in.failed();
+    }
+
+private:
+    InputReader& r_;
+};
+
+// A whole line of text (title, case or combination name), first 80 characters.
+[[nodiscard]] bool read_text_line(InputReader& r, std::string& value, const Place& place,
+                                  std::string_view item) {
+    if (r.in.failed()) return false;
+    r.place = place;
+    return r.in.read_line(value, kTitleLength, item);
+}
+
+// A section header: read, then logged to the runtime file as five blanks, "READING " and the
+// 80 characters of the line, so that a run that stops while reading shows where.
+[[nodiscard]] bool read_header(InputReader& r, std::string_view section) {
+    std::string header;
+    if (!read_text_line(r, header, Place(section), "header")) return false;
+    report::TextFile& log = r.ctx.files.runtime;
+    report::put(log, "     READING ");
+    report::put(log, header);
+    report::new_line(log);
+    report::flush(log);
+    return true;
+}
+
+// A count read just before: refused when above the capacity of its table, since nothing may
+// be stored past a table's end. A negative count simply means no entries.
+[[nodiscard]] bool within_capacity(InputReader& r, std::string_view table, int count,
+                                   int capacity) {
+    if (count <= capacity) return true;
+    const std::string owner = r.place.owner();
+    r.status = status::kCapacityExceeded;
+    r.reason = "input line " + std::to_string(r.in.value_line()) + ", " +
+               (owner.empty() ? std::string() : owner + ", ") + std::string(table) + ": " +
+               std::to_string(count) + " given, capacity " + std::to_string(capacity);
+    return false;
+}
+
+// A record holding one count, checked against its table's capacity.
+[[nodiscard]] bool read_count(InputReader& r, const Place& place, int& count,
+                              std::string_view item, std::string_view table, int capacity) {
+    return Record(r, place).integer(count, item).end() &&
+           within_capacity(r, table, count, capacity);
+}
+
+template <typename T>
+void size_table(std::vector<T>& table, int count) {
+    table.assign(static_cast<std::size_t>(std::max(count, 0)), T{});
+}
+
+// ---------------------------------------------------------------- titles, control, cap
+
+[[nodiscard]] bool read_titles(InputReader& r) {
+    RunHeader& h = r.ctx.header;
+    if (!read_text_line(r, h.title, Place("title line", 1), "title")) return false;
+    if (!read_text_line(r, h.title2, Place("title line", 2), "title2")) return false;
+    report::TextFile& log = r.ctx.files.runtime;
+    report::put(log, "            ");
+    report::put(log, h.title);
+    report::new_line(log);
+    report::new_line(log);
+    report::new_line(log);
+    report::put(log, "     READING * TITLE AND VERSION");
+    report::new_line(log);
+    report::flush(log);
+    return true;
+}
+
+[[nodiscard]] bool read_control(InputReader& r) {
+    ControlParameters& c = r.ctx.control;
+    if (!read_header(r, "control section")) return false;
+    if (!Record(r, Place("control record"))
+             .integer(c.units_system, "units_system")
+             .integer(c.analysis_type, "analysis_type")
+             .integer(c.cap_embedded, "cap_embedded")
+             .integer(c.flexible_cap, "flexible_cap")
+             .integer(c.user_py_curves, "user_py_curves")
+             .integer(c.user_load_settlement, "user_load_settlement")
+             .integer(c.user_torque_rotation, "user_torque_rotation")
+             .integer(c.group_reduction, "group_reduction")
+             .integer(c.nonlinear_bending, "nonlinear_bending")
+             .integer(c.reserved_a, "reserved_a")
+             .integer(c.print_py_curves, "print_py_curves")
+             .integer(c.reserved_b, "reserved_b")
+             .end()) {
+        return false;
+    }
+    r.ctx.units = report::unit_labels_for(c.units_system);
+    // The two-dimensional summary always repeats the load, pile and soil tables; these two
+    // only when the input has the tables.
+    r.ctx.summary_repeats_load_settlement = c.user_load_settlement == 1;
+    r.ctx.summary_repeats_user_py = c.user_py_curves >= 1;
+    return true;
+}
+
+[[nodiscard]] bool read_pile_cap(InputReader& r) {
+    PileCap& cap = r.ctx.cap;
+    if (!read_header(r, "pile cap section")) return false;
+    if (!Record(r, Place("pile cap record"))
+             .real(cap.length, "length")
+             .real(cap.width, "width")
+             .real(cap.thickness, "thickness")
+             .end()) {
+        return false;
+    }
+    if (r.ctx.control.flexible_cap < 1) return true;
+    FlexibleCapParameters& f = r.ctx.flexible;
+    return Record(r, Place("flexible cap record"))
+        .real(f.cap_center_y, "cap_center_y")
+        .real(f.cap_center_z, "cap_center_z")
+        .integer(f.divisions_y, "divisions_y")
+        .integer(f.divisions_z, "divisions_z")
+        .real(f.plate_modulus, "plate_modulus")
+        .real(f.plate_poisson, "plate_poisson")
+        .end();
+}
+
+// ---------------------------------------------------------------- loads
+
+[[nodiscard]] bool read_load_case(InputReader& r, LoadCase& c, int n) {
+    constexpr std::string_view kCase = "load case";
+    if (!Record(r, Place(kCase, n, "record", 1))
+             .integer(c.reserved_1, "reserved_1")
+             .integer(c.reserved_2, "reserved_2")
+             .integer(c.reserved_3, "reserved_3")
+             .integer(c.loading_static, "loading_static")
+             .integer(c.cycles, "cycles")
+             .integer(c.max_iter_foundation, "max_iter_foundation")
+             .integer(c.max_iter_pile, "max_iter_pile")
+             .end() ||
+        !Record(r, Place(kCase, n, "record", 2))
+             .real(c.tol_reaction, "tol_reaction")
+             .real(c.tol_deflection, "tol_deflection")
+             .real(c.load_increment, "load_increment")
+             .real(c.load_increment_min, "load_increment_min")
+             .end() ||
+        !read_text_line(r, c.name, Place(kCase, n, "record", 3), "name") ||
+        !Record(r, Place(kCase, n, "record", 4))
+             .integer(c.load_type, "load_type")
+             .integer(c.stiffness_request, "stiffness_request")
+             .integer(c.stiffness_switch_a, "stiffness_switch_a")
+             .integer(c.stiffness_switch_b, "stiffness_switch_b")
+             .integer(c.reserved_4, "reserved_4")
+             .integer(c.reserved_5, "reserved_5")
+             .integer(c.global_axial_at_head, "global_axial_at_head")
+             .end() ||
+        !Record(r, Place(kCase, n, "record", 5))
+             .integer(c.print_option, "print_option")
+             .integer(c.print_interval, "print_interval")
+             .real(c.scale_factor, "scale_factor")
+             .integer(c.reserved_6, "reserved_6")
+             .end()) {
+        return false;
+    }
+
+    if (!read_count(r, Place(kCase, n, "record", 6), c.concentrated_count, "concentrated_count",
+                    "CONCENTRATED LOADS", kMaxConcentratedLoads)) {
+        return false;
+    }
+    for (int k = 0; k < c.concentrated_count; ++k) {
+        ConcentratedLoad& p = c.concentrated[k];
+        if (!Record(r, Place(kCase, n, "concentrated load", k + 1))
+                 .real(p.px, "px")
+                 .real(p.py, "py")
+                 .real(p.mz, "mz")
+                 .real(p.pz, "pz")
+                 .real(p.my, "my")
+                 .real(p.mx, "mx")
+                 .real(p.x, "x")
+                 .real(p.y, "y")
+                 .real(p.z, "z")
+                 .end()) {
+            return false;
+        }
+    }
+
+    if (!read_count(r, Place(kCase, n, "record", 7), c.distributed_count, "distributed_count",
+                    "DISTRIBUTED LOADS", kMaxDistributedRefs)) {
+        return false;
+    }
+    for (int k = 0; k < c.distributed_count; ++k) {
+        DistributedLoadRef& d = c.distributed[k];
+        if (!Record(r, Place(kCase, n, "distributed load", k + 1))
+                 .integer(d.reserved, "reserved")
+                 .integer(d.axis, "axis")
+                 .integer(d.first_pile, "first_pile")
+                 .integer(d.last_pile, "last_pile")
+                 .integer(d.pile_step, "pile_step")
+                 .integer(d.set_y, "set_y")
+                 .real(d.factor_y, "factor_y")
+                 .integer(d.set_z, "set_z")
+                 .real(d.factor_z, "factor_z")
+                 .end()) {
+            return false;
+        }
+    }
+
+    if (!read_count(r, Place(kCase, n, "record", 8), c.stiffness_level_count,
+                    "stiffness_level_count", "STIFFNESS LOAD LEVELS", kMaxStiffnessLevels)) {
+        return false;
+    }
+    for (int k = 0; k < c.stiffness_level_count; ++k) {
+        if (!Record(r, Place(kCase, n, "stiffness level", k + 1))
+                 .real(c.stiffness_levels[k], "level")
+                 .end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+[[nodiscard]] bool read_load_cases(InputReader& r) {
+    LoadCaseSet& set = r.ctx.case_set;
+    if (!read_header(r, "load cases section")) return false;
+    if (!Record(r, Place("load cases record"))
+             .integer(set.count, "count")
+             .integer(set.case_envelope, "case_envelope")
+             .integer(set.case_envelope_print, "case_envelope_print")
+             .integer(set.case_envelope_interval, "case_envelope_interval")
+             .end() ||
+        !within_capacity(r, "LOAD CASES", set.count, kMaxLoadCases)) {
+        return false;
+    }
+    size_table(r.ctx.load_cases, set.count);
+    for (int n = 1; n <= set.count; ++n) {
+        if (!read_load_case(r, r.ctx.load_cases[n - 1], n)) return false;
+    }
+    return true;
+}
+
+[[nodiscard]] bool read_combination(InputReader& r, LoadCombination& c, int n) {
+    constexpr std::string_view kCombination = "load combination";
+    // The integer after the two resistance factors is overwritten by the member count that
+    // follows two records later, so it is read and dropped.
+    int overwritten = 0;
+    if (!Record(r, Place(kCombination, n, "record", 1))
+             .integer(c.reserved_1, "reserved_1")
+             .integer(c.reserved_2, "reserved_2")
+             .integer(c.reserved_3, "reserved_3")
+             .integer(c.loading_static, "loading_static")
+             .integer(c.cycles, "cycles")
+             .integer(c.max_iter_foundation, "max_iter_foundation")
+             .integer(c.max_iter_pile, "max_iter_pile")
+             .end() ||
+        !Record(r, Place(kCombination, n, "record", 2))
+             .real(c.tol_reaction, "tol_reaction")
+             .real(c.tol_deflection, "tol_deflection")
+             .real(c.load_increment, "load_increment")
+             .real(c.load_increment_min, "load_increment_min")
+             .end() ||
+        !read_text_line(r, c.name, Place(kCombination, n, "record", 3), "name") ||
+        !Record(r, Place(kCombination, n, "record", 4))
+             .real(c.bending_resistance_factor, "bending_resistance_factor")
+             .real(c.shear_resistance_factor, "shear_resistance_factor")
+             .integer(overwritten, "third value")
+             .end() ||
+        !Record(r, Place(kCombination, n, "record", 5))
+             .integer(c.print_option, "print_option")
+             .integer(c.print_interval, "print_interval")
+             .integer(c.reserved_4, "reserved_4")
+             .integer(c.reserved_5, "reserved_5")
+             .end() ||
+        !read_count(r, Place(kCombination, n, "record", 6), c.member_count, "member_count",
+                    "MEMBER LOAD CASES", kMaxCombinationMembers)) {
+        return false;
+    }
+    for (int k = 0; k < c.member_count; ++k) {
+        CombinationMember& m = c.members[k];
+        if (!Record(r, Place(kCombination, n, "member", k + 1))
+                 .integer(m.case_number, "case_number")
+                 .real(m.case_factor, "case_factor")
+                 .end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+[[nodiscard]] bool read_combinations(InputReader& r) {
+    LoadCombinationSet& set = r.ctx.combination_set;
+    if (!read_header(r, "load combinations section")) return false;
+    if (!Record(r, Place("load combinations record"))
+             .integer(set.count, "count")
+             .integer(set.combination_envelope, "combination_envelope")
+             .integer(set.combination_envelope_print, "combination_envelope_print")
+             .integer(set.combination_envelope_interval, "combination_envelope_interval")
+             .end() ||
+        !within_capacity(r, "LOAD COMBINATIONS", set.count, kMaxCombinations)) {
+        return false;
+    }
+    size_table(r.ctx.combinations, set.count);
+    for (int n = 1; n <= set.count; ++n) {
+        if (!read_combination(r, r.ctx.combinations[n - 1], n)) return false;
+    }
+    return true;
+}
+
+[[nodiscard]] bool read_distributed_sets(InputReader& r) {
+    if (!read_header(r, "distributed-load sets section")) return false;
+    int count = 0;
+    if (!read_count(r, Place("distributed-load sets record"), count, "count",
+                    "DISTRIBUTED-LOAD SETS", kMaxDistributedSets)) {
+        return false;
+    }
+    size_table(r.ctx.distributed_sets, count);
+    for (int n = 1; n <= count; ++n) {
+        DistributedLoadSet& s = r.ctx.distributed_sets[n - 1];
+        if (!read_count(r, Place("distributed-load set", n, "record", 1), s.point_count,
+                        "point_count", "POINTS", kMaxDistributedPoints)) {
+            return false;
+        }
+        for (int k = 0; k < s.point_count; ++k) {
+            if (!Record(r, Place("distributed-load set", n, "point", k + 1))
+                     .real(s.points[k].depth, "depth")
+                     .real(s.points[k].load, "load")
+                     .end()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- piles
+
+[[nodiscard]] bool read_pile_row_2d(InputReader& r, PileGroupRow& g, int n) {
+    constexpr std::string_view kRow = "pile group row";
+    return Record(r, Place(kRow, n, "record", 1))
+               .integer(g.connection_y, "connection_y")
+               .integer(g.pile_count, "pile_count")
+               .integer(g.property, "property")
+               .integer(g.py_set, "py_set")
+               .integer(g.ls_curve, "ls_curve")
+               .end() &&
+           Record(r, Place(kRow, n, "record", 2))
+               .real(g.spring_y, "spring_y")
+               .real(g.row_spacing, "row_spacing")
+               .real(g.p_factor_y, "p_factor_y")
+               .real(g.y_factor_y, "y_factor_y")
+               .real(g.axial_force_factor, "axial_force_factor")
+               .end() &&
+           Record(r, Place(kRow, n, "record", 3))
+               .real(g.x, "x")
+               .real(g.y, "y")
+               .real(g.alpha, "alpha")
+               .real(g.ground, "ground")
+               .end();
+}
+
+[[nodiscard]] bool read_pile_row_3d(InputReader& r, PileGroupRow& g, int n) {
+    constexpr std::string_view kRow = "pile group row";
+    return Record(r, Place(kRow, n, "record", 1))
+               .integer(g.connection_y, "connection_y")
+               .integer(g.connection_z, "connection_z")
+               .integer(g.property, "property")
+               .integer(g.py_set, "py_set")
+               .integer(g.ls_curve, "ls_curve")
+               .integer(g.tr_curve, "tr_curve")
+               .end() &&
+           Record(r, Place(kRow, n, "record", 2))
+               .real(g.spring_y, "spring_y")
+               .real(g.spring_z, "spring_z")
+               .real(g.p_factor_y, "p_factor_y")
+               .real(g.y_factor_y, "y_factor_y")
+               .real(g.p_factor_z, "p_factor_z")
+               .real(g.y_factor_z, "y_factor_z")
+               .real(g.axial_force_factor, "axial_force_factor")
+               .end() &&
+           Record(r, Place(kRow, n, "record", 3))
+               .real(g.x, "x")
+               .real(g.y, "y")
+               .real(g.z, "z")
+               .real(g.alpha, "alpha")
+               .real(g.beta, "beta")
+               .real(g.ground, "ground")
+               .end();
+}
+
+[[nodiscard]] bool read_pile_groups(InputReader& r) {
+    if (!read_header(r, "pile group rows section")) return false;
+    const int type = r.ctx.control.analysis_type;
+    // Only the two analysis types have pile rows; any other type leaves the section empty.
+    if (type != 2 && type != 3) return true;
+    int count = 0;
+    if (!read_count(r, Place("pile group rows record"), count, "count", "PILE GROUP ROWS",
+                    kMaxPileGroups)) {
+        return false;
+    }
+    size_table(r.ctx.pile_groups, count);
+    for (int n = 1; n <= count; ++n) {
+        PileGroupRow& g = r.ctx.pile_groups[n - 1];
+        if (!(type == 2 ? read_pile_row_2d(r, g, n) : read_pile_row_3d(r, g, n))) return false;
+    }
+    return true;
+}
+
+[[nodiscard]] bool read_pile_properties(InputReader& r) {
+    if (!read_header(r, "pile properties section")) return false;
+    int count = 0;
+    if (!read_count(r, Place("pile properties record"), count, "count", "PILE PROPERTIES",
+                    kMaxPileProperties)) {
+        return false;
+    }
+    size_table(r.ctx.pile_properties, count);
+    for (int n = 1; n <= count; ++n) {
+        PileProperty& p = r.ctx.pile_properties[n - 1];
+        if (!Record(r, Place("pile property", n, "record", 1))
+                 .integer(p.reserved, "reserved")
+                 .integer(p.section_count, "section_count")
+                 .integer(p.increments, "increments")
+                 .real(p.length, "length")
+                 .real(p.modulus, "modulus")
+                 .integer(p.pile_type, "pile_type")
+                 .end() ||
+            !within_capacity(r, "SECTIONS", p.section_count, kMaxSectionsPerProperty) ||
+            // The node tables of the pile solver hold at most this many increments.
+            !within_capacity(r, "INCREMENTS", p.increments, kMaxIncrements)) {
+            return false;
+        }
+        for (int k = 0; k < p.section_count; ++k) {
+            PileSection& s = p.sections[k];
+            if (!Record(r, Place("pile property", n, "section", k + 1))
+                     .real(s.from, "from")
+                     .real(s.to, "to")
+                     .integer(s.cross_section, "cross_section")
+                     .integer(s.bending_set_y, "bending_set_y")
+                     .integer(s.bending_set_z, "bending_set_z")
+                     .end()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+[[nodiscard]] bool read_cross_sections(InputReader& r) {
+    if (!read_header(r, "cross sections section")) return false;
+    int count = 0;
+    if (!read_count(r, Place("cross sections record"), count, "count", "CROSS SECTIONS",
+                    kMaxCrossSections)) {
+        return false;
+    }
+    size_table(r.ctx.cross_sections, count);
+    constexpr std::string_view kSection = "cross section";
+    for (int n = 1; n <= count; ++n) {
+        CrossSection& s = r.ctx.cross_sections[n - 1];
+        s.name.assign(kNameLength, ' ');  // a null name stays blank
+        // The first value goes into `reserved` and the second at once replaces it.
+        if (!Record(r, Place(kSection, n, "record", 1))
+                 .integer(s.reserved, "first value")
+                 .integer(s.reserved, "reserved")
+                 .integer(s.section_type, "section_type")
+                 .end() ||
+            !Record(r, Place(kSection, n, "record", 2)).text(s.name, "name").end() ||
+            !Record(r, Place(kSection, n, "record", 3))
+                 .real(s.diameter, "diameter")
+                 .real(s.inner_diameter, "inner_diameter")
+                 .real(s.outer_width, "outer_width")
+                 .real(s.outer_depth, "outer_depth")
+                 .real(s.inner_width, "inner_width")
+                 .real(s.inner_depth, "inner_depth")
+                 .real(s.flange_thickness, "flange_thickness")
+                 .real(s.web_thickness, "web_thickness")
+                 .end() ||
+            !Record(r, Place(kSection, n, "record", 4))
+                 .real(s.shear_modulus, "shear_modulus")
+                 .real(s.area, "area")
+                 .real(s.inertia_z, "inertia_z")
+                 .real(s.inertia_y, "inertia_y")
+                 .real(s.reserved_r1, "reserved_r1")
+                 .real(s.torsional_rigidity, "torsional_rigidity")
+                 .real(s.moment_capacity, "moment_capacity")
+                 .real(s.shear_capacity, "shear_capacity")
+                 .real(s.reserved_r2, "reserved_r2")
+                 .real(s.reserved_r3, "reserved_r3")
+                 .end()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- soil
+
+// One property row of a soil layer: rows 1 and 2 are the top and bottom of the layer and keep
+// their first nine values; further rows and values are read and dropped.
+[[nodiscard]] bool read_soil_row(InputReader& r, SoilLayer& layer, int n, int row, int values) {
+    SoilLayerValues* kept = row == 1 ? &layer.at_top : row == 2 ? &layer.at_bottom : nullptr;
+    Record record(r, Place("soil layer", n, "property row", row));
+    double dropped = 0.0;
+    for (int k = 1; k <= values; ++k) {
+        if (kept == nullptr || k > kSoilPropertyValues) {
+            record.real(dropped, "extra value");
+            continue;
+        }
+        switch (k) {
+            case 1: record.real(kept->unit_weight, "unit_weight"); break;
+            case 2: record.real(kept->cohesion, "cohesion"); break;
+            case 3: record.real(kept->friction_angle, "friction_angle"); break;
+            case 4: record.real(kept->subgrade_modulus, "subgrade_modulus"); break;
+            case 5: record.real(kept->rock_modulus, "rock_modulus"); break;
+            case 6: record.real(kept->strain50, "strain50"); break;
+            case 7: record.real(kept->rqd, "rqd"); break;
+            case 8: record.real(kept->side_friction, "side_friction"); break;
+            default: record.real(kept->tip_resistance, "tip_resistance"); break;
+        }
+        if (r.in.failed()) break;
+    }
+    return record.end();
+}
+
+[[nodiscard]] bool read_soil_layers(InputReader& r) {
+    if (!read_header(r, "soil layers section")) return false;
+    int count = 0;
+    if (!read_count(r, Place("soil layers record"), count, "count", "SOIL LAYERS",
+                    kMaxSoilLayers)) {
+        return false;
+    }
+    size_table(r.ctx.soil_layers, count);
+    for (int n = 1; n <= count; ++n) {
+        SoilLayer& layer = r.ctx.soil_layers[n - 1];
+        int rows = 0;
+        int values = 0;
+        if (!Record(r, Place("soil layer", n, "record", 1))
+                 .integer(layer.reserved, "reserved")
+                 .integer(layer.soil_type, "soil_type")
+                 .end() ||
+            !Record(r, Place("soil layer", n, "record", 2))
+                 .real(layer.top, "top")
+                 .real(layer.bottom, "bottom")
+                 .end() ||
+            !Record(r, Place("soil layer", n, "record", 3))
+                 .integer(rows, "property rows")
+                 .integer(values, "values per row")
+                 .end()) {
+            return false;
+        }
+        rows = std::max(rows, 0);
+        values = std::max(values, 0);
+        // Each row is one record, even one of no values, which still takes its line.
+        for (int row = 1; row <= rows; ++row) {
+            if (!read_soil_row(r, layer, n, row, values)) return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- optional sections
+
+[[nodiscard]] bool read_py_print_requests(InputReader& r) {
+    if (!read_header(r, "p-y curves to print section")) return false;
+    int count = 0;
+    if (!read_count(r, Place("p-y print requests record"), count, "count", "P-Y CURVES TO PRINT",
+                    kMaxPyPrintRequests)) {
+        return false;
+    }
+    size_table(r.ctx.py_print_requests, count);
+    for (int n = 1; n <= count; ++n) {
+        PyPrintRequest& q = r.ctx.py_print_requests[n - 1];
+        if (!Record(r, Place("p-y print request", n, "record", 1))
+                 .integer(q.group, "group")
+                 .real(q.depth, "depth")
+                 .end() ||
+            !read_count(r, Place("p-y print request", n, "record", 2), q.deflection_count,
+                        "deflection_count", "DEFLECTIONS", kMaxPyPrintDeflections)) {
+            return false;
+        }
+        if (q.deflection_count < 1) continue;  // the generator's own deflections
+        Record record(r, Place("p-y print request", n, "record", 3));
+        for (int k = 0; k < q.deflection_count; ++k) record.real(q.deflections[k], "deflection");
+        if (!record.end()) return false;
+    }
+    return true;
+}
+
+[[nodiscard]] bool read_user_py_curves(InputReader& r) {
+    if (!read_header(r, "user p-y curves section")) return false;
+    int count = 0;
+    if (!read_count(r, Place("p-y curve sets record"), count, "count", "P-Y CURVE SETS",
+                    kMaxPySets)) {
+        return false;
+    }
+    size_table(r.ctx.py_sets, count);
+    constexpr std::string_view kSet = "p-y curve set";
+    for (int n = 1; n <= count; ++n) {
+        PyCurveSet& s = r.ctx.py_sets[n - 1];
+        if (!Record(r, Place(kSet, n, "record", 1))
+                 .integer(s.reserved, "reserved")
+                 .integer(s.curve_count, "curve_count")
+                 .end() ||
+            !within_capacity(r, "CURVES", s.curve_count, kMaxCurvesPerPySet)) {
+            return false;
+        }
+        for (int k = 1; k <= s.curve_count; ++k) {
+            PyCurve& c = s.curves[k - 1];
+            if (!Record(r, Place(kSet, n, "curve", k, "record", 1)).real(c.x, "x").end() ||
+                !read_count(r, Place(kSet, n, "curve", k, "record", 2), c.point_count,
+                            "point_count", "POINTS", kMaxPointsPerPyCurve)) {
+                return false;
+            }
+            for (int j = 1; j <= c.point_count; ++j) {
+                if (!Record(r, Place(kSet, n, "curve", k, "point", j))
+                         .real(c.points[j - 1].a, "p")
+                         .real(c.points[j - 1].b, "y")
+                         .end()) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+// Load-settlement and torque-rotation curves share one layout: a count, then per curve a
+// record (reserved, point count) and the points.
+struct AxialCurveTable {
+    std::string_view section;       // section label
+    std::string_view count_record;  // label of the count record
+    std::string_view entry;         // label of one curve
+    std::string_view table;         // table name in a capacity message
+    std::string_view first;         // names of the two values of a point
+    std::string_view second;
+    int capacity;
+};
+constexpr AxialCurveTable kLoadSettlementTable{
+    "load-settlement curves section", "load-settlement curves record", "load-settlement curve",
+    "LOAD-SETTLEMENT CURVES", "load", "settlement", kMaxLoadSettlementCurves};
+constexpr AxialCurveTable kTorqueRotationTable{
+    "torque-rotation curves section", "torque-rotation curves record", "torque-rotation curve",
+    "TORQUE-ROTATION CURVES", "torque", "rotation", kMaxTorqueRotationCurves};
+
+template <typename Curve>
+[[nodiscard]] bool read_axial_curves(InputReader& r, std::vector<Curve>& curves,
+                                     const AxialCurveTable& t) {
+    if (!read_header(r, t.section)) return false;
+    int count = 0;
+    if (!read_count(r, Place(t.count_record), count, "count", t.table, t.capacity)) return false;
+    size_table(curves, count);
+    for (int n = 1; n <= count; ++n) {
+        Curve& c = curves[n - 1];
+        if (!Record(r, Place(t.entry, n, "record", 1))
+                 .integer(c.reserved, "reserved")
+                 .integer(c.point_count, "point_count")
+                 .end() ||
+            !within_capacity(r, "POINTS", c.point_count, kMaxPointsPerAxialCurve)) {
+            return false;
+        }
+        for (int k = 1; k <= c.point_count; ++k) {
+            if (!Record(r, Place(t.entry, n, "point", k))
+                     .real(c.points[k - 1].a, t.first)
+                     .real(c.points[k - 1].b, t.second)
+                     .end()) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+[[nodiscard]] bool read_moment_curvature(InputReader& r) {
+    if (!read_header(r, "moment-curvature sets section")) return false;
+    int count = 0;
+    if (!read_count(r, Place("moment-curvature sets record"), count, "count",
+                    "MOMENT-CURVATURE SETS", kMaxMomentCurvatureSets)) {
+        return false;
+    }
+    size_table(r.ctx.mc_sets, count);
+    constexpr std::string_view kSet = "moment-curvature set";
+    for (int n = 1; n <= count; ++n) {
+        MomentCurvatureSet& s = r.ctx.mc_sets[n - 1];
+        if (!Record(r, Place(kSet, n, "record", 1))
+                 .integer(s.reserved, "reserved")
+                 .integer(s.curve_count, "curve_count")
+                 .end() ||
+            !within_capacity(r, "CURVES", s.curve_count, kMaxCurvesPerMomentCurvatureSet)) {
+            return false;
+        }
+        for (int k = 1; k <= s.curve_count; ++k) {
+            MomentCurvatureCurve& c = s.curves[k - 1];
+            // The point-count record holds two integers; the second replaces the first.
+            if (!Record(r, Place(kSet, n, "curve", k, "record", 1))
+                     .real(c.axial_load, "axial_load")
+                     .end() ||
+                !Record(r, Place(kSet, n, "curve", k, "record", 2))
+                     .integer(c.point_count, "first value")
+                     .integer(c.point_count, "point_count")
+                     .end() ||
+                !within_capacity(r, "POINTS", c.point_count, kMaxPointsPerMomentCurvature)) {
+                return false;
+            }
+            for (int j = 1; j <= c.point_count; ++j) {
+                if (!Record(r, Place(kSet, n, "curve", k, "point", j))
+                         .real(c.points[j - 1].a, "moment")
+                         .real(c.points[j - 1].b, "curvature")
+                         .end()) {
+                    return false;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+[[nodiscard]] bool read_all(InputReader& r) {
+    const ControlParameters& c = r.ctx.control;
+    if (!read_titles(r) || !read_control(r) || !read_pile_cap(r) || !read_load_cases(r) ||
+        !read_combinations(r) || !read_distributed_sets(r) || !read_pile_groups(r) ||
+        !read_pile_properties(r) || !read_cross_sections(r) || !read_soil_layers(r)) {
+        return false;
+    }
+    if (c.print_py_curves == 1 && !read_py_print_requests(r)) return false;
+    if (c.user_py_curves == 1 && !read_user_py_curves(r)) return false;
+    if (c.user_load_settlement == 1 &&
+        !read_axial_curves(r, r.ctx.ls_curves, kLoadSettlementTable)) {
+        return false;
+    }
+    if (c.user_torque_rotation == 1 &&
+        !read_axial_curves(r, r.ctx.tr_curves, kTorqueRotationTable)) {
+        return false;
+    }
+    if (c.nonlinear_bending == 1 && !read_moment_curvature(r)) return false;
+    // Whatever follows the last section called for is not read.
+    return true;
+}
+
+}  // namespace
+
+void read_input_data(AnalysisContext& ctx, std::string_view text, int& status) {
+    InputReader r{ctx, free_format::Reader(text), Place(), status::kOk, {}};
+    if (read_all(r)) return;
+    if (r.status == status::kOk) {
+        // A malformed value: say where, what was expected and what was found.
+        const free_format::Fault& f = r.in.fault();
+        std::string where = r.place.text();
+        if (!f.item.empty()) where += " (" + std::string(f.item) + ")";
+        r.status = status::kInputMalformed;
+        r.reason = "input line " + std::to_string(f.line) + ", " + where + ": expected " +
+                   std::string(f.expected) + ", found " + f.found;
+    }
+    report_fault(ctx, r.reason);
+    status = r.status;
+}
+
+}  // namespace terva

@@ -1,0 +1,132 @@
+// Checks that every reference the analysis will follow names an existing table entry, so
+// that no stage ever reads past a table. Runs before the analysis starts.
+#include <cstdlib>
+#include <string>
+
+#include "model/model.h"
+
+namespace terva {
+namespace {
+
+struct Checker {
+    AnalysisContext& ctx;
+    int& status;
+
+    // True when `ref` is an entry 1..count; otherwise reports the dangling reference once.
+    bool entry(int ref, int count, const std::string& where, const char* what) {
+        if (status != status::kOk) return false;
+        if (ref >= 1 && ref <= count) return true;
+        report_fault(ctx, "reference error: " + where + " refers to " + what + " " + std::to_string(ref) +
+                              ", which does not exist (" + std::to_string(count) + " given)");
+        status = status::kDanglingReference;
+        return false;
+    }
+
+    void invalid(const std::string& message) {
+        if (status != status::kOk) return;
+        report_fault(ctx, "input error: " + message);
+        status = status::kInvalidValue;
+    }
+};
+
+int size_of(const auto& table) { return static_cast<int>(table.size()); }
+
+}  // namespace
+
+void validate_references(AnalysisContext& ctx, int& status) {
+    Checker check{ctx, status};
+    const ControlParameters& c = ctx.control;
+    const bool three_d = c.analysis_type == 3;
+    const int properties = size_of(ctx.pile_properties);
+    const int groups = size_of(ctx.pile_groups);
+
+    for (int p = 1; p <= properties && status == status::kOk; ++p) {
+        const PileProperty& prop = ctx.pile_properties[p - 1];
+        const std::string where = "pile property " + std::to_string(p);
+        if (prop.increments < 1 || prop.increments > kMaxIncrements) {
+            check.invalid(where + " has " + std::to_string(prop.increments) +
+                          " increments; a pile takes 1 to " + std::to_string(kMaxIncrements));
+        }
+        if (prop.section_count < 1) check.invalid(where + " has no sections");
+        for (int s = 1; s <= prop.section_count && status == status::kOk; ++s) {
+            const PileSection& sec = prop.sections[s - 1];
+            const std::string at = where + ", section " + std::to_string(s);
+            check.entry(sec.cross_section, size_of(ctx.cross_sections), at, "cross section");
+            if (c.nonlinear_bending == 1) {
+                check.entry(sec.bending_set_y, size_of(ctx.mc_sets), at, "moment-curvature set");
+                if (three_d) check.entry(sec.bending_set_z, size_of(ctx.mc_sets), at, "moment-curvature set");
+            }
+        }
+    }
+
+    // A negative curve reference names the generated curve of a property, which exists only
+    // when some row asks for a generated curve (reference 0) of that property.
+    auto generated = [&](bool load_settlement, int property) {
+        for (const PileGroupRow& r : ctx.pile_groups) {
+            if (r.property == property && (load_settlement ? r.ls_curve : r.tr_curve) == 0) return true;
+        }
+        return false;
+    };
+    bool user_curve_layer = false;
+    for (const SoilLayer& layer : ctx.soil_layers) user_curve_layer = user_curve_layer || layer.soil_type == 5;
+    for (int g = 1; g <= groups && status == status::kOk; ++g) {
+        const PileGroupRow& row = ctx.pile_groups[g - 1];
+        const std::string where = "pile group " + std::to_string(g);
+        check.entry(row.property, properties, where, "pile property");
+        // A group with a non-negative set uses user curves along its whole length; a layer of
+        // user-specified curves reads the set of every group, whatever its sign.
+        if (c.user_py_curves == 1 && row.py_set >= 0) {
+            check.entry(row.py_set, size_of(ctx.py_sets), where, "p-y curve set");
+        } else if (user_curve_layer) {
+            check.entry(std::abs(row.py_set), size_of(ctx.py_sets), where + " (layer of user p-y curves)",
+                        "p-y curve set");
+        }
+        const int user_ls = c.user_load_settlement == 1 ? size_of(ctx.ls_curves) : 0;
+        if (row.ls_curve > 0) check.entry(row.ls_curve, user_ls, where, "load-settlement curve");
+        if (row.ls_curve < 0 && status == status::kOk && !generated(true, -row.ls_curve)) {
+            check.entry(row.ls_curve, 0, where, "generated load-settlement curve");
+        }
+        if (three_d) {
+            const int user_tr = c.user_torque_rotation == 1 ? size_of(ctx.tr_curves) : 0;
+            if (row.tr_curve > 0) check.entry(row.tr_curve, user_tr, where, "torque-rotation curve");
+            if (row.tr_curve < 0 && status == status::kOk && !generated(false, -row.tr_curve)) {
+                check.entry(row.tr_curve, 0, where, "generated torque-rotation curve");
+            }
+        }
+    }
+
+    for (int i = 1; i <= size_of(ctx.load_cases) && status == status::kOk; ++i) {
+        const LoadCase& lc = ctx.load_cases[i - 1];
+        for (int d = 1; d <= lc.distributed_count && status == status::kOk; ++d) {
+            const DistributedLoadRef& ref = lc.distributed[d - 1];
+            const std::string where =
+                "load case " + std::to_string(i) + ", distributed load " + std::to_string(d);
+            // A set number of 0 or less means no load in that direction.
+            if (ref.set_y > 0) check.entry(ref.set_y, size_of(ctx.distributed_sets), where, "distributed-load set");
+            if (three_d && ref.set_z > 0) {
+                check.entry(ref.set_z, size_of(ctx.distributed_sets), where, "distributed-load set");
+            }
+            check.entry(ref.first_pile, groups, where, "pile group");
+            if (ref.last_pile != 0) check.entry(ref.last_pile, groups, where, "pile group");
+            if (ref.pile_step < 0) {
+                check.invalid(where + " has a negative pile step " + std::to_string(ref.pile_step));
+            }
+        }
+    }
+    for (int i = 1; i <= size_of(ctx.combinations) && status == status::kOk; ++i) {
+        const LoadCombination& lc = ctx.combinations[i - 1];
+        for (int m = 1; m <= lc.member_count && status == status::kOk; ++m) {
+            check.entry(lc.members[m - 1].case_number, size_of(ctx.load_cases),
+                        "load combination " + std::to_string(i) + ", member " + std::to_string(m),
+                        "load case");
+        }
+    }
+    if (c.print_py_curves == 1) {
+        for (int r = 1; r <= size_of(ctx.py_print_requests) && status == status::kOk; ++r) {
+            check.entry(ctx.py_print_requests[r - 1].group, groups,
+                        "p-y curve print request " + std::to_string(r), "pile group");
+        }
+    }
+}
+
+}  // namespace terva

@@ -1,0 +1,98 @@
+// Working tables derived from the input by the input echo and read by the analysis.
+#pragma once
+
+#include <array>
+
+#include "model/limits.h"
+
+namespace terva {
+
+// Soil-type codes of a layer. A code outside 1..11 is analysed as soft clay.
+enum class SoilType : int {
+    soft_clay = 1,
+    stiff_clay_below_water = 2,
+    stiff_clay_above_water = 3,
+    sand = 4,
+    user_curves = 5,
+    vuggy_limestone = 6,
+    silt = 7,
+    api_sand = 8,
+    weak_rock = 9,
+    stiff_clay_initial_k = 10,
+    liquefied_sand = 11,
+};
+
+// Soil profile: the layer properties as depth tables of two points per layer (point 2i-1 the
+// top, point 2i the bottom of layer i, indices from 0 here). Depths are in the vertical
+// coordinate X of the layer boundaries, the same coordinate as the pile nodes. The unit weight
+// has a depth column of its own; both columns hold the same depths and count.
+struct SoilProfile {
+    int unit_weight_point_count = 0;
+    std::array<double, kMaxProfilePoints> unit_weight_depth{};
+    int point_count = 0;
+    std::array<double, kMaxProfilePoints> depth{};
+
+    std::array<double, kMaxProfilePoints> unit_weight{};       // effective unit weight
+    std::array<double, kMaxProfilePoints> strength{};          // cohesion c or rock strength
+    std::array<double, kMaxProfilePoints> friction_angle{};    // radians
+    std::array<double, kMaxProfilePoints> subgrade_modulus{};  // p-y subgrade modulus k
+    std::array<double, kMaxProfilePoints> rock_modulus{};      // Er
+    std::array<double, kMaxProfilePoints> e50{};               // e50, or krm for weak rock
+    std::array<double, kMaxProfilePoints> rqd{};               // percent
+    std::array<double, kMaxProfilePoints> side_friction{};     // ultimate unit side friction
+    std::array<double, kMaxProfilePoints> tip_resistance{};    // ultimate unit tip resistance
+};
+
+// A pile group in analysis form: one pile (3D) or a row of identical piles (2D).
+struct PileGroup {
+    int connection_y = 0;    // 1 pinned, 2 fixed, 3 elastic
+    int connection_z = 0;
+    double pile_count = 1.0; // 2D: piles in the row; 3D: 1
+    int property = 0;        // pile property number (1-based)
+    int py_set = 0;          // user p-y set (1-based)
+    int ls_curve = 0;        // > 0 user curve r; < 0 generated curve of property -r
+    int tr_curve = 0;        // the same for the torque-rotation curve
+    double x = 0.0, y = 0.0, z = 0.0;  // head coordinates
+    double alpha = 0.0;      // batter angle, radians
+    double beta = 0.0;       // direction of the batter, radians
+    double gamma = 0.0;      // third orientation angle of the head axes (always 0)
+    double ground = 0.0;     // distance along the pile from the head to the ground surface
+    double spring_y = 0.0, spring_z = 0.0;  // rotational head springs
+    double axial_force_factor = 0.0;
+    double row_spacing = 0.0;  // 2D only
+};
+
+// Properties of one section of a pile property, taken from its cross section.
+struct SectionProperties {
+    double diameter = 0.0;
+    double area = 0.0;
+    double inertia_z = 0.0;  // an inertia below 1e-10 is replaced by 0.0491 D^4
+    double inertia_y = 0.0;
+    double torsional_rigidity = 0.0;
+    double moment_capacity = 0.0;
+    double shear_capacity = 0.0;
+    double rigidity_z = 0.0;  // E Iz, bending in the first plane
+    double rigidity_y = 0.0;  // E Iy, bending in the second plane
+    int bending_set_y = 0;    // moment-curvature sets (nonlinear bending)
+    int bending_set_z = 0;
+};
+
+struct PropertySections {
+    std::array<SectionProperties, kMaxSectionsPerProperty> sections{};
+};
+
+// Node geometry of the pile group being analysed. Node number k runs from 1 (head) to n + 1
+// (tip) and is stored at index k - 1; a layer's first and last node numbers are 0 when no
+// node lies in it.
+struct PileNodes {
+    int group = 0;        // pile group (1-based) the geometry belongs to
+    int node_count = 0;   // n + 1
+    double h = 0.0;       // increment length L / n
+    std::array<double, kMaxIncrements + 1> x{};           // node coordinates
+    std::array<int, kMaxSoilLayers> first_node{};          // A_i
+    std::array<int, kMaxSoilLayers> last_node{};           // B_i
+    std::array<double, kMaxIncrements + 1> node_deflection{};  // resultant lateral deflection
+    std::array<double, kMaxIncrements + 1> soil_modulus{};     // secant modulus Es of the spring
+};
+
+}  // namespace terva

@@ -1,0 +1,100 @@
+#include "pile/axial_readers.h"
+
+#include "report/report.h"
+
+namespace terva {
+namespace {
+
+const report::Layout kPullOut(
+    "(/,/,5X,\"** WARNING **  \",\"FAILURE IN PULL OUT     PILE GROUP\",I5,2X,\"DSP.=\",E12.4)");
+const report::Layout kBearing(
+    "(/,/,5X,\"** WARNING **  \",\"FAILURE IN BEARING      PILE GROUP\",I5,2X,\"DSP.=\",E12.4)");
+const report::Layout kTorsion(
+    "(/,/,5X,\"** WARNING **  \",\"FAILURE IN TORSION     PILE GROUP,\",I5,2X,\"ROT.=\",E12.4)");
+
+// A whole-pile curve seen through its points, movement ascending: either a user curve of
+// (load or torque, movement) points or a generated curve of two columns.
+struct CurveView {
+    int count = 0;
+    const CurvePoint* points = nullptr;  // user curve
+    const double* movement = nullptr;    // generated curve: settlement or rotation
+    const double* force = nullptr;       //   and load or torque
+    double x(int j) const { return points != nullptr ? points[j].b : movement[j]; }
+    double y(int j) const { return points != nullptr ? points[j].a : force[j]; }
+};
+
+enum class Reading { value, below_first, beyond_last };
+
+// Reads the curve at `v`: the first point j (from the second on) with v <= x_j brackets it.
+Reading read_curve(const CurveView& c, double v, double& result) {
+    for (int j = 1; j < c.count; ++j) {
+        if (v > c.x(j)) continue;
+        if (v < c.x(0)) return Reading::below_first;
+        const double dx = c.x(j) - c.x(j - 1);
+        // Two points at one movement (only possible at the first point) give the later value.
+        result = dx == 0.0 ? c.y(j) : c.y(j - 1) + (c.y(j) - c.y(j - 1)) * (v - c.x(j - 1)) / dx;
+        return Reading::value;
+    }
+    return Reading::beyond_last;
+}
+
+CurveView load_settlement_curve(const AnalysisContext& ctx, int group) {
+    const int r = ctx.groups[group - 1].ls_curve;
+    if (r > 0 && r <= static_cast<int>(ctx.ls_curves.size())) {
+        const LoadSettlementCurve& c = ctx.ls_curves[r - 1];
+        return CurveView{c.point_count, c.points.data(), nullptr, nullptr};
+    }
+    if (r < 0 && -r <= kMaxPileProperties) {
+        const GeneratedLoadSettlement& c = ctx.axial.load_settlement[-r - 1];
+        return CurveView{c.point_count, nullptr, c.settlement.data(), c.load.data()};
+    }
+    return CurveView{};
+}
+
+CurveView torque_rotation_curve(const AnalysisContext& ctx, int group) {
+    const int r = ctx.groups[group - 1].tr_curve;
+    if (r > 0 && r <= static_cast<int>(ctx.tr_curves.size())) {
+        const TorqueRotationCurve& c = ctx.tr_curves[r - 1];
+        return CurveView{c.point_count, c.points.data(), nullptr, nullptr};
+    }
+    if (r < 0 && -r <= kMaxPileProperties) {
+        const GeneratedTorqueRotation& c = ctx.axial.torque_rotation[-r - 1];
+        return CurveView{c.point_count, nullptr, c.rotation.data(), c.torque.data()};
+    }
+    return CurveView{};
+}
+
+}  // namespace
+
+double axial_force_from_curve(AnalysisContext& ctx, int group, double w) {
+    if (w == 0.0) return 0.0;
+    ctx.cap_state.axial_failure = 0;
+    double force = 0.0;
+    const Reading reading = read_curve(load_settlement_curve(ctx, group), w, force);
+    if (reading == Reading::value) return force;
+    const report::Layout& warning = reading == Reading::below_first ? kPullOut : kBearing;
+    report::write(ctx.files.report, warning, group, w);
+    report::write(ctx.files.runtime, warning, group, w);
+    report::flush(ctx.files.runtime);
+    ctx.cap_state.axial_failure = 1;
+    return 0.0;
+}
+
+double torque_from_curve(AnalysisContext& ctx, int group, double theta) {
+    ctx.cap_state.axial_failure = 0;
+    double torque = 0.0;
+    const Reading reading = read_curve(torque_rotation_curve(ctx, group), theta, torque);
+    if (reading == Reading::value) return torque;
+    // A twist below the curve is logged with the run; one beyond it goes to the summary.
+    report::write(ctx.files.report, kTorsion, group, theta);
+    if (reading == Reading::below_first) {
+        report::write(ctx.files.runtime, kTorsion, group, theta);
+        report::flush(ctx.files.runtime);
+    } else {
+        report::write(ctx.files.summary, kTorsion, group, theta);
+    }
+    ctx.cap_state.axial_failure = 1;
+    return 0.0;
+}
+
+}  // namespace terva

@@ -1,0 +1,59 @@
+// Single-pile analysis: the laterally loaded pile solved by finite differences.
+//
+// `solve_lateral_pile` analyses one pile of a pile group as a beam-column on nonlinear
+// lateral soil springs. It is displacement-controlled: the caller imposes the lateral
+// displacement and the rotation of the pile head in the pile's two local bending planes and
+// the axial force of the pile, and receives the lateral forces and bending moments at the
+// head. The two planes are solved with the same soil springs, whose secant moduli are read at
+// the resultant deflection of each node; the moduli (and, with nonlinear bending, the
+// flexural rigidities) are iterated until the deflections settle.
+//
+// Sign conventions, local pile axes (x along the pile from the head, y and z lateral):
+// - rotation_z is the rotation of the head about local z; it tilts the pile axis towards +y,
+//   so a fixed head has the slope dy/dx = rotation_z.
+// - rotation_y is the rotation about local y; it tilts the pile axis towards -z, so a fixed
+//   head has the slope dz/dx = -rotation_y.
+// - force_y, force_z are the forces that the cap applies to the pile head; the pile pushes
+//   back on the cap with the opposite forces.
+// - moment_y is the head moment of the y-plane, -EI y''(0); it is the moment that the cap
+//   applies to the pile about +z. moment_z is the head moment of the z-plane, -EI z''(0),
+//   the moment that the cap applies about -y.
+#pragma once
+
+#include "model/context.h"
+
+namespace terva {
+
+// Head displacements of one pile in its local axes, and its axial force and torque.
+struct PileHeadMotion {
+    double deflection_y = 0.0;  // y_t, lateral displacement along local y
+    double rotation_z = 0.0;    // rotation about local z (the y-plane's head rotation)
+    double deflection_z = 0.0;  // z_t, lateral displacement along local z
+    double rotation_y = 0.0;    // rotation about local y (the z-plane's head rotation)
+    double axial_force = 0.0;   // P, compression positive; the same at every node
+    double torque = 0.0;        // carried through for the head force vector; not used here
+};
+
+// Lateral head forces and moments returned by the solver.
+struct PileHeadForces {
+    double force_y = 0.0;
+    double force_z = 0.0;
+    double moment_y = 0.0;  // M_0 of the y-plane
+    double moment_z = 0.0;  // M_0 of the z-plane
+};
+
+// Solves pile group `group` (1-based) for the head motion. The node geometry of the group
+// (ctx.nodes) must have been prepared for this group: node coordinates, and for generated
+// p-y curves the first and last node of every soil layer. Run values (tolerance, iteration
+// limit, distributed loads, resistance factors) come from ctx.lateral.controls.
+//
+// On return ctx.lateral holds the node arrays and results of the call, `converged` and the
+// number of `iterations`. A pile that does not converge within the iteration limit, or whose
+// user p-y curves end above one of its nodes, writes its warning, raises
+// ctx.lateral.controls.iteration_fault and returns zero forces with `status` unchanged. A
+// failure of the generated p-y curves returns their status code unchanged; a group whose
+// node grid was not prepared returns kInvalidValue. Allocates nothing.
+void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& motion,
+                        PileHeadForces& forces, int& status);
+
+}  // namespace terva

@@ -1,0 +1,180 @@
+#include "run/run.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "model/model.h"
+#include "model/status.h"
+
+namespace terva::run {
+namespace {
+
+std::string trim_right(std::string text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\0')) {
+        text.pop_back();
+    }
+    return text;
+}
+
+// A line of the file list read as a fixed-width text field: cut to its width (shorter lines
+// are blank-padded, which trimming makes moot).
+std::string fixed_field(std::string line, std::size_t width) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > width) line.resize(width);
+    return line;
+}
+
+bool open_for_writing(report::TextFile& file, const std::string& path) {
+    file.path = path;
+    file.write_failed = false;
+    file.stream = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+    return file.stream != nullptr;
+}
+
+void close_text_file(report::TextFile& file, std::string& failures) {
+    if (file.stream == nullptr) return;
+    if (std::fflush(file.stream) != 0) file.write_failed = true;
+    if (std::fclose(file.stream) != 0) file.write_failed = true;
+    file.stream = nullptr;
+    if (file.write_failed) {
+        if (!failures.empty()) failures += ", ";
+        failures += file.path;
+    }
+}
+
+// Written as free-format output, hence the leading blank.
+const report::Layout kAnalysisStarted("(' - ANALYSIS STARTED')");
+
+}  // namespace
+
+bool read_file_list(const std::string& path, FileSet& files) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::string line;
+    for (int i = 0; i < kFileListLines; ++i) {
+        if (!std::getline(in, line)) return false;
+        if (i == 0) {
+            files.version = fixed_field(line, kVersionLength);
+            files.version.resize(kVersionLength, ' ');
+            files.names[0] = trim_right(files.version);
+        } else {
+            files.names[i] = trim_right(fixed_field(line, kFileNameLength));
+        }
+    }
+    files.input_path = files.names[3];
+    files.progress_path = files.names[10];
+    return true;
+}
+
+int open_file_set(AnalysisContext& ctx) {
+    FileSet& f = ctx.files;
+    f.input = f.input_path.empty() ? nullptr : std::fopen(f.input_path.c_str(), "r");
+    if (f.input == nullptr) {
+        report_fault(ctx, "cannot open the input data file '" + f.input_path + "': " +
+                              std::strerror(errno));
+        return status::kFileOpenFailed;
+    }
+    // Lines 5 to 10 and 12 of the file list, in that order.
+    struct Target {
+        report::TextFile* file;
+        int line;
+        const char* role;
+    };
+    const Target targets[] = {
+        {&f.report, 5, "output report"},   {&f.summary, 6, "output summary"},
+        {&f.plot, 7, "plot output file"},  {&f.runtime, 8, "runtime file"},
+        {&f.status, 9, "status file"},     {&f.results, 10, "results data file"},
+        {&f.axial, 12, "axial curve file"},
+    };
+    for (const Target& t : targets) {
+        const std::string& path = f.names[t.line - 1];
+        if (!open_for_writing(*t.file, path)) {
+            report_fault(ctx, std::string("cannot open the ") + t.role + " '" + path +
+                                  "' (line " + std::to_string(t.line) + " of the file list): " +
+                                  (path.empty() ? "no name given" : std::strerror(errno)));
+            return status::kFileOpenFailed;
+        }
+    }
+    progress(ctx, kAnalysisStarted);
+    return status::kOk;
+}
+
+void close_file_set(AnalysisContext& ctx, int& status) {
+    FileSet& f = ctx.files;
+    if (f.input != nullptr) {
+        std::fclose(f.input);
+        f.input = nullptr;
+    }
+    // The runtime file is closed after the others so that their failures can still be logged.
+    std::string failures;
+    for (report::TextFile* file : {&f.report, &f.summary, &f.plot, &f.status, &f.results, &f.axial}) {
+        close_text_file(*file, failures);
+    }
+    if (!failures.empty()) {
+        report_fault(ctx, "writing to " + failures + " failed; the output is incomplete");
+    }
+    std::string runtime_failure;
+    close_text_file(f.runtime, runtime_failure);
+    if (!runtime_failure.empty()) {
+        std::fprintf(stderr, "terva: writing to the runtime file %s failed\n", runtime_failure.c_str());
+    }
+    if (status == status::kOk && (!failures.empty() || !runtime_failure.empty())) {
+        status = status::kFileWriteFailed;
+    }
+    if (f.console.stream != nullptr) std::fflush(f.console.stream);
+}
+
+PathParts split_path(std::string_view path) {
+    PathParts parts;
+    const std::size_t slash = path.rfind('/');
+    std::string_view file_name = path;
+    if (slash != std::string_view::npos) {
+        parts.directory = std::string(path.substr(0, slash + 1));
+        file_name = path.substr(slash + 1);
+    }
+    // The extension starts at the last dot of the file name; a leading dot belongs to the name.
+    const std::size_t dot = file_name.rfind('.');
+    if (dot != std::string_view::npos && dot > 0) {
+        parts.name = std::string(file_name.substr(0, dot));
+        parts.extension = std::string(file_name.substr(dot));
+    } else {
+        parts.name = std::string(file_name);
+    }
+    return parts;
+}
+
+void write_file_name_block(AnalysisContext& ctx) {
+    static const report::Layout kPathLine("(5X,'Path to file locations      : ',A,A)");
+    static const report::Layout kInputLine("(5X,'Name of input data file     : ',A,A)");
+    static const report::Layout kOutputLine("(5X,'Name of output file         : ',A,A)");
+    static const report::Layout kSummaryLine("(5X,'Name of output summary file : ',A,A)");
+    static const report::Layout kPlotLine("(5X,'Name of plot output file    : ',A,A)");
+    static const report::Layout kRuntimeLine("(5X,'Name of runtime file        : ',A,A,/,/)");
+    report::TextFile& out = ctx.files.report;
+    const PathParts input = split_path(ctx.files.names[3]);
+    write(out, kPathLine, trim_right(input.drive), trim_right(input.directory));
+    write(out, kInputLine, trim_right(input.name), trim_right(input.extension));
+    const PathParts output = split_path(ctx.files.names[4]);
+    write(out, kOutputLine, trim_right(output.name), trim_right(output.extension));
+    const PathParts summary = split_path(ctx.files.names[5]);
+    write(out, kSummaryLine, trim_right(summary.name), trim_right(summary.extension));
+    const PathParts plot = split_path(ctx.files.names[6]);
+    write(out, kPlotLine, trim_right(plot.name), trim_right(plot.extension));
+    const PathParts runtime = split_path(ctx.files.names[7]);
+    write(out, kRuntimeLine, trim_right(runtime.name), trim_right(runtime.extension));
+}
+
+void progress_message(AnalysisContext& ctx, const report::Layout& layout,
+                      std::span<const report::Item> items) {
+    if (ctx.files.progress_path.empty()) return;
+    report::TextFile progress_file;
+    if (!open_for_writing(progress_file, ctx.files.progress_path)) return;
+    write(progress_file, layout, items);
+    report::new_line(progress_file);
+    std::fclose(progress_file.stream);
+}
+
+}  // namespace terva::run

@@ -1,0 +1,79 @@
+#include "run/run.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "model/model.h"
+#include "model/status.h"
+
+namespace terva::run {
+namespace {
+
+// Reads the whole input data file into memory; the reader then works on the text.
+[[nodiscard]] bool read_whole_file(std::FILE* in, std::string& text) {
+    char buffer[1 << 16];
+    std::size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
+    return std::ferror(in) == 0;
+}
+
+int run_sequence(AnalysisContext& ctx) {
+    FileSet& f = ctx.files;
+    if (!read_file_list("Names.dat", f)) {
+        report_fault(ctx, "the file list Names.dat is missing from the working directory or has "
+                          "fewer than 15 lines");
+        return status::kFileListUnreadable;
+    }
+    int status = open_file_set(ctx);
+    if (status != status::kOk) return status;
+
+    f.console.stream = stdout;
+    report::write_banner(f.console, f.version);
+    report::write_banner(f.report, f.version);
+    report::write_short_banner(f.runtime, f.version);
+    report::flush(f.runtime);
+
+    write_file_name_block(ctx);
+
+    const report::DateTime now = report::current_date_time();
+    report::write_date_stamp(f.report, now);
+    report::write_date_stamp(f.summary, now);
+    report::new_line(f.console);
+
+    initialise_context(ctx);
+
+    std::string text;
+    if (!read_whole_file(f.input, text)) {
+        report_fault(ctx, "reading the input data file '" + f.input_path + "' failed");
+        return status::kFileOpenFailed;
+    }
+    read_input_data(ctx, text, status);
+    if (status != status::kOk) return status;
+
+    status = status::kOk;
+    run_input_echo(ctx, status);
+    return status;
+}
+
+}  // namespace
+
+std::int32_t run_analysis(std::int32_t argument) noexcept {
+    if (argument != kHandshake) return status::kHandshakeMismatch;
+    int status = status::kOk;
+    std::unique_ptr<AnalysisContext> ctx;
+    try {
+        ctx = std::make_unique<AnalysisContext>();
+        status = run_sequence(*ctx);
+    } catch (...) {
+        // Nothing in the engine throws on purpose; an allocation failure or a library fault
+        // still must not cross the entry into the host process.
+        if (ctx) report_fault(*ctx, "internal error: the analysis stopped unexpectedly");
+        else std::fputs("terva: internal error: the analysis could not start\n", stderr);
+        status = status::kInternalError;
+    }
+    if (ctx) close_file_set(*ctx, status);
+    return status;
+}
+
+}  // namespace terva::run

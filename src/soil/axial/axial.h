@@ -1,0 +1,96 @@
+// Axial and torsional soil curves: t-z and Q-w curves, and the load-settlement and
+// torque-rotation curves of a whole pile built from them.
+//
+// A pile property that some pile group uses without a curve of its own gets two generated
+// whole-pile curves: the axial head load against the head settlement, and (3D) the head torque
+// against the head rotation. Each is built from two walks up the pile (pull-out and
+// compression), joined through the origin into 19 points that the pile-head readers
+// interpolate during the analysis. The walks integrate the t-z curves of the shaft and the
+// Q-w curve of the tip, which are chosen by pile type and soil type.
+#pragma once
+
+#include "model/context.h"
+
+namespace terva {
+
+// Direction of a generator run.
+enum class AxialDirection : int {
+    uplift = 1,       // tip area 1e-4: essentially side resistance alone
+    compression = 2,  // tip area of the last section
+};
+
+// Which set of t-z curve depths is built.
+enum class TzLayout : int {
+    // 3 NL + 2 curves (one at coordinate 0, one at the top of the profile, three per layer);
+    // a zero input side friction gets its default by pile type and soil type.
+    load_settlement,
+    // 3 NL curves (top, middle and near the bottom of each layer); no defaults.
+    torque_rotation,
+};
+
+// ------------------------------------------------------------------ curve building
+
+// Fills ctx.axial.tz for pile property `property` (1-based). Depths are left as coordinates on
+// the axis of the layer boundaries. A failed profile lookup ends the building with its status.
+void build_tz_curves(AnalysisContext& ctx, int property, TzLayout layout, int& status);
+
+// Fills ctx.axial.tip for pile property `property` with the tip area `tip_area` (build the t-z
+// curves first: a driven pile's sand tip reads the friction angle of the deepest curve). A
+// failed lookup or a driven clay tip with zero e50 (32) or zero capacity (33) ends it.
+void build_tip_curve(AnalysisContext& ctx, int property, double tip_area, int& status);
+
+// The two blocks of the axial curve file: the t-z curves (with the depths as coordinates) and
+// the Q-w curve of pile property `property`.
+void write_tz_curves(AnalysisContext& ctx, int property);
+void write_tip_curve(AnalysisContext& ctx, int property);
+
+// Unit labels of the axial curve file: "IN.", "LBS", "PSI" for English units, " M.", "KN.",
+// "KPA" for every other units system.
+struct AxialUnitLabels {
+    const char* length;
+    const char* force;
+    const char* stress;
+};
+AxialUnitLabels axial_unit_labels(int units_system);
+
+// ------------------------------------------------------------------ profile lookups
+// On the depth column of the soil profile used by all lookups but the unit weight. Linear
+// between points, extrapolating the first segment above the profile. A coordinate on a layer
+// boundary takes the lower layer's value at its top; a layer of zero thickness gives the mean
+// of its two values. Beyond the deepest point: warning to the report and the runtime file,
+// the status below, result 0.
+
+// Ultimate unit side friction; status 25 beyond the profile.
+[[nodiscard]] double profile_side_friction(AnalysisContext& ctx, double x, int& status);
+// Ultimate unit tip resistance; status 26 beyond the profile.
+[[nodiscard]] double profile_tip_resistance(AnalysisContext& ctx, double x, int& status);
+// Friction angle in radians; status 27 beyond the profile.
+[[nodiscard]] double profile_axial_friction_angle(AnalysisContext& ctx, double x, int& status);
+
+// ------------------------------------------------------------------ whole-pile curves
+
+// One run of the load-settlement generator for pile property `property`: builds the curves
+// (load-settlement layout, tip area by direction), writes the t-z block (uplift) or the Q-w
+// block (compression) to the axial curve file, and leaves in ctx.axial.run the nine points
+// (head load, head settlement), one per tip movement. A nonzero status leaves no points.
+void generate_load_settlement(AnalysisContext& ctx, int property, AxialDirection direction, int& status);
+
+// One run of the torque-rotation generator for pile property `property`: leaves in
+// ctx.axial.run the nine points (head torque, head rotation). The direction changes only the
+// tip area of the tip checks, so both runs give the same points. Writes nothing to the axial
+// curve file. A section of zero torsional rigidity stops it (kTrZeroTorsionalRigidity).
+void generate_torque_rotation(AnalysisContext& ctx, int property, AxialDirection direction, int& status);
+
+// ------------------------------------------------------------------ input echo
+
+// The generated part of TABLE H: every pile group with no load-settlement curve of its own
+// gets the reference -(its property), each such property its 19-point curve in
+// ctx.axial.load_settlement, printed to the report and the plot output file. Does nothing
+// without soil layers or without such a group. Needs the working pile groups (ctx.groups).
+void write_generated_load_settlement(AnalysisContext& ctx, int& status);
+
+// The generated part of TABLE I (three-dimensional analysis only), the same for the
+// torque-rotation curves in ctx.axial.torque_rotation.
+void write_generated_torque_rotation(AnalysisContext& ctx, int& status);
+
+}  // namespace terva

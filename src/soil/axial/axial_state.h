@@ -1,0 +1,94 @@
+// Working state of the axial and torsional soil curves, kept in the analysis context: the
+// t-z curves and the Q-w curve of the pile property being processed, the nine points of the
+// latest generator run, and the generated whole-pile curves that the pile-head readers use.
+#pragma once
+
+#include <array>
+
+#include "model/limits.h"
+
+namespace terva {
+
+// Capacities of the axial curve tables. The generators use 3 curves per soil layer plus two
+// near the surface (62 for 20 layers) of 10 points each; the tables keep the room of the
+// classic engine so that a curve of another source fits as well.
+inline constexpr int kMaxTzCurves = 90;
+inline constexpr int kMaxTzPoints = 50;
+inline constexpr int kMaxTipPoints = 50;
+// Points of a generated whole-pile curve: two runs of 9 points and the origin use 19.
+inline constexpr int kMaxGeneratedCurvePoints = 50;
+// Points of one generator run: one per tip movement (or tip rotation).
+inline constexpr int kGeneratorRunPoints = 9;
+
+// One t-z curve: unit side load transfer t (a stress on the shaft) against the axial movement
+// z of the shaft, at one depth.
+struct TzCurve {
+    int number = 0;
+    int point_count = 0;
+    // Coordinate of the curve on the axis of the layer boundaries; the generators make it
+    // relative to the pile head (depth below the head) once the curves are written.
+    double depth = 0.0;
+    int soil_type = 0;            // soil type of the layer the curve belongs to
+    double friction_angle = 0.0;  // degrees
+    double max_transfer = 0.0;    // f, the ultimate unit side load transfer
+    std::array<double, kMaxTzPoints> z{};  // shaft movements, ascending, z[0] = 0
+    std::array<double, kMaxTzPoints> t{};  // unit load transfer at z, t[0] = 0
+};
+
+struct TzCurveSet {
+    int count = 0;
+    std::array<TzCurve, kMaxTzCurves> curves{};
+};
+
+// The Q-w curve at the pile tip: tip load Q against tip movement w, with the tip values it
+// was built from.
+struct TipCurve {
+    int point_count = 0;
+    std::array<double, kMaxTipPoints> w{};  // ascending, w[0] = 0
+    std::array<double, kMaxTipPoints> q{};  // q[0] = 0
+    int soil_type = 0;         // tip soil type (a cohesive tip is taken as type 3)
+    double capacity = 0.0;     // Qmax, a force
+    double e50 = 0.0;          // strain at 50% stress at the tip
+    double strength = 0.0;     // cohesion at the tip
+    double friction_angle = 0.0;  // radians
+};
+
+// Generated load-settlement curve of one pile property: (axial load, settlement) ascending in
+// settlement, through the origin.
+struct GeneratedLoadSettlement {
+    int point_count = 0;
+    std::array<double, kMaxGeneratedCurvePoints> load{};
+    std::array<double, kMaxGeneratedCurvePoints> settlement{};
+};
+
+// Generated torque-rotation curve of one pile property: (torque, rotation in radians)
+// ascending in rotation, through the origin.
+struct GeneratedTorqueRotation {
+    int point_count = 0;
+    std::array<double, kMaxGeneratedCurvePoints> torque{};
+    std::array<double, kMaxGeneratedCurvePoints> rotation{};
+};
+
+// The points of one generator run: (head force, head movement) per tip movement, in the order
+// of the tip movements.
+struct GeneratorRun {
+    int point_count = 0;
+    std::array<double, kGeneratorRunPoints> force{};     // head load or head torque
+    std::array<double, kGeneratorRunPoints> movement{};  // head settlement or head rotation
+};
+
+struct AxialState {
+    // Curves of the property being processed, rebuilt for every generator run.
+    TzCurveSet tz;
+    TipCurve tip;
+    // Latest run of the generators.
+    GeneratorRun run;
+    // Which pile properties need a generated curve (scratch of the input echo).
+    std::array<bool, kMaxPileProperties> marked{};
+    // Generated whole-pile curves, indexed by pile property (property p at index p - 1).
+    // A pile group's reference r < 0 selects the curve of property -r.
+    std::array<GeneratedLoadSettlement, kMaxPileProperties> load_settlement{};
+    std::array<GeneratedTorqueRotation, kMaxPileProperties> torque_rotation{};
+};
+
+}  // namespace terva

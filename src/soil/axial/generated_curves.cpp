@@ -1,0 +1,155 @@
+// The generated whole-pile curves of the input echo: which pile properties need them, the two
+// generator runs of each, their assembly into one curve through the origin, and the generated
+// parts of TABLES H and I with their records in the plot output file.
+#include "soil/axial/axial.h"
+
+#include <algorithm>
+
+#include "model/status.h"
+#include "soil/axial/axial_internal.h"
+
+namespace terva {
+namespace {
+
+using report::Layout;
+using report::TextFile;
+
+const Layout kLsGenerated("(/,5X,'LOAD-SETTLEMENT CURVES',' GENERATED INTERNALLY ')");
+const Layout kTrGenerated("(/,5X,'TORQUE-ROTATION CURVES',' GENERATED INTERNALLY ')");
+const Layout kCurveTotal("(/,7X,'NUM OF CURVES',I3)");
+const Layout kCurveHeading("(/,8X,'CURVE',I3,10X,'NUM OF POINTS',I3,/)");
+const Layout kLsPointColumns("(12X,'POINT',8X,'AXIAL LOAD,',A3,7X,'SETTLEMENT,',A3)");
+const Layout kTrPointColumns("(12X,'POINT',8X,'TORS.MOMEN,',A3,A1,A2,5X,'ROT. ANGLE,','Rad.')");
+const Layout kLsPlotHeading("(5X,'* LOAD-SETTLEMENT CURVES *')");
+const Layout kTrPlotHeading("(5X,'* TORQUE-ROTATION CURVES *')");
+const Layout kPlotCount("(5X,I5)");
+const Layout kPlotCurve("(5X,3I5)");
+
+using Generator = void (*)(AnalysisContext&, int, AxialDirection, int&);
+
+// What differs between the load-settlement and the torque-rotation curves.
+struct CurveKind {
+    Generator generate;
+    bool load_settlement;
+    const Layout* report_heading;
+    const Layout* plot_heading;
+};
+
+int& reference_of(PileGroup& group, bool load_settlement) {
+    return load_settlement ? group.ls_curve : group.tr_curve;
+}
+
+// The curve through the origin: the pull-out points reversed with both values negated, the
+// origin, then the compression points.
+void assemble(const GeneratorRun& uplift, const GeneratorRun& compression, std::array<double, kMaxGeneratedCurvePoints>& force,
+              std::array<double, kMaxGeneratedCurvePoints>& movement, int& point_count) {
+    const int n = uplift.point_count;
+    for (int j = 0; j < n; ++j) {
+        force[j] = -uplift.force[n - 1 - j];
+        movement[j] = -uplift.movement[n - 1 - j];
+    }
+    force[n] = 0.0;
+    movement[n] = 0.0;
+    for (int j = 0; j < compression.point_count; ++j) {
+        force[n + 1 + j] = compression.force[j];
+        movement[n + 1 + j] = compression.movement[j];
+    }
+    point_count = n + 1 + compression.point_count;
+}
+
+void write_point(TextFile& out, int number, int width, int digits, double a, double b) {
+    report::write_blanks(out, 10);
+    report::write_int_field(out, 5, number);
+    report::write_blanks(out, 11);
+    report::write_real_field(out, width, digits, a);
+    report::write_blanks(out, 9);
+    report::write_real_field(out, width, digits, b);
+    report::end_report_line(out);
+}
+
+void generate_and_write(AnalysisContext& ctx, const CurveKind& kind, int& status) {
+    if (ctx.soil_layers.empty()) return;
+    bool wanted = false;
+    for (PileGroup& group : ctx.groups) wanted = wanted || reference_of(group, kind.load_settlement) == 0;
+    if (!wanted) return;
+
+    // A group without a curve of its own refers to the generated curve of its property.
+    AxialState& axial = ctx.axial;
+    axial.marked.fill(false);
+    const int properties = std::min(static_cast<int>(ctx.pile_properties.size()), kMaxPileProperties);
+    for (PileGroup& group : ctx.groups) {
+        int& reference = reference_of(group, kind.load_settlement);
+        if (reference != 0) continue;
+        reference = -group.property;
+        if (group.property >= 1 && group.property <= properties) axial.marked[group.property - 1] = true;
+    }
+
+    int generated = 0;
+    for (int p = 1; p <= properties; ++p) {
+        if (!axial.marked[p - 1]) continue;
+        ++generated;
+        kind.generate(ctx, p, AxialDirection::uplift, status);
+        if (status != status::kOk) return;
+        const GeneratorRun uplift = axial.run;
+        kind.generate(ctx, p, AxialDirection::compression, status);
+        if (status != status::kOk) return;
+        if (kind.load_settlement) {
+            GeneratedLoadSettlement& curve = axial.load_settlement[p - 1];
+            assemble(uplift, axial.run, curve.load, curve.settlement, curve.point_count);
+        } else {
+            GeneratedTorqueRotation& curve = axial.torque_rotation[p - 1];
+            assemble(uplift, axial.run, curve.torque, curve.rotation, curve.point_count);
+        }
+    }
+
+    TextFile& out = ctx.files.report;
+    TextFile& plot = ctx.files.plot;
+    const report::UnitLabels& u = ctx.units;
+    write(out, *kind.report_heading);
+    write(out, kCurveTotal, generated);
+    write(plot, *kind.plot_heading);
+    write(plot, kPlotCount, generated);
+    int sequence = 0;
+    for (int p = 1; p <= properties; ++p) {
+        if (!axial.marked[p - 1]) continue;
+        ++sequence;
+        int count = 0;
+        const double* force = nullptr;
+        const double* movement = nullptr;
+        if (kind.load_settlement) {
+            const GeneratedLoadSettlement& curve = axial.load_settlement[p - 1];
+            count = curve.point_count;
+            force = curve.load.data();
+            movement = curve.settlement.data();
+        } else {
+            const GeneratedTorqueRotation& curve = axial.torque_rotation[p - 1];
+            count = curve.point_count;
+            force = curve.torque.data();
+            movement = curve.rotation.data();
+        }
+        write(out, kCurveHeading, p, count);
+        if (kind.load_settlement) {
+            write(out, kLsPointColumns, u.force_label, u.length_label);
+        } else {
+            write(out, kTrPointColumns, u.force_label, u.dash, u.length_short);
+        }
+        for (int j = 0; j < count; ++j) write_point(out, j + 1, 12, 5, force[j], movement[j]);
+        write(plot, kPlotCurve, sequence, p, count);
+        for (int j = 0; j < count; ++j) write_point(plot, j + 1, 15, 8, force[j], movement[j]);
+    }
+}
+
+}  // namespace
+
+void write_generated_load_settlement(AnalysisContext& ctx, int& status) {
+    const CurveKind kind{generate_load_settlement, true, &kLsGenerated, &kLsPlotHeading};
+    generate_and_write(ctx, kind, status);
+}
+
+void write_generated_torque_rotation(AnalysisContext& ctx, int& status) {
+    if (ctx.control.analysis_type != 3) return;
+    const CurveKind kind{generate_torque_rotation, false, &kTrGenerated, &kTrPlotHeading};
+    generate_and_write(ctx, kind, status);
+}
+
+}  // namespace terva

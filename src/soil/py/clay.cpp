@@ -1,0 +1,388 @@
+// Clay p-y criteria: soft clay (Matlock), stiff clay below the water table, stiff clay above
+// the water table, and stiff clay above the water table bounded by an initial modulus k.
+#include <algorithm>
+#include <cmath>
+
+#include "soil/py/criteria.h"
+
+namespace terva::py {
+namespace {
+
+using report::write;
+
+constexpr double kOneThird = sp(1.0f / 3.0f);
+constexpr double kTwoThirds = sp(2.0f / 3.0f);
+constexpr double kCyclicClay = sp(0.72f);       // soft clay: cyclic share of pu
+constexpr double kWedgeCohesion = sp(2.83f);    // stiff clay below water: ca term of the wedge
+constexpr double kLayerOneBottom = sp(1e-10f);
+
+// ---------------------------------------------------------------- report layouts
+
+const Layout kSoftClayHeader(
+    "(/,9X,\"DEPTH BELOW GS\",6X,\"DIAM\",9X,\"C\",9X,\"GAMMA\",9X,\"E50\",/,15X,A2,13X,A2,6X,"
+    "A3,A1,A2,A2,A1,3X,A3,A1,A2,A2,A1)");
+const Layout kSoftClayValues("(8X,F10.2,6X,F10.3,3X,E10.4,2X,E10.4,1X,E12.4)");
+const Layout kSoftClayColumns("(/,37X,\"Y,\",A2,13X,\"P,\",A3,A1,A2)");
+const Layout kPointNarrow("(1X,20X,2F20.3)");
+const Layout kPointWide("(21X,2F20.3)");
+const Layout kPlotPoint("(1P,2(1X,G15.8))");
+const Layout kSmallDeflection(
+    "(/,29X,\"**** WARNING ****\",/,5X,\"DEFLECTION IS LESS THAN 1.0E-14.  THE PROGRAM\",/,5X,"
+    "\"USED A SOIL MODULUS OF \",E12.4)");
+
+const Layout kBelowWaterHeader(
+    "(/,9X,\"DEPTH BELOW GS\",6X,\"DIAM\",8X,\"C\",9X,\"CAVG\",6X,\"GAMMA\",8X,\"E50\",/,15X,A2,"
+    "13X,A2,5X,2(A3,A1,2A2,A1,2X),A3,A1,2A2,A1,/,9X,F10.2,5X,F10.3,3(1X,E10.2),E12.4)");
+const Layout kBelowWaterColumns("(/,13X,\"AS =\",F3.2,5X,\"AC =\",F3.2,5X,\"Y,\",A2,13X,\"P,\",A3,A1,A2)");
+
+const Layout kAboveWaterHeader(
+    "(/,10X,\"DEPTH BELOW GS\",5X,\"DIAM\",8X,\"C\",7X,\"CAVG\",6X,\"GAMMA\",7X,\"E50\",/,16X,A2,"
+    "12X,A2,5X,3(A3,A1,A2,A2,A1,1X),/,10X,F10.2,5X,F10.3,3E10.2,E12.4,/,38X,\"Y\",19X,\"P\",/,38X,"
+    "A2,15X,A3,A1,A2)");
+
+void write_points(AnalysisContext& ctx, const Frame& f, const Site& s, const Layout& layout, double y, double p) {
+    const auto [yy, pp] = reported_point(f, s, y, p);
+    write(ctx.files.report, layout, yy, pp);
+    write(ctx.files.plot, kPlotPoint, yy, pp);
+}
+
+// ---------------------------------------------------------------- shared clay values
+
+// Equivalent depth of a clay node. Below a first layer that ends at or above the coordinate
+// origin, the deeper layers measure it from the ground offset.
+double clay_depth(AnalysisContext& ctx, const Frame& f, const Site& s, const LayerSoil& soil, int& status) {
+    double z_eq = layered_depth(ctx, f, s, soil, status);
+    if (status != status::kOk) return 0.0;
+    if (s.layer >= 2 && ctx.soil_layers[0].bottom < kLayerOneBottom) z_eq -= f.ground;
+    return z_eq;
+}
+
+// Mean strength ca above a node: from the top of the profile in layer 1; in deeper layers the
+// running mean over the layer from its first node (the mean of the layer's top and the node
+// in the report pass, which sees a single node).
+double clay_average_strength(AnalysisContext& ctx, const Frame& f, const Site& s, double c, int& status) {
+    if (s.layer == 1) return average_strength(ctx, s.x);
+    if (f.report) {
+        const double c_top = profile_strength(ctx, s.top, status);
+        return 0.5 * (c_top + c);
+    }
+    PyState& st = ctx.py;
+    if (s.first) {
+        st.strength_integral = 0.0;
+        st.strength_prev = c;
+        st.strength_x_prev = s.x;
+        st.strength_x_first = s.x;
+        return c;
+    }
+    st.strength_integral += 0.5 * (st.strength_prev + c) * (s.x - st.strength_x_prev);
+    st.strength_prev = c;
+    st.strength_x_prev = s.x;
+    return st.strength_integral / (s.x - st.strength_x_first);
+}
+
+[[nodiscard]] bool has_strain50(AnalysisContext& ctx, const Site& s, double e50, int& status) {
+    if (e50 >= kNoValue) return true;
+    stop_at_layer(ctx, status::kClayZeroStrain50, s.layer, "THE STRAIN AT 50% STRESS (E50) IS 0", s.x, status);
+    return false;
+}
+
+// ---------------------------------------------------------------- soft clay
+
+struct SoftClay {
+    static constexpr bool kCapPass = true;
+    static constexpr bool kResetInReportPass = true;
+
+    double c = 0.0, gamma = 0.0, e50 = 0.0;
+    double z_eq = 0.0;
+    double pu = 0.0;    // ultimate resistance
+    double y50 = 0.0;   // deflection at half the ultimate resistance
+    double xr = 0.0;    // depth below which the flow-around resistance 9 c b governs
+    double es0 = 0.0;   // initial modulus: the secant at the small deflection
+    bool cyclic = false;
+
+    void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
+        const double b = s.b;
+        cyclic = f.cyclic;
+        c = profile_strength(ctx, s.x, status);
+        if (status != status::kOk) return;
+        gamma = average_unit_weight(ctx, s.x, status);
+        if (status != status::kOk) return;
+        e50 = profile_e50(ctx, s.x);
+        if (!has_strain50(ctx, s, e50, status)) return;
+        z_eq = clay_depth(ctx, f, s, {c, c, gamma, 0.0}, status);
+        if (status != status::kOk) return;
+
+        const double np = c > 0.0 ? 3.0 + gamma * z_eq / c + 0.5 * z_eq / b : 0.0;
+        pu = b * c * std::min(np, 9.0);
+        y50 = 2.5 * e50 * b;
+        // Without strength and unit weight the transition depth is 0/0; it then falls back
+        // to the width like any other vanishing transition depth.
+        const double wedge = 0.5 * c + gamma * b;
+        xr = wedge > 0.0 ? 6.0 * c * b / wedge : 0.0;
+        if (xr < ctx.constants.small) xr = b;
+        es0 = (0.5 * pu / y50) * std::pow(y50 / ctx.py.small_deflection, kTwoThirds);
+
+        if (!(s.first && s.layer >= 2)) {
+            add_layer_one_wedge(ctx, f, s, pu);
+            double& sum = ctx.py.layer_resistance[s.layer - 1];
+            if (!cyclic) {
+                sum += s.h * pu;
+            } else {
+                sum += s.h * kCyclicClay * pu;
+                if (z_eq < xr) sum += s.h * kCyclicClay * pu * z_eq / xr;
+            }
+        }
+    }
+
+    double resistance(double y) const {
+        if (!cyclic) {
+            if (y <= 8.0 * y50) return 0.5 * pu * std::pow(y / y50, kOneThird);
+            return pu;
+        }
+        if (y <= 3.0 * y50) return 0.5 * pu * std::pow(y / y50, kOneThird);
+        if (z_eq >= xr) return kCyclicClay * pu;
+        // Above xr cyclic loading degrades the resistance from 0.72 pu at 3 y50 to the
+        // residual 0.72 pu z/xr at 15 y50.
+        const double residual = kCyclicClay * pu * z_eq / xr;
+        if (y <= 15.0 * y50) {
+            return kCyclicClay * pu + (y - 3.0 * y50) * (residual - kCyclicClay * pu) / (15.0 * y50 - 3.0 * y50);
+        }
+        return residual;
+    }
+
+    double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
+        return secant_modulus(ctx, f, y, p, es0);
+    }
+    double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
+    double scheduled_deflection(int j) const {
+        if (j == 1) return 0.0;
+        if (j == 2) return sp(0.008f) * y50;
+        if (j <= 14) return (j - 2) * 0.25 * y50;
+        if (j == 15) return 8.0 * y50;
+        if (j == 16) return 15.0 * y50;
+        return 20.0 * y50;
+    }
+    double report_depth(const Site& s) const { return s.z; }
+
+    void write_header(AnalysisContext& ctx, const Frame&, const Site& s) const {
+        const report::UnitLabels& u = ctx.units;
+        report::TextFile& out = ctx.files.report;
+        write(out, kSoftClayHeader, u.length_short, u.length_short, u.force_label, u.slash, u.length_short,
+              u.power, u.square, u.force_label, u.slash, u.length_short, u.power, u.cube);
+        write(out, kSoftClayValues, s.z, s.b, c, gamma, e50);
+        write(out, kSoftClayColumns, u.length_short, u.force_label, u.slash, u.length_short);
+    }
+    void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int j, double y, double p) const {
+        write_points(ctx, f, s, kPointNarrow, y, p);
+        if (j >= 2 && y < ctx.py.small_deflection) write(ctx.files.report, kSmallDeflection, es0);
+    }
+};
+
+// ---------------------------------------------------------------- stiff clay below water
+
+struct StiffClayBelowWater {
+    static constexpr bool kCapPass = true;
+    static constexpr bool kResetInReportPass = true;
+
+    double c = 0.0, ca = 0.0, gamma = 0.0, e50 = 0.0;
+    double as = 0.0, ac = 0.0;  // static and cyclic coefficients at the equivalent depth
+    double pc = 0.0;            // ultimate resistance: the smaller of wedge and flow-around
+    double y50 = 0.0;
+    double kz = 0.0;            // initial modulus k z; every p stays below kz y
+    bool cyclic = false;
+
+    void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
+        const double b = s.b;
+        cyclic = f.cyclic;
+        c = profile_strength(ctx, s.x, status);
+        if (status != status::kOk) return;
+        gamma = average_unit_weight(ctx, s.x, status);
+        if (status != status::kOk) return;
+        e50 = profile_e50(ctx, s.x);
+        const double k = profile_subgrade_modulus(ctx, s.x);
+        ca = clay_average_strength(ctx, f, s, c, status);
+        if (status != status::kOk) return;
+        if (!has_strain50(ctx, s, e50, status)) return;
+        // The equivalent depth enters only the coefficients; the resistances use the depth.
+        const double z_eq = clay_depth(ctx, f, s, {c, c, gamma, 0.0}, status);
+        if (status != status::kOk) return;
+        const double t = depth_over_width(f, z_eq, b);
+        as = clay_coefficient_static(t);
+        ac = clay_coefficient_cyclic(t);
+
+        const double z = s.z;
+        const double pct = 2.0 * ca * b + gamma * b * z + kWedgeCohesion * ca * z;
+        const double pcd = 11.0 * c * b;
+        pc = std::min(pct, pcd);
+        y50 = e50 * b;
+        kz = k * z;
+
+        const double ratio = cyclic ? sp(0.936f) * ac - sp(0.418f) * as
+                                    : sp(1.225f) * std::pow(as, 0.5) - 0.75 * as - sp(0.411f);
+        if (!(s.first && s.layer >= 2)) {
+            // The wedge of layer 1 is that of the soft-clay resistance at the depth.
+            const double pus = c > 0.0 ? b * c * std::min(3.0 + gamma * z / c + 0.5 * z / b, 9.0) : 0.0;
+            add_layer_one_wedge(ctx, f, s, pus);
+            ctx.py.layer_resistance[s.layer - 1] += s.h * ratio * (0.5 * (pc + ctx.py.pc_prev) + pc);
+        }
+        ctx.py.pc_prev = pc;
+    }
+
+    double resistance(double y) const {
+        double p = 0.0;
+        if (!cyclic) {
+            const double ya = as * y50;
+            const double peak = 0.5 * pc * std::pow(6.0 * as, 0.5) - sp(0.411f) * pc;
+            if (y <= ya) {
+                p = 0.5 * pc * std::pow(y / y50, 0.5);
+            } else if (y <= 6.0 * ya) {
+                p = 0.5 * pc * std::pow(y / y50, 0.5) - sp(0.055f) * pc * std::pow(y / ya - 1.0, 1.25);
+            } else if (y <= 18.0 * ya) {
+                p = peak - (0.0625 / y50) * pc * (y - 6.0 * ya);
+            } else {
+                p = peak - 0.75 * pc * as;
+            }
+        } else {
+            const double yp = sp(4.1f) * ac * y50;
+            const double top = sp(0.936f) * ac * pc;
+            if (y <= sp(0.6f) * yp) {
+                p = ac * pc * (1.0 - std::pow(std::abs((y - sp(0.45f) * yp) / (sp(0.45f) * yp)), 2.5));
+            } else if (y <= sp(1.8f) * yp) {
+                p = top - (sp(0.085f) / y50) * pc * (y - sp(0.6f) * yp);
+            } else {
+                p = top - (sp(0.102f) / y50) * pc * yp;
+            }
+        }
+        return std::min(p, kz * y);
+    }
+
+    double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
+        return secant_modulus(ctx, f, y, p, kz);
+    }
+    double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
+    double scheduled_deflection(int j) const {
+        if (!cyclic) {
+            const double step = as * y50;
+            if (j <= 13) return (j - 1) * 0.5 * step;
+            if (j == 14) return 10.0 * step;
+            if (j == 15) return 14.0 * step;
+            if (j == 16) return 18.0 * step;
+            return 200.0 * step;
+        }
+        const double yp = sp(4.1f) * ac * y50;
+        if (j <= 13) return (j - 1) * sp(0.05f) * yp;
+        if (j == 14) return yp;
+        if (j == 15) return sp(1.4f) * yp;
+        if (j == 16) return sp(1.8f) * yp;
+        return 20.0 * yp;
+    }
+    double report_depth(const Site& s) const { return s.z; }
+
+    void write_header(AnalysisContext& ctx, const Frame&, const Site& s) const {
+        const report::UnitLabels& u = ctx.units;
+        report::TextFile& out = ctx.files.report;
+        write(out, kBelowWaterHeader, u.length_short, u.length_short, u.force_label, u.slash, u.length_short,
+              u.power, u.square, u.force_label, u.slash, u.length_short, u.power, u.square, u.force_label,
+              u.slash, u.length_short, u.power, u.cube, s.z, s.b, c, ca, gamma, e50);
+        write(out, kBelowWaterColumns, as, ac, u.length_short, u.force_label, u.slash, u.length_short);
+    }
+    void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
+        write_points(ctx, f, s, kPointWide, y, p);
+    }
+};
+
+// ---------------------------------------------------------------- stiff clay above water
+
+template <bool kInitialK>
+struct StiffClayAboveWater {
+    static constexpr bool kCapPass = true;
+    static constexpr bool kResetInReportPass = true;
+
+    double c = 0.0, ca = 0.0, gamma = 0.0, e50 = 0.0;
+    double pu = 0.0;
+    double y50 = 0.0;
+    double cycles = 1.0;   // N
+    double kz = 0.0;       // with initial k: the line k z_eq y that bounds the curve
+    double es0 = 0.0;
+    bool cyclic = false;
+
+    void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
+        const double b = s.b;
+        cyclic = f.cyclic;
+        c = profile_strength(ctx, s.x, status);
+        if (status != status::kOk) return;
+        gamma = average_unit_weight(ctx, s.x, status);
+        if (status != status::kOk) return;
+        e50 = profile_e50(ctx, s.x);
+        const double k = kInitialK ? profile_subgrade_modulus(ctx, s.x) : 0.0;
+        ca = clay_average_strength(ctx, f, s, c, status);
+        if (status != status::kOk) return;
+        if (!has_strain50(ctx, s, e50, status)) return;
+        const double z_eq = clay_depth(ctx, f, s, {c, c, gamma, 0.0}, status);
+        if (status != status::kOk) return;
+
+        pu = std::min(3.0 * ca * b + gamma * b * z_eq + 0.5 * ca * z_eq, 9.0 * c * b);
+        y50 = 2.5 * e50 * b;
+        // Static loading is one cycle. A cyclic run given fewer than one cycle is analysed
+        // with one: the logarithm of the cycle count would otherwise be undefined.
+        if (!cyclic) ctx.py.cycle_count = 1.0;
+        cycles = std::max(ctx.py.cycle_count, 1.0);
+        kz = k * z_eq;
+        es0 = kInitialK ? kz : (0.5 * pu / y50) * std::pow(y50 / ctx.py.small_deflection, 0.75);
+        add_common_resistance(ctx, f, s, pu);
+    }
+
+    double resistance(double y) const {
+        double p = 0.0;
+        if (!cyclic) {
+            p = y <= 16.0 * y50 ? 0.5 * pu * std::pow(y / y50, 0.25) : pu;
+        } else {
+            p = std::min(0.5 * pu * std::pow(y / (y50 * (1.0 + sp(0.6f) * std::log10(cycles))), 0.25), pu);
+        }
+        if (kInitialK) p = std::min(p, kz * y);
+        return p;
+    }
+
+    double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
+        return secant_modulus(ctx, f, y, p, es0);
+    }
+    double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
+    double scheduled_deflection(int j) const {
+        // The schedule reaches the static plateau 16 y50 at N = 1 and stretches with log N.
+        const double spread = sp(9.6f) * std::log10(cycles) + 16.0;
+        if (j <= 16) return (j - 1) * (y50 * spread / 15.0);
+        return 1.25 * y50 * spread;
+    }
+    double report_depth(const Site& s) const { return s.z; }
+
+    void write_header(AnalysisContext& ctx, const Frame&, const Site& s) const {
+        const report::UnitLabels& u = ctx.units;
+        write(ctx.files.report, kAboveWaterHeader, u.length_short, u.length_short, u.force_label, u.slash,
+              u.length_short, u.power, u.square, u.force_label, u.slash, u.length_short, u.power, u.square,
+              u.force_label, u.slash, u.length_short, u.power, u.cube, s.z, s.b, c, ca, gamma, e50,
+              u.length_short, u.force_label, u.slash, u.length_short);
+    }
+    void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
+        write_points(ctx, f, s, kPointNarrow, y, p);
+    }
+};
+
+}  // namespace
+
+void soft_clay(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
+    run_layer<SoftClay>(ctx, f, layer, status);
+}
+
+void stiff_clay_below_water(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
+    run_layer<StiffClayBelowWater>(ctx, f, layer, status);
+}
+
+void stiff_clay_above_water(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
+    run_layer<StiffClayAboveWater<false>>(ctx, f, layer, status);
+}
+
+void stiff_clay_initial_k(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
+    run_layer<StiffClayAboveWater<true>>(ctx, f, layer, status);
+}
+
+}  // namespace terva::py

@@ -1,0 +1,175 @@
+// The p-y framework: dispatch of the layers to their criteria, the site of a node, and the
+// messages with which a criterion stops the evaluation.
+#include "soil/py/py.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "soil/py/criteria.h"
+
+namespace terva {
+namespace py {
+namespace {
+
+using report::write;
+
+const Layout kLayerFault(
+    "(/,5X,'**** FATAL ERROR ****',/,5X,'SOIL LAYER ',I3,' (',A,'):',/,5X,A,' AT X =',1P,E12.4,"
+    "/,5X,A)");
+const Layout kZeroYMultiplierFault(
+    "(/,5X,'**** FATAL ERROR ****',/,5X,'PILE GROUP ',I5,' HAS A Y-MULTIPLIER OF 0, BY WHICH ',"
+    "'THE SOIL MODULUS IS DIVIDED.',/,5X,'PLEASE ENTER THE CORRECT VALUE AND RUN IT AGAIN.')");
+
+constexpr const char* kEnterCorrectValue = "PLEASE ENTER THE CORRECT VALUE AND RUN IT AGAIN.";
+constexpr const char* kCheckLayer = "PLEASE CHECK THE PROPERTIES OF THE LAYER AND RUN IT AGAIN.";
+
+const char* soil_name(SoilType type) {
+    switch (type) {
+        case SoilType::soft_clay: return "SOFT CLAY";
+        case SoilType::stiff_clay_below_water: return "STIFF CLAY BELOW THE WATER TABLE";
+        case SoilType::stiff_clay_above_water: return "STIFF CLAY ABOVE THE WATER TABLE";
+        case SoilType::sand: return "SAND";
+        case SoilType::user_curves: return "P-Y CURVES SPECIFIED BY THE USER";
+        case SoilType::vuggy_limestone: return "VUGGY LIMESTONE";
+        case SoilType::silt: return "SILT";
+        case SoilType::api_sand: return "SAND USING API CRITERIA";
+        case SoilType::weak_rock: return "WEAK ROCK";
+        case SoilType::stiff_clay_initial_k: return "STIFF CLAY ABOVE THE WATER TABLE WITH INITIAL K";
+        case SoilType::liquefied_sand: return "LIQUEFIED SAND";
+    }
+    return "SOFT CLAY";
+}
+
+void layer_message(AnalysisContext& ctx, int layer, const char* what, double x, const char* advice) {
+    const char* name = soil_name(layer_soil_type(ctx, layer));
+    write(ctx.files.report, kLayerFault, layer, name, what, x, advice);
+    write(ctx.files.runtime, kLayerFault, layer, name, what, x, advice);
+    report::flush(ctx.files.runtime);
+}
+
+}  // namespace
+
+SoilType layer_soil_type(const AnalysisContext& ctx, int layer) {
+    const int code = ctx.soil_layers[static_cast<std::size_t>(layer - 1)].soil_type;
+    return code >= 1 && code <= 11 ? static_cast<SoilType>(code) : SoilType::soft_clay;
+}
+
+void write_report_and_runtime(AnalysisContext& ctx, const Layout& layout) {
+    write(ctx.files.report, layout);
+    write(ctx.files.runtime, layout);
+    report::flush(ctx.files.runtime);
+}
+
+void stop_at_layer(AnalysisContext& ctx, int code, int layer, const char* what, double x, int& status) {
+    layer_message(ctx, layer, what, x, kEnterCorrectValue);
+    status = code;
+}
+
+void stop_not_finite(AnalysisContext& ctx, int layer, double x, int& status) {
+    layer_message(ctx, layer, "THE P-Y CURVE GIVES A VALUE THAT IS NOT A FINITE NUMBER", x, kCheckLayer);
+    status = status::kPyNotFinite;
+}
+
+Site make_site(const AnalysisContext& ctx, const Frame& f, int layer, int node, bool cap) {
+    const PileNodes& nodes = ctx.nodes;
+    const SoilLayer& soil = ctx.soil_layers[static_cast<std::size_t>(layer - 1)];
+    const int first = nodes.first_node[static_cast<std::size_t>(layer - 1)];
+    Site s;
+    s.layer = layer;
+    s.node = node;
+    s.first = node == first;
+    s.last = node == nodes.last_node[static_cast<std::size_t>(layer - 1)];
+    s.cap = cap;
+    s.x = nodes.x[static_cast<std::size_t>(node - 1)];
+    // The spacing of the layer's first two nodes; a layer that starts at the last node has
+    // no second node, and the increment length stands in for it.
+    s.h = first < f.node_count ? nodes.x[static_cast<std::size_t>(first)] - nodes.x[static_cast<std::size_t>(first - 1)]
+                               : nodes.h;
+    s.z_raw = s.x - f.ground - f.x_head;
+    s.z = s.z_raw < ctx.constants.small ? 0.0 : s.z_raw;
+    s.b = cap ? ctx.cap.width : section_width_at(ctx, f.property, s.x - f.x_head);
+    s.top = soil.top;
+    s.bottom = soil.bottom;
+    return s;
+}
+
+}  // namespace py
+
+void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
+    using namespace py;
+    status = status::kOk;
+    PyState& state = ctx.py;
+    PileNodes& nodes = ctx.nodes;
+    const int group_count = static_cast<int>(std::min<std::size_t>(ctx.groups.size(), kMaxPileGroups));
+    if (nodes.group < 1 || nodes.group > group_count || property < 1 ||
+        property > static_cast<int>(ctx.pile_properties.size()) || nodes.node_count < 1 ||
+        nodes.node_count > kMaxIncrements + 1) {
+        status = status::kInvalidValue;  // the caller did not prepare the node grid
+        return;
+    }
+    const PileGroup& group = ctx.groups[static_cast<std::size_t>(nodes.group - 1)];
+    const PileProperty& pile = ctx.pile_properties[static_cast<std::size_t>(property - 1)];
+
+    Frame f;
+    f.group = nodes.group;
+    f.property = property;
+    f.node_count = nodes.node_count;
+    f.x_head = group.x;
+    f.ground = group.ground;
+    state.ground_offset = group.ground;
+    f.report = state.report_pass != 0;
+    f.cyclic = state.loading_type == 0;
+    f.pi = ctx.constants.pi;
+    f.first_spacing = nodes.node_count >= 2 ? nodes.x[1] - nodes.x[0] : nodes.h;
+    f.increment = pile.increments > 0 ? pile.length / pile.increments : nodes.h;
+    if (!f.report) state.reduction_group = nodes.group;
+    const int k = std::clamp(state.reduction_group, 1, kMaxPileGroups);
+    f.pm = ctx.p_multiplier[static_cast<std::size_t>(k - 1)];
+    f.ym = ctx.y_multiplier[static_cast<std::size_t>(k - 1)];
+    if (std::abs(f.ym) < ctx.constants.tiny) {
+        write(ctx.files.report, kZeroYMultiplierFault, k);
+        write(ctx.files.runtime, kZeroYMultiplierFault, k);
+        report::flush(ctx.files.runtime);
+        status = status::kZeroYMultiplier;
+        return;
+    }
+
+    // Nodes outside every layer have no soil; the layers overwrite the rest.
+    if (!f.report) std::fill_n(nodes.soil_modulus.begin(), nodes.node_count, 0.0);
+
+    const int layer_count = static_cast<int>(std::min<std::size_t>(ctx.soil_layers.size(), kMaxSoilLayers));
+    for (int i = 1; i <= layer_count; ++i) {
+        const int a = nodes.first_node[static_cast<std::size_t>(i - 1)];
+        const int b = nodes.last_node[static_cast<std::size_t>(i - 1)];
+        if (a == 0) continue;
+        // A layer that holds only the tip node adds nothing to the analysis.
+        if (state.curve_report_mode == 0 && a == b && b == nodes.node_count) continue;
+        if (a < 1 || b > nodes.node_count) {
+            status = status::kInvalidValue;
+            return;
+        }
+        switch (layer_soil_type(ctx, i)) {
+            case SoilType::soft_clay: soft_clay(ctx, f, i, status); break;
+            case SoilType::stiff_clay_below_water: stiff_clay_below_water(ctx, f, i, status); break;
+            case SoilType::stiff_clay_above_water: stiff_clay_above_water(ctx, f, i, status); break;
+            case SoilType::sand: sand(ctx, f, i, status); break;
+            case SoilType::user_curves: user_curves(ctx, f, i, status); break;
+            case SoilType::vuggy_limestone: vuggy_limestone(ctx, f, i, status); break;
+            case SoilType::silt: silt(ctx, f, i, status); break;
+            case SoilType::api_sand: api_sand(ctx, f, i, status); break;
+            case SoilType::weak_rock: weak_rock(ctx, f, i, status); break;
+            case SoilType::stiff_clay_initial_k: stiff_clay_initial_k(ctx, f, i, status); break;
+            case SoilType::liquefied_sand: liquefied_sand(ctx, f, i, status); break;
+        }
+        if (status != status::kOk) return;
+    }
+
+    // No soil above the ground line.
+    if (!f.report) {
+        for (int n = 0; n < nodes.node_count; ++n) {
+            if (nodes.x[static_cast<std::size_t>(n)] <= f.ground) nodes.soil_modulus[static_cast<std::size_t>(n)] = 0.0;
+        }
+    }
+}
+
+}  // namespace terva

@@ -1,0 +1,59 @@
+// Lateral soil resistance: the p-y framework, the soil criteria and the printed p-y curves.
+//
+// The lateral springs of a pile are never stored as tables of curves. Each time the lateral
+// pile solver needs new soil moduli it places the nodes of the current pile group in
+// ctx.nodes (coordinates, first and last node of every layer, node deflections) and calls
+// `evaluate_py_moduli`, which evaluates the p-y criterion of each node's soil layer at the
+// node's depth and deflection and writes the secant modulus Es = p / y into
+// ctx.nodes.soil_modulus.
+#pragma once
+
+#include "model/context.h"
+
+namespace terva {
+
+// Secant soil moduli of every node of the current pile group (ctx.nodes.group) of pile
+// property `property` (1-based). The caller sets beforehand the node coordinates, the first
+// and last node of every layer, ctx.nodes.node_deflection, and ctx.py.loading_type and
+// ctx.py.cycle_count from the run's load case or combination. On return
+// ctx.nodes.soil_modulus holds the moduli (0 for nodes outside the soil and for nodes whose
+// coordinate does not exceed the group's ground offset), ctx.py.cap_resistance the resistance
+// at the cap of an embedded cap, and `status` is 0 or the code of the lookup or criterion
+// that failed (its message written); after a failure the moduli are not to be used.
+// Allocates nothing.
+void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status);
+
+// Table N: one block per PyPrintRequest to the output report and one record per request to
+// the plot output file, with the generated curve tabulated where one can be generated. The
+// caller writes the table heading. Leaves the p-y evaluation in its printing mode.
+void print_requested_py_curves(AnalysisContext& ctx, int& status);
+
+// ------------------------------------------------------------------ soil profile lookups
+// Each takes a depth d in the profile coordinate (the vertical coordinate X of the layer
+// boundaries and the pile nodes). Between points the value is linear; a depth above the first
+// point extrapolates the first segment. At a layer boundary (two points at one depth) the
+// strength is the lower layer's value (the upper one's when the lower is below 1e-20); the
+// other tables take the mean of the two, or the one value that is not below 1e-20.
+
+// Strength c (undrained cohesion, or the uniaxial compressive strength of rock). Beyond the
+// deepest point: warning to the report and the runtime file, status 23, result 0.
+[[nodiscard]] double profile_strength(AnalysisContext& ctx, double d, int& status);
+// Friction angle in radians. Beyond the deepest point: warning, status 24, result 0.
+[[nodiscard]] double profile_friction_angle(AnalysisContext& ctx, double d, int& status);
+// Subgrade modulus k, rock modulus Er, e50 (krm for weak rock), RQD (percent): 0 beyond the
+// deepest point. Callers query the strength or the friction angle first, which reports it.
+[[nodiscard]] double profile_subgrade_modulus(const AnalysisContext& ctx, double d);
+[[nodiscard]] double profile_rock_modulus(const AnalysisContext& ctx, double d);
+[[nodiscard]] double profile_e50(const AnalysisContext& ctx, double d);
+[[nodiscard]] double profile_rqd(const AnalysisContext& ctx, double d);
+
+// Mean effective unit weight between the top of the profile and d (0 above the top, the
+// first positive unit weight at the top). Beyond the deepest point: warning to the report
+// and the runtime file, status 22, result 0.
+[[nodiscard]] double average_unit_weight(AnalysisContext& ctx, double d, int& status);
+// Mean strength between the top of the profile and d (`profile_strength` at the top). Beyond
+// the deepest point: warning to the report only, result 0; callers query `profile_strength`
+// first, which stops the evaluation there.
+[[nodiscard]] double average_strength(AnalysisContext& ctx, double d);
+
+}  // namespace terva

@@ -1,0 +1,134 @@
+// Shared fixture of the cap tests: a complete analysis of an input text with every output
+// file in memory, and the input of a group of identical piles on straight-line curves.
+#pragma once
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/model.h"
+#include "model/status.h"
+
+namespace cap_test {
+
+using namespace terva;
+
+struct Analysis {
+    std::unique_ptr<AnalysisContext> ctx = std::make_unique<AnalysisContext>();
+    std::string report, summary, plot, runtime, status_file, results, axial, individual;
+    int status = status::kOk;
+};
+
+// Reads `text` and runs the input echo, which derives the working tables and runs the driver.
+inline std::unique_ptr<Analysis> analyse(std::string_view text) {
+    auto a = std::make_unique<Analysis>();
+    AnalysisContext& ctx = *a->ctx;
+    ctx.files.report.memory = &a->report;
+    ctx.files.summary.memory = &a->summary;
+    ctx.files.plot.memory = &a->plot;
+    ctx.files.runtime.memory = &a->runtime;
+    ctx.files.status.memory = &a->status_file;
+    ctx.files.results.memory = &a->results;
+    ctx.files.axial.memory = &a->axial;
+    ctx.cap_state.individual_pile.memory = &a->individual;
+    initialise_context(ctx);
+    read_input_data(ctx, text, a->status);
+    if (a->status == status::kOk) run_input_echo(ctx, a->status);
+    return a;
+}
+
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// ------------------------------------------------------------------ the linear pile
+
+// Every pile: E I = 1000 x 1000 = 1e6 in free units, 80 long in 100 increments, on user p-y
+// curves p = 400 y (a Winkler modulus k = 400 at every depth), the load-settlement curve
+// Q = 1e5 w and the torque-rotation curve T = 1e6 theta, all straight lines through the origin.
+constexpr double kRigidity = 1.0e6;
+constexpr double kWinkler = 400.0;
+constexpr double kAxialSlope = 1.0e5;
+constexpr double kTorsionSlope = 1.0e6;
+constexpr double kPileLength = 80.0;
+// lambda = (k / 4 EI)^(1/4) = 0.1; lambda L = 8, so the pile behaves as infinitely long
+// (e^(-8) = 3e-4), and the increment 0.8 is lambda h = 0.08.
+inline double lambda() { return std::pow(kWinkler / (4.0 * kRigidity), 0.25); }
+
+struct LinearPile {
+    double y = 0.0, z = 0.0;             // head coordinates (x = 0, at the cap origin)
+    double alpha = 0.0, beta = 90.0;     // degrees: a vertical pile
+    int connection = 2;                  // both planes: 2 fixed, 1 pinned
+    double axial_force_factor = 1.0;
+};
+
+struct LinearCase {
+    // px, py, pz, mx, my, mz at the origin
+    double px = 0.0, py = 0.0, pz = 0.0, mx = 0.0, my = 0.0, mz = 0.0;
+    double load_increment = 1.0;
+    double load_increment_min = 0.1;
+    int max_iter_foundation = 30;
+    int max_iter_pile = 50;
+    double tol_reaction = 1.0e-7;
+};
+
+inline std::string format(const char* pattern, double v) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, pattern, v);
+    return buffer;
+}
+
+inline std::string number(double v) { return format("%.12g", v); }
+
+// A three-dimensional input (free units) of `piles` on the straight-line curves above, one
+// load case per entry of `cases`. The load-settlement curve may be replaced by `ls_points`
+// (load, settlement pairs, settlement ascending).
+inline std::string linear_group_input(const std::vector<LinearPile>& piles, const std::vector<LinearCase>& cases,
+                                      const std::vector<std::pair<double, double>>& ls_points = {}) {
+    std::ostringstream s;
+    s << "LINEAR PILE GROUP\nstraight-line curves\nCONTROL\n3 3 0 0 1 1 1 0 0 0 0 0\n";
+    s << "PILE CAP\n0.0 0.0 0.0\nLOAD CASES\n" << cases.size() << " 0 0 0\n";
+    int n = 0;
+    for (const LinearCase& c : cases) {
+        ++n;
+        s << "0 0 0 1 0 " << c.max_iter_foundation << ' ' << c.max_iter_pile << '\n';
+        s << number(c.tol_reaction) << " 1.0E-9 " << number(c.load_increment) << ' '
+          << number(c.load_increment_min) << '\n';
+        s << "CASE " << n << '\n';
+        s << "0 0 0 0 0 0 0\n0 1 1.0 0\n1\n";
+        // px py mz pz my mx x y z
+        s << number(c.px) << ' ' << number(c.py) << ' ' << number(c.mz) << ' ' << number(c.pz) << ' '
+          << number(c.my) << ' ' << number(c.mx) << " 0.0 0.0 0.0\n0\n0\n";
+    }
+    s << "LOAD COMBINATIONS\n0 0 0 0\nDISTRIBUTED LOAD SETS\n0\nPILE GROUP ROWS\n" << piles.size() << '\n';
+    for (const LinearPile& p : piles) {
+        s << p.connection << ' ' << p.connection << " 1 1 1 1\n";
+        s << "0.0 0.0 1.0 1.0 1.0 1.0 " << number(p.axial_force_factor) << '\n';
+        s << "0.0 " << number(p.y) << ' ' << number(p.z) << ' ' << number(p.alpha) << ' ' << number(p.beta)
+          << " 0.0\n";
+    }
+    s << "PILE PROPERTIES\n1\n0 1 100 80.0 1000.0 1\n0.0 80.0 1 0 0\n";
+    s << "CROSS SECTIONS\n1\n0 0 0\nGENERAL\n1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
+    s << "0.0 1.0 1000.0 1000.0 0.0 1.0E6 0.0 0.0 0.0 0.0\n";
+    s << "SOIL LAYERS\n0\n";
+    s << "USER P-Y CURVES\n1\n0 2\n0.0\n2\n0.0 0.0\n4000.0 10.0\n100.0\n2\n0.0 0.0\n4000.0 10.0\n";
+    s << "LOAD-SETTLEMENT CURVES\n1\n";
+    if (ls_points.empty()) {
+        s << "0 3\n-1.0E6 -10.0\n0.0 0.0\n1.0E6 10.0\n";
+    } else {
+        s << "0 " << ls_points.size() << '\n';
+        for (const auto& [load, settlement] : ls_points) s << number(load) << ' ' << number(settlement) << '\n';
+    }
+    s << "TORQUE-ROTATION CURVES\n1\n0 3\n-1.0E6 -1.0\n0.0 0.0\n1.0E6 1.0\n";
+    return s.str();
+}
+
+}  // namespace cap_test

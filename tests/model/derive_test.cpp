@@ -1,0 +1,282 @@
+// Working tables derived from the input: section lookup, per-section properties, pile groups
+// in analysis form, the soil profile, and the reference checks that guard the analysis.
+#include <cmath>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "model/model.h"
+
+namespace {
+
+using namespace terva;
+
+// A pile property of three sections: 0-10, 10-25, 25-40 along a 40-long pile.
+AnalysisContext three_section_pile() {
+    AnalysisContext ctx;
+    initialise_context(ctx);
+    ctx.control.analysis_type = 3;
+    ctx.cross_sections.resize(3);
+    ctx.cross_sections[0].diameter = 2.0;
+    ctx.cross_sections[1].diameter = 1.5;
+    ctx.cross_sections[2].diameter = 0.0;  // no width: falls back to the last section's
+    ctx.pile_properties.resize(1);
+    PileProperty& p = ctx.pile_properties[0];
+    p.section_count = 3;
+    p.increments = 40;
+    p.length = 40.0;
+    p.modulus = 100.0;
+    const double bounds[4] = {0.0, 10.0, 25.0, 40.0};
+    const int cs[3] = {1, 2, 3};
+    for (int s = 0; s < 3; ++s) {
+        p.sections[s].from = bounds[s];
+        p.sections[s].to = bounds[s + 1];
+        p.sections[s].cross_section = cs[s];
+    }
+    return ctx;
+}
+
+TEST(SectionAt, BoundariesBelongToTheDeeperSection) {
+    AnalysisContext ctx = three_section_pile();
+    struct Case {
+        double s;
+        int section;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0.0, 1, "head"},
+        {9.999, 1, "just above the first boundary"},
+        {10.0, 2, "on the first boundary: deeper section"},
+        {24.9, 2, "inside the second section"},
+        {25.0, 3, "on the second boundary"},
+        {40.0, 3, "tip"},
+        {47.9, 3, "below the tip, within 1.2 L"},
+        {60.0, 3, "far below the tip still the last section"},
+        {-1.0, 1, "above the head"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(section_at(ctx, 1, c.s), c.section);
+    }
+}
+
+TEST(SectionProperties, MissingInertiaUsesTheSolidCircleRule) {
+    AnalysisContext ctx = three_section_pile();
+    ctx.cross_sections[0].inertia_z = 0.0;   // missing: 0.0491 D^4 = 0.0491 * 16
+    ctx.cross_sections[0].inertia_y = 3.0;
+    ctx.cross_sections[1].inertia_z = 5e-11;  // below 1e-10 counts as missing
+    ctx.cross_sections[1].inertia_y = 0.0;
+    build_section_properties(ctx);
+    const SectionProperties& s1 = ctx.section_props[0].sections[0];
+    const SectionProperties& s2 = ctx.section_props[0].sections[1];
+    EXPECT_DOUBLE_EQ(s1.inertia_z, 0.0491 * 16.0);
+    EXPECT_DOUBLE_EQ(s1.inertia_y, 3.0);
+    EXPECT_DOUBLE_EQ(s1.rigidity_z, 100.0 * 0.0491 * 16.0);
+    EXPECT_DOUBLE_EQ(s1.rigidity_y, 300.0);
+    EXPECT_DOUBLE_EQ(s2.inertia_z, 0.0491 * std::pow(1.5, 4));
+    EXPECT_DOUBLE_EQ(s2.inertia_y, 0.0491 * std::pow(1.5, 4));
+    EXPECT_EQ(ctx.min_increments, 40);
+
+    EXPECT_DOUBLE_EQ(section_width_at(ctx, 1, 5.0), 2.0);
+    EXPECT_DOUBLE_EQ(section_width_at(ctx, 1, 12.0), 1.5);
+}
+
+TEST(SectionProperties, WidthBelowTheSmallestFallsBackToTheLastSection) {
+    AnalysisContext ctx = three_section_pile();
+    ctx.cross_sections[0].diameter = 0.0;
+    ctx.cross_sections[2].diameter = 0.8;
+    build_section_properties(ctx);
+    EXPECT_DOUBLE_EQ(section_width_at(ctx, 1, 5.0), 0.8);
+    EXPECT_DOUBLE_EQ(section_width_at(ctx, 1, 30.0), 0.8);
+}
+
+TEST(PileGroups, AnglesInRadiansAndMultipliersByReductionOption) {
+    AnalysisContext ctx;
+    initialise_context(ctx);
+    ctx.control.analysis_type = 3;
+    ctx.pile_groups.resize(1);
+    PileGroupRow& row = ctx.pile_groups[0];
+    row.alpha = 30.0;
+    row.beta = 90.0;
+    row.p_factor_y = 0.7;
+    row.y_factor_y = 1.1;
+    row.p_factor_z = 0.6;
+    row.y_factor_z = 1.2;
+    row.pile_count = 5;  // ignored in three dimensions
+
+    build_pile_groups(ctx);
+    const double pi = 2.0 * std::asin(1.0);
+    EXPECT_EQ(ctx.constants.pi, pi);
+    EXPECT_DOUBLE_EQ(ctx.groups[0].alpha, pi / 6.0);
+    EXPECT_DOUBLE_EQ(ctx.groups[0].beta, pi / 2.0);
+    EXPECT_EQ(ctx.groups[0].pile_count, 1.0);
+    EXPECT_EQ(ctx.groups[0].gamma, 0.0);
+    // No reduction asked for: the multipliers stay 1.0.
+    EXPECT_EQ(ctx.p_multiplier[0], 1.0);
+    EXPECT_EQ(ctx.y_multiplier_z[0], 1.0);
+
+    ctx.control.group_reduction = 2;
+    build_pile_groups(ctx);
+    EXPECT_EQ(ctx.p_multiplier[0], 0.7);
+    EXPECT_EQ(ctx.y_multiplier[0], 1.1);
+    EXPECT_EQ(ctx.p_multiplier_y[0], 0.7);
+    EXPECT_EQ(ctx.p_multiplier_z[0], 0.6);
+    EXPECT_EQ(ctx.y_multiplier_z[0], 1.2);
+}
+
+TEST(SoilProfile, PropertiesNotUsedByTheSoilTypeAreCleared) {
+    // Every property is given as 1 at the top and 2 at the bottom (friction angle 90 and 180
+    // degrees); the table lists, per soil type, which of them survive.
+    enum { kC = 1, kPhi = 2, kK = 4, kEr = 8, kE50 = 16, kRqd = 32 };
+    struct Case {
+        int type;
+        int kept;
+        const char* name;
+    };
+    const Case cases[] = {
+        {1, kC | kEr | kE50, "soft clay"},
+        {3, kC | kEr | kE50, "stiff clay above water"},
+        {2, kC | kK | kEr | kE50, "stiff clay below water"},
+        {10, kC | kK | kEr | kE50, "stiff clay with initial k"},
+        {4, kPhi | kK, "sand"},
+        {8, kPhi | kK, "API sand"},
+        {5, 0, "user curves"},
+        {11, 0, "liquefied sand"},
+        {6, kC, "vuggy limestone (e50 set to 0.0005)"},
+        {7, kC | kPhi | kK | kRqd, "silt"},
+        {9, kC | kEr | kE50 | kRqd, "weak rock"},
+        {0, kC | kEr | kE50, "unknown code: soft clay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysisContext ctx;
+        ctx.soil_layers.resize(1);
+        SoilLayer& layer = ctx.soil_layers[0];
+        layer.soil_type = c.type;
+        layer.top = 0.0;
+        layer.bottom = 10.0;
+        for (SoilLayerValues* v : {&layer.at_top, &layer.at_bottom}) {
+            const double x = v == &layer.at_top ? 1.0 : 2.0;
+            *v = SoilLayerValues{x, x, 90.0 * x, x, x, x, x, x, x};
+        }
+        build_soil_profile(ctx);
+        const SoilProfile& p = ctx.profile;
+        ASSERT_EQ(p.point_count, 2);
+        ASSERT_EQ(p.unit_weight_point_count, 2);
+        EXPECT_EQ(p.depth[1], 10.0);
+        EXPECT_EQ(p.unit_weight_depth[1], 10.0);
+        EXPECT_EQ(p.unit_weight[1], 2.0);
+        EXPECT_EQ(p.side_friction[1], 2.0);
+        EXPECT_EQ(p.tip_resistance[0], 1.0);
+        EXPECT_EQ(p.strength[1], (c.kept & kC) ? 2.0 : 0.0);
+        EXPECT_DOUBLE_EQ(p.friction_angle[1], (c.kept & kPhi) ? 2.0 * std::asin(1.0) : 0.0);
+        EXPECT_EQ(p.subgrade_modulus[1], (c.kept & kK) ? 2.0 : 0.0);
+        EXPECT_EQ(p.rock_modulus[1], (c.kept & kEr) ? 2.0 : 0.0);
+        EXPECT_EQ(p.e50[1], c.type == 6 ? 0.0005 : (c.kept & kE50) ? 2.0 : 0.0);
+        EXPECT_EQ(p.rqd[1], (c.kept & kRqd) ? 2.0 : 0.0);
+    }
+}
+
+// A small valid three-dimensional model: one pile group on one property with one section.
+AnalysisContext valid_model() {
+    AnalysisContext ctx;
+    initialise_context(ctx);
+    ctx.control.analysis_type = 3;
+    ctx.cross_sections.resize(1);
+    ctx.pile_properties.resize(1);
+    ctx.pile_properties[0].section_count = 1;
+    ctx.pile_properties[0].increments = 50;
+    ctx.pile_properties[0].sections[0].cross_section = 1;
+    ctx.pile_groups.resize(2);
+    for (PileGroupRow& r : ctx.pile_groups) r.property = 1;
+    ctx.load_cases.resize(1);
+    ctx.combinations.resize(1);
+    ctx.combinations[0].member_count = 1;
+    ctx.combinations[0].members[0].case_number = 1;
+    return ctx;
+}
+
+TEST(References, DanglingReferencesStopTheRunWithAMessage) {
+    struct Case {
+        const char* name;
+        void (*spoil)(AnalysisContext&);
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"valid model", [](AnalysisContext&) {}, status::kOk, ""},
+        {"pile property", [](AnalysisContext& c) { c.pile_groups[1].property = 2; },
+         status::kDanglingReference, "pile group 2 refers to pile property 2, which does not exist (1 given)"},
+        {"cross section", [](AnalysisContext& c) { c.pile_properties[0].sections[0].cross_section = 0; },
+         status::kDanglingReference, "pile property 1, section 1 refers to cross section 0"},
+        {"moment-curvature set",
+         [](AnalysisContext& c) { c.control.nonlinear_bending = 1; },
+         status::kDanglingReference, "refers to moment-curvature set 0"},
+        {"p-y set with user curves on",
+         [](AnalysisContext& c) { c.control.user_py_curves = 1; },
+         status::kDanglingReference, "pile group 1 refers to p-y curve set 0"},
+        {"p-y set of a negative reference is not used", [](AnalysisContext& c) {
+             c.control.user_py_curves = 1;
+             for (PileGroupRow& r : c.pile_groups) r.py_set = -1;
+         }, status::kOk, ""},
+        {"layer of user curves reads the set of a negative reference", [](AnalysisContext& c) {
+             c.soil_layers.resize(1);
+             c.soil_layers[0].soil_type = 5;
+             for (PileGroupRow& r : c.pile_groups) r.py_set = -1;
+         }, status::kDanglingReference, "(layer of user p-y curves) refers to p-y curve set 1"},
+        {"user load-settlement curve", [](AnalysisContext& c) { c.pile_groups[0].ls_curve = 1; },
+         status::kDanglingReference, "refers to load-settlement curve 1, which does not exist (0 given)"},
+        {"generated curve of a property nobody generates", [](AnalysisContext& c) {
+             for (PileGroupRow& r : c.pile_groups) r.ls_curve = -1;
+         }, status::kDanglingReference, "generated load-settlement curve -1"},
+        {"user torque-rotation curve", [](AnalysisContext& c) {
+             c.control.user_torque_rotation = 1;
+             c.tr_curves.resize(1);
+             c.pile_groups[1].tr_curve = 2;
+         }, status::kDanglingReference, "pile group 2 refers to torque-rotation curve 2"},
+        {"combination member", [](AnalysisContext& c) { c.combinations[0].members[0].case_number = 3; },
+         status::kDanglingReference, "load combination 1, member 1 refers to load case 3"},
+        {"distributed-load set", [](AnalysisContext& c) {
+             c.load_cases[0].distributed_count = 1;
+             c.load_cases[0].distributed[0] = DistributedLoadRef{0, 1, 1, 2, 1, 4, 1.0, 0, 0.0};
+         }, status::kDanglingReference, "load case 1, distributed load 1 refers to distributed-load set 4"},
+        {"set number 0 means no load", [](AnalysisContext& c) {
+             c.load_cases[0].distributed_count = 1;
+             c.load_cases[0].distributed[0] = DistributedLoadRef{0, 1, 1, 2, 1, 0, 1.0, -1, 0.0};
+         }, status::kOk, ""},
+        {"distributed-load pile range", [](AnalysisContext& c) {
+             c.load_cases[0].distributed_count = 1;
+             c.load_cases[0].distributed[0] = DistributedLoadRef{0, 1, 1, 3, 1, 0, 1.0, 0, 0.0};
+         }, status::kDanglingReference, "refers to pile group 3"},
+        {"negative pile step", [](AnalysisContext& c) {
+             c.load_cases[0].distributed_count = 1;
+             c.load_cases[0].distributed[0] = DistributedLoadRef{0, 1, 1, 2, -1, 0, 1.0, 0, 0.0};
+         }, status::kInvalidValue, "negative pile step"},
+        {"print request", [](AnalysisContext& c) {
+             c.control.print_py_curves = 1;
+             c.py_print_requests.resize(1);
+             c.py_print_requests[0].group = 9;
+         }, status::kDanglingReference, "p-y curve print request 1 refers to pile group 9"},
+        {"increments beyond the node grid", [](AnalysisContext& c) { c.pile_properties[0].increments = 101; },
+         status::kInvalidValue, "pile property 1 has 101 increments; a pile takes 1 to 100"},
+        {"property without sections", [](AnalysisContext& c) { c.pile_properties[0].section_count = 0; },
+         status::kInvalidValue, "pile property 1 has no sections"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysisContext ctx = valid_model();
+        std::string log;
+        ctx.files.runtime.memory = &log;
+        c.spoil(ctx);
+        int status = status::kOk;
+        ::testing::internal::CaptureStderr();
+        validate_references(ctx, status);
+        ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status);
+        if (c.status != status::kOk) {
+            EXPECT_NE(log.find(c.message), std::string::npos) << log;
+        }
+    }
+}
+
+}  // namespace

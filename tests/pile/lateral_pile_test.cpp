@@ -1,0 +1,706 @@
+// Laterally loaded pile: the finite-difference beam-column against closed-form solutions of
+// a beam on an elastic foundation, the head conditions, axial force, nonlinear bending, the
+// user p-y curves and the failure paths.
+#include <array>
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+
+#include "model/model.h"
+#include "model/status.h"
+#include "pile/pile.h"
+
+using namespace terva;
+
+namespace {
+
+// A steel pipe pile in SI units (kN, m): EI = 2e8 kN/m2 x 5e-4 m4 = 1e5 kN m2, in a Winkler
+// soil of modulus Es = 1000 kN/m2. beta = (Es / 4EI)^(1/4) = 0.2236 /m, so a 40 m pile has
+// beta L = 8.9: long enough that the tip does not feel the head (e^(-beta L) = 1.3e-4).
+constexpr double kModulus = 2.0e8;
+constexpr double kInertia = 5.0e-4;
+constexpr double kRigidity = kModulus * kInertia;
+constexpr double kSoilModulus = 1000.0;
+constexpr double kLength = 40.0;
+constexpr double kHeadDeflection = 0.01;
+
+double beta_of(double es, double ei) { return std::pow(es / (4.0 * ei), 0.25); }
+
+struct PileSpec {
+    int increments = 100;
+    int connection_y = 1;
+    int connection_z = 1;
+    double spring = 0.0;
+    double head_x = 0.0;  // head coordinate
+    double length = kLength;
+    double soil_modulus = kSoilModulus;
+    double deepest_curve = 100.0;  // depth of the deeper of the two user p-y curves
+    double inertia_y = kInertia;   // about local y: bending of the z-plane
+};
+
+// The node geometry that the per-pile dispatch prepares before the solver runs: coordinates
+// from the head down, and the first and last node (1-based) of every soil layer.
+void prepare_nodes(AnalysisContext& ctx, int group) {
+    const PileGroup& grp = ctx.groups[group - 1];
+    const PileProperty& prop = ctx.pile_properties[grp.property - 1];
+    PileNodes& nodes = ctx.nodes;
+    nodes = PileNodes{};
+    const int n = prop.increments;
+    nodes.group = group;
+    nodes.node_count = n + 1;
+    nodes.h = prop.length / n;
+    nodes.x[0] = grp.x;
+    for (int k = 1; k <= n; ++k) nodes.x[k] = nodes.x[k - 1] + nodes.h;
+    for (std::size_t i = 0; i < ctx.soil_layers.size(); ++i) {
+        const SoilLayer& layer = ctx.soil_layers[i];
+        for (int k = 0; k <= n; ++k) {
+            if (nodes.x[k] < layer.top || nodes.x[k] > layer.bottom) continue;
+            if (nodes.first_node[i] == 0) nodes.first_node[i] = k + 1;
+            nodes.last_node[i] = k + 1;
+        }
+    }
+}
+
+// One pile group of one pile property and one section, in user p-y curves that are straight
+// lines p = Es y through the origin at two depths: a linear Winkler foundation.
+std::unique_ptr<AnalysisContext> make_pile(const PileSpec& spec) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    initialise_context(*ctx);
+    ctx->control.analysis_type = 3;
+    ctx->control.user_py_curves = 1;
+
+    CrossSection cs;
+    cs.diameter = 0.6;
+    cs.area = 0.03;
+    cs.inertia_z = kInertia;
+    cs.inertia_y = spec.inertia_y;
+    cs.moment_capacity = 500.0;
+    cs.shear_capacity = 400.0;
+    ctx->cross_sections.push_back(cs);
+
+    PileProperty prop;
+    prop.section_count = 1;
+    prop.increments = spec.increments;
+    prop.length = spec.length;
+    prop.modulus = kModulus;
+    prop.pile_type = 1;
+    prop.sections[0] = PileSection{0.0, spec.length, 1, 1, 1};
+    ctx->pile_properties.push_back(prop);
+
+    PileGroupRow row;
+    row.connection_y = spec.connection_y;
+    row.connection_z = spec.connection_z;
+    row.property = 1;
+    row.py_set = 1;
+    row.spring_y = spec.spring;
+    row.spring_z = spec.spring;
+    row.axial_force_factor = 1.0;
+    row.x = spec.head_x;
+    row.beta = 90.0;
+    ctx->pile_groups.push_back(row);
+
+    PyCurveSet set;
+    set.curve_count = 2;
+    const double depths[2] = {0.0, spec.deepest_curve};
+    for (int c = 0; c < 2; ++c) {
+        set.curves[c].x = depths[c];
+        set.curves[c].point_count = 2;
+        set.curves[c].points[0] = CurvePoint{0.0, 0.0};
+        set.curves[c].points[1] = CurvePoint{spec.soil_modulus * 1.0, 1.0};  // (p, y)
+    }
+    ctx->py_sets.push_back(set);
+
+    build_pile_groups(*ctx);
+    build_section_properties(*ctx);
+    ctx->lateral.controls.deflection_tolerance = 1e-12;
+    ctx->lateral.controls.max_pile_iterations = 100;
+    prepare_nodes(*ctx, 1);
+    return ctx;
+}
+
+struct Solved {
+    PileHeadForces forces;
+    int status = 0;
+};
+
+Solved solve(AnalysisContext& ctx, const PileHeadMotion& motion) {
+    Solved s;
+    solve_lateral_pile(ctx, 1, motion, s.forces, s.status);
+    return s;
+}
+
+double head_slope_y(const AnalysisContext& ctx) { return ctx.lateral.plane_y.slope[kNodeOffset]; }
+double head_slope_z(const AnalysisContext& ctx) { return ctx.lateral.plane_z.slope[kNodeOffset]; }
+
+double relative_error(double value, double expected) { return std::abs(value - expected) / std::abs(expected); }
+
+// ------------------------------------------------------------ beam on an elastic foundation
+
+// Semi-infinite beam on a Winkler foundation (Hetenyi), beta = (Es / 4EI)^(1/4):
+//   free head under H:  y0 = 2 H beta / Es, slope -2 H beta^2 / Es;
+//   fixed head under H: y0 = H beta / Es,   M0 = H / (2 beta) (-EI y'' at the head, positive).
+// The solver imposes the head deflection, so the rows invert these: a pinned head at y0 needs
+// H = y0 Es / (2 beta) and takes the slope -y0 beta; a fixed head at y0 needs H = y0 Es / beta
+// and carries M0 = y0 Es / (2 beta^2).
+struct WinklerCase {
+    const char* name;
+    int connection;
+    double p_multiplier;  // scales Es like a softer soil
+    bool check_moment;    // fixed head: moment; pinned head: slope
+};
+
+struct WinklerErrors {
+    double force;
+    double second;  // slope (pinned) or moment (fixed)
+};
+
+WinklerErrors winkler_errors(const WinklerCase& row, int increments) {
+    PileSpec spec;
+    spec.increments = increments;
+    spec.connection_y = row.connection;
+    auto ctx = make_pile(spec);
+    ctx->p_multiplier[0] = row.p_multiplier;
+    const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
+    EXPECT_EQ(s.status, 0);
+    EXPECT_TRUE(ctx->lateral.converged);
+    const double es = kSoilModulus * row.p_multiplier;
+    const double beta = beta_of(es, kRigidity);
+    if (row.check_moment) {
+        const double h = kHeadDeflection * es / beta;
+        return {relative_error(s.forces.force_y, h), relative_error(s.forces.moment_y, h / (2.0 * beta))};
+    }
+    const double h = kHeadDeflection * es / (2.0 * beta);
+    return {relative_error(s.forces.force_y, h), relative_error(head_slope_y(*ctx), -2.0 * h * beta * beta / es)};
+}
+
+TEST(LateralPile, LongPileOnWinklerFoundationMatchesClosedForm) {
+    const WinklerCase rows[] = {
+        {"free (pinned) head", 1, 1.0, false},
+        {"fixed head", 2, 1.0, true},
+        // A p-multiplier of 0.5 halves every secant modulus: the closed form with Es / 2
+        // (beta L = 7.5, still a long pile).
+        {"fixed head, p-multiplier 0.5", 2, 0.5, true},
+    };
+    for (const WinklerCase& row : rows) {
+        SCOPED_TRACE(row.name);
+        const WinklerErrors fine = winkler_errors(row, 100);
+        EXPECT_LT(fine.force, 0.005);
+        EXPECT_LT(fine.second, 0.005);
+        // Central differences: the error falls about fourfold when h halves.
+        const WinklerErrors coarse = winkler_errors(row, 25);
+        const WinklerErrors medium = winkler_errors(row, 50);
+        EXPECT_NEAR(coarse.force / medium.force, 4.0, 0.6);
+        EXPECT_NEAR(coarse.second / medium.second, 4.0, 0.6);
+    }
+}
+
+// A linear soil has the same moduli at every iteration: the second solution repeats the first
+// and is the first that may be accepted.
+TEST(LateralPile, LinearSoilConvergesAtTheSecondSolution) {
+    auto ctx = make_pile(PileSpec{});
+    const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
+    EXPECT_EQ(s.status, 0);
+    EXPECT_TRUE(ctx->lateral.converged);
+    EXPECT_EQ(ctx->lateral.iterations, 2);
+}
+
+// ------------------------------------------------------------------------- head conditions
+
+TEST(LateralPile, HeadConditions) {
+    // Imposed head motion of both planes: deflection and a rotation that the fixed head
+    // takes as its slope (dy/dx = rotation about z, dz/dx = -rotation about y).
+    const PileHeadMotion motion{kHeadDeflection, 0.002, -0.004, 0.001, 0.0, 0.0};
+    const auto solve_with = [&](int connection, double spring) {
+        PileSpec spec;
+        spec.connection_y = spec.connection_z = connection;
+        spec.spring = spring;
+        auto ctx = make_pile(spec);
+        const Solved s = solve(*ctx, motion);
+        EXPECT_EQ(s.status, 0);
+        EXPECT_TRUE(ctx->lateral.converged);
+        return std::make_pair(s.forces, std::array<double, 2>{head_slope_y(*ctx), head_slope_z(*ctx)});
+    };
+    const auto [pinned, pinned_slope] = solve_with(1, 0.0);
+    const auto [fixed, fixed_slope] = solve_with(2, 0.0);
+
+    {
+        SCOPED_TRACE("pinned head: no head moment (scale: the fixed-head moment)");
+        EXPECT_LT(std::abs(pinned.moment_y), 1e-9 * std::abs(fixed.moment_y));
+        EXPECT_LT(std::abs(pinned.moment_z), 1e-9 * std::abs(fixed.moment_z));
+    }
+    {
+        SCOPED_TRACE("fixed head: the imposed slopes");
+        EXPECT_NEAR(fixed_slope[0], motion.rotation_z, 1e-12);
+        EXPECT_NEAR(fixed_slope[1], -motion.rotation_y, 1e-12);
+    }
+
+    struct Row {
+        const char* name;
+        double spring;
+        const PileHeadForces* expected;
+        double tolerance;  // relative
+    };
+    // K h / 2R_0 = 1e10: the spring's slope condition differs from the fixed one by 1e-10.
+    const Row rows[] = {
+        {"elastic head, huge spring = fixed head", 1e10 * 2.0 * kRigidity / (kLength / 100), &fixed, 1e-8},
+        {"elastic head, no spring = pinned head", 0.0, &pinned, 1e-10},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto [elastic, slope] = solve_with(3, row.spring);
+        (void)slope;
+        EXPECT_NEAR(elastic.force_y, row.expected->force_y, row.tolerance * std::abs(row.expected->force_y));
+        EXPECT_NEAR(elastic.force_z, row.expected->force_z, row.tolerance * std::abs(row.expected->force_z));
+        const double moment_scale = std::abs(fixed.moment_y);
+        EXPECT_NEAR(elastic.moment_y, row.expected->moment_y, row.tolerance * moment_scale);
+        EXPECT_NEAR(elastic.moment_z, row.expected->moment_z, row.tolerance * std::abs(fixed.moment_z));
+    }
+}
+
+// Moment-curvature curve of one axial-load level: straight lines through the origin of slope
+// `initial` up to `phi_yield`, then of slope `hardening`.
+MomentCurvatureCurve bilinear(double axial, double initial, double phi_yield, double hardening) {
+    MomentCurvatureCurve c;
+    c.axial_load = axial;
+    c.point_count = 3;
+    c.points[0] = CurvePoint{0.0, 0.0};
+    c.points[1] = CurvePoint{initial * phi_yield, phi_yield};  // (moment, curvature)
+    c.points[2] = CurvePoint{initial * phi_yield + hardening * 1.0, phi_yield + 1.0};
+    return c;
+}
+
+void use_moment_curvature(AnalysisContext& ctx, const MomentCurvatureSet& set) {
+    ctx.control.nonlinear_bending = 1;
+    ctx.mc_sets.assign(1, set);
+}
+
+// The pile section yields at a curvature of 5e-4 /m (50 kN m) and then hardens at 5 %.
+constexpr double kYieldCurvature = 5e-4;
+MomentCurvatureSet softening_set() {
+    MomentCurvatureSet set;
+    set.curve_count = 1;
+    set.curves[0] = bilinear(0.0, kRigidity, kYieldCurvature, 0.05 * kRigidity);
+    return set;
+}
+
+// A moderate spring: the head moment is the spring moment K (pile slope - cap rotation),
+// with the sign that resists the relative rotation, also when nonlinear bending changes the
+// head's rigidity during the iteration. The head force lies between the pinned and the fixed
+// head's.
+TEST(LateralPile, ElasticHeadMomentIsTheSpringMoment) {
+    const double spring = kRigidity;  // kN m per radian
+    const double rotation = 0.004;
+    const PileHeadMotion motion{kHeadDeflection, rotation, 0.0, 0.0, 0.0, 0.0};
+    struct Row {
+        const char* name;
+        bool softening;
+    };
+    const Row rows[] = {{"section rigidity", false}, {"softening moment-curvature set", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const auto make = [&](int connection) {
+            PileSpec spec;
+            spec.connection_y = connection;
+            spec.spring = spring;
+            auto ctx = make_pile(spec);
+            if (row.softening) use_moment_curvature(*ctx, softening_set());
+            ctx->lateral.controls.deflection_tolerance = 1e-10;
+            ctx->lateral.controls.max_pile_iterations = 200;
+            return ctx;
+        };
+        auto ctx = make(3);
+        const Solved s = solve(*ctx, motion);
+        ASSERT_EQ(s.status, 0);
+        ASSERT_TRUE(ctx->lateral.converged);
+        if (row.softening) {
+            EXPECT_LT(ctx->lateral.plane_y.rigidity[kNodeOffset], 0.9 * kRigidity);
+        }
+        // -EI y''(0) = -K (y'(0) - rotation): the difference form of the spring condition.
+        EXPECT_NEAR(s.forces.moment_y, -spring * (head_slope_y(*ctx) - rotation), 1e-6 * std::abs(s.forces.moment_y));
+
+        auto pinned = make(1);
+        auto fixed = make(2);
+        const double f_pinned = solve(*pinned, motion).forces.force_y;
+        const double f_fixed = solve(*fixed, motion).forces.force_y;
+        EXPECT_GT(s.forces.force_y, std::min(f_pinned, f_fixed));
+        EXPECT_LT(s.forces.force_y, std::max(f_pinned, f_fixed));
+    }
+}
+
+// ---------------------------------------------------------------- symmetry of the two planes
+
+// A nonlinear soil (p-y curves that yield at y = 5 mm) shared by both planes through the
+// resultant deflection: a round pile moved by d in any direction answers with the force and
+// moment of a pile moved by d along y, turned into that direction.
+TEST(LateralPile, RoundPileRespondsAlikeInEveryDirection) {
+    const auto nonlinear = [](AnalysisContext& ctx) {
+        for (int c = 0; c < 2; ++c) {
+            PyCurve& curve = ctx.py_sets[0].curves[c];
+            curve.point_count = 3;
+            curve.points[1] = CurvePoint{5.0, 0.005};  // (p, y): Es = 1000 up to 5 mm
+            curve.points[2] = CurvePoint{6.0, 0.1};
+        }
+    };
+    PileSpec spec;
+    spec.connection_y = spec.connection_z = 2;
+    const double d = 0.02;
+    auto along_y = make_pile(spec);
+    nonlinear(*along_y);
+    const Solved ref = solve(*along_y, PileHeadMotion{d, 0.0, 0.0, 0.0, 0.0, 0.0});
+    ASSERT_EQ(ref.status, 0);
+    ASSERT_TRUE(along_y->lateral.converged);
+    EXPECT_GT(along_y->lateral.iterations, 2);  // the moduli did change
+
+    const double angle = 0.6;  // radians from +y towards +z
+    auto skew = make_pile(spec);
+    nonlinear(*skew);
+    const Solved s = solve(*skew, PileHeadMotion{d * std::cos(angle), 0.0, d * std::sin(angle), 0.0, 0.0, 0.0});
+    ASSERT_EQ(s.status, 0);
+    ASSERT_TRUE(skew->lateral.converged);
+    const double tol = 1e-6;
+    EXPECT_NEAR(s.forces.force_y, ref.forces.force_y * std::cos(angle), tol * ref.forces.force_y);
+    EXPECT_NEAR(s.forces.force_z, ref.forces.force_y * std::sin(angle), tol * ref.forces.force_y);
+    EXPECT_NEAR(s.forces.moment_y, ref.forces.moment_y * std::cos(angle), tol * ref.forces.moment_y);
+    EXPECT_NEAR(s.forces.moment_z, ref.forces.moment_y * std::sin(angle), tol * ref.forces.moment_y);
+    // The yielded soil carries less than the linear soil would: H = y0 Es / beta.
+    EXPECT_LT(ref.forces.force_y, d * kSoilModulus / beta_of(kSoilModulus, kRigidity));
+}
+
+// ------------------------------------------------------------------------------ axial force
+
+// Beam-column on a Winkler foundation, EI y'''' + P y'' + Es y = 0 with P in compression:
+// y = Re(C e^(r x)) with r the root of EI r^4 + P r^2 + Es = 0 that decays (Re r < 0,
+// Im r > 0). A pinned head at y0 gives Re C = y0 and Re(C r^2) = 0; the head force is the
+// shear EI y''' + P y' at the head.
+double beam_column_head_force(double es, double ei, double p, double y0) {
+    using C = std::complex<double>;
+    const C r2 = (-p + std::sqrt(C(p * p - 4.0 * ei * es))) / (2.0 * ei);
+    C r = std::sqrt(r2);
+    if (r.real() > 0.0) r = -r;
+    if (r.imag() < 0.0) r = std::conj(r);
+    // C = y0 + i c with Re((y0 + i c) r^2) = 0  ->  c = y0 Re(r^2) / Im(r^2).
+    const C coeff(y0, y0 * (r * r).real() / (r * r).imag());
+    return ei * (coeff * r * r * r).real() + p * (coeff * r).real();
+}
+
+TEST(LateralPile, AxialCompressionSoftensThePile) {
+    // P = sqrt(EI Es) / 4 = 2500 kN. (At P = sqrt(EI Es) the pinned head has no lateral
+    // stiffness left: the closed form gives H = 0.)
+    const double compression = 0.25 * std::sqrt(kRigidity * kSoilModulus);
+    struct Row {
+        const char* name;
+        double axial;
+    };
+    const Row rows[] = {{"no axial force", 0.0}, {"compression sqrt(EI Es) / 4", compression}};
+    double force[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        auto ctx = make_pile(PileSpec{});
+        const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, rows[i].axial, 0.0});
+        ASSERT_EQ(s.status, 0);
+        force[i] = s.forces.force_y;
+        const double expected = beam_column_head_force(kSoilModulus, kRigidity, rows[i].axial, kHeadDeflection);
+        EXPECT_LT(relative_error(force[i], expected), 0.005);
+    }
+    // The same lateral force H deflects the head by y0 H / F: more under compression.
+    const double h = force[0];
+    EXPECT_GT(kHeadDeflection * h / force[1], kHeadDeflection);
+}
+
+// A fixed-head pile without soil under an axial compression P is a column built in at its
+// head and free at its tip. Turned at the head by theta (y(0) = 0, y'(0) = theta), with
+// k = sqrt(P / EI): EI y'''' + P y'' = 0 with a free tip (y'' = 0, EI y''' + P y' = 0) gives
+// y = (theta / k) (sin kx - tan kL (cos kx - 1)), so the head moment -EI y''(0) is
+// -P theta tan(kL) / k and the tip deflects by theta tan(kL) / k. Half the buckling load
+// pi^2 EI / 4L^2 is taken.
+TEST(LateralPile, AxialForceOnAColumnWithoutSoil) {
+    PileSpec spec;
+    spec.connection_y = 2;
+    spec.soil_modulus = 0.0;
+    spec.length = 10.0;
+    auto ctx = make_pile(spec);
+    const double pi = 2.0 * std::asin(1.0);
+    const double p = 0.5 * pi * pi * kRigidity / (4.0 * spec.length * spec.length);
+    const double theta = 0.001;
+    const Solved s = solve(*ctx, PileHeadMotion{0.0, theta, 0.0, 0.0, p, 0.0});
+    ASSERT_EQ(s.status, 0);
+    const double k = std::sqrt(p / kRigidity);
+    const double t = std::tan(k * spec.length);
+    EXPECT_LT(relative_error(s.forces.moment_y, -p * theta * t / k), 1e-3);
+    EXPECT_LT(relative_error(ctx->lateral.plane_y.deflection[spec.increments + kNodeOffset], theta * t / k), 1e-3);
+    EXPECT_NEAR(s.forces.force_y, 0.0, 1e-9);  // no lateral load anywhere
+}
+
+// --------------------------------------------------------------------- nonlinear bending
+
+TEST(LateralPile, SofteningMomentCurvatureLowersRigidityWhereTheMomentIsLarge) {
+    // Fixed head at 10 mm: the linear head moment is y0 Es / (2 beta^2) = 100 kN m, at a
+    // curvature of 1e-3 /m, twice the yield curvature.
+
+    PileSpec spec;
+    spec.connection_y = 2;
+    auto linear = make_pile(spec);
+    const Solved lin = solve(*linear, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
+    auto ctx = make_pile(spec);
+    use_moment_curvature(*ctx, softening_set());
+    // The secant rigidities settle slowly (about 15 % per iteration near the solution).
+    ctx->lateral.controls.deflection_tolerance = 1e-9;
+    const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
+    ASSERT_EQ(s.status, 0);
+    ASSERT_TRUE(ctx->lateral.converged);
+
+    const auto& plane = ctx->lateral.plane_y;
+    const double yield_moment = kRigidity * kYieldCurvature;
+    EXPECT_GT(lin.forces.moment_y, 1.5 * yield_moment);  // the head does yield
+    EXPECT_LT(s.forces.moment_y, lin.forces.moment_y);
+    int yielded = 0;
+    for (int k = 0; k <= spec.increments; ++k) {
+        SCOPED_TRACE("node " + std::to_string(k));
+        const double m = std::abs(plane.moment[k + kNodeOffset]);
+        const double r = plane.rigidity[k + kNodeOffset];
+        if (m > 1.01 * yield_moment) {
+            ++yielded;
+            EXPECT_LT(r, 0.99 * kRigidity);
+        } else if (m < 0.99 * yield_moment) {
+            EXPECT_NEAR(r, kRigidity, 1e-9 * kRigidity);  // below yield: the initial slope
+        }
+    }
+    EXPECT_GT(yielded, 0);
+}
+
+// Two axial-load levels, each a straight line: the rigidity at every node is the line's
+// slope, interpolated linearly in the axial force between the levels.
+TEST(LateralPile, RigidityInterpolatesBetweenAxialLoadLevels) {
+    MomentCurvatureSet set;
+    set.curve_count = 2;
+    set.curves[0] = bilinear(0.0, 1.0e5, 1e-3, 1.0e5);
+    set.curves[1] = bilinear(1000.0, 2.0e5, 1e-3, 2.0e5);
+    struct Row {
+        const char* name;
+        double axial;
+        double rigidity;
+    };
+    const Row rows[] = {
+        {"between the levels: 1e5 + 0.25 (2e5 - 1e5)", 250.0, 1.25e5},
+        {"below the first level: the first level", -500.0, 1.0e5},
+        {"beyond the last level: the last level", 3000.0, 2.0e5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto ctx = make_pile(PileSpec{});
+        use_moment_curvature(*ctx, set);
+        const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, row.axial, 0.0});
+        ASSERT_EQ(s.status, 0);
+        for (int k = 0; k <= 100; k += 10) {
+            EXPECT_NEAR(ctx->lateral.plane_y.rigidity[k + kNodeOffset], row.rigidity, 1e-9 * row.rigidity);
+            EXPECT_NEAR(ctx->lateral.plane_z.rigidity[k + kNodeOffset], row.rigidity, 1e-9 * row.rigidity);
+        }
+    }
+}
+
+// ------------------------------------------------------------------------- section results
+
+// Combined stress and demand/capacity at the head of a fixed-head pile moved along z only,
+// in a section that is half as stiff about local y (the z-plane's axis) as about local z.
+// Closed form with EI = 2e8 x 2.5e-4 = 5e4 kN m2 on a 32 m pile (beta L = 8.5, beta h =
+// 0.085): M0 = z0 Es / (2 beta^2),
+// H = z0 Es / beta. The head shear is a one-sided difference, the shear half an increment
+// below the head: H - Es z0 h / 2 to second order.
+TEST(LateralPile, StressAndDemandCapacityAtTheHead) {
+    PileSpec spec;
+    spec.connection_z = 2;
+    spec.inertia_y = 0.5 * kInertia;
+    spec.length = 32.0;
+    auto ctx = make_pile(spec);
+    ctx->lateral.controls.bending_resistance_factor = 0.9;
+    ctx->lateral.controls.shear_resistance_factor = 0.75;
+    const double axial = 100.0;
+    const Solved s = solve(*ctx, PileHeadMotion{0.0, 0.0, kHeadDeflection, 0.0, axial, 0.0});
+    ASSERT_EQ(s.status, 0);
+
+    const double beta = beta_of(kSoilModulus, kModulus * spec.inertia_y);
+    const double m0 = kHeadDeflection * kSoilModulus / (2.0 * beta * beta);
+    const double shear = kHeadDeflection * kSoilModulus / beta - kSoilModulus * kHeadDeflection * (spec.length / 100) / 2.0;
+    const CrossSection& cs = ctx->cross_sections[0];
+    EXPECT_LT(relative_error(ctx->lateral.stress[0], axial / cs.area + m0 * cs.diameter / (2.0 * spec.inertia_y)), 0.005);
+    EXPECT_LT(relative_error(ctx->lateral.bending_ratio[0], m0 / cs.moment_capacity / 0.9), 0.005);
+    EXPECT_LT(relative_error(ctx->lateral.shear_ratio[0], shear / cs.shear_capacity / 0.75), 0.005);
+}
+
+// ---------------------------------------------------------------------- distributed load
+
+// A fixed-head pile in no soil is a cantilever from its head; under a uniform load w its head
+// moment is w L^2 / 2 (the pile bends towards +y, so -EI y'' at the head is negative), and
+// the head force is the load summed with full weight at the n + 1 nodes.
+TEST(LateralPile, UniformLoadOnACantilever) {
+    PileSpec spec;
+    spec.connection_y = 2;
+    spec.soil_modulus = 0.0;
+    spec.head_x = 3.0;  // the load is read at the distance from the head, not the coordinate
+    auto ctx = make_pile(spec);
+    const int n = spec.increments;
+    const double h = kLength / n;
+    const double w = 2.0;  // kN/m
+    DistributedLoadProfile profile;
+    profile.node_count = n + 1;
+    for (int k = 0; k <= n; ++k) {
+        profile.x[k] = k == 0 ? 0.0 : profile.x[k - 1] + h;
+        profile.load_y[k] = w;
+        profile.load_z[k] = 0.1 * k;  // a different value at every node
+    }
+    ctx->lateral.controls.load_profiles.assign(1, profile);
+
+    const Solved s = solve(*ctx, PileHeadMotion{0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+    ASSERT_EQ(s.status, 0);
+    ASSERT_TRUE(ctx->lateral.converged);
+    for (int k = 0; k <= n; ++k) EXPECT_EQ(ctx->lateral.plane_z.load[k + kNodeOffset], 0.1 * k);
+    EXPECT_NEAR(s.forces.force_y, -(n + 1) * h * w, 1e-9);
+    EXPECT_LT(relative_error(s.forces.moment_y, -w * kLength * kLength / 2.0), 1e-9);
+    // Tip deflection w L^4 / 8EI = 6.4 m, to the discretisation error of the grid.
+    const double tip = ctx->lateral.plane_y.deflection[n + kNodeOffset];
+    EXPECT_LT(relative_error(tip, w * std::pow(kLength, 4) / (8.0 * kRigidity)), 1e-3);
+}
+
+// ----------------------------------------------------------------------- embedded cap
+
+// With an embedded cap the user curves are also read at the cap, at 0.99 of the head
+// coordinate and the cap's lateral deflection, combining the p values in depth.
+TEST(LateralPile, EmbeddedCapReadsTheUserCurvesAtTheCap) {
+    PileSpec spec;
+    spec.head_x = 2.0;
+    spec.deepest_curve = 100.0;
+    auto ctx = make_pile(spec);
+    ctx->control.cap_embedded = 1;
+    ctx->py_sets[0].curves[1].points[1] = CurvePoint{3000.0, 1.0};  // p = 3000 y at depth 100
+    ctx->lateral.controls.cap_lateral_deflection = 0.01;
+    const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
+    ASSERT_EQ(s.status, 0);
+    // At y = 0.01: p = 10 at depth 0, 30 at depth 100; depth 0.99 x 2 = 1.98:
+    // p = 30 - (30 - 10) (100 - 1.98) / 100 = 10.396.
+    EXPECT_NEAR(ctx->py.cap_resistance, 10.396, 1e-6);
+}
+
+// ------------------------------------------------------------------ generated p-y curves
+
+// The pile of `make_pile` in one soil layer of the given type from X = top to X = 50, whose
+// p-y curves are generated; the group's head lies at `head_x`.
+std::unique_ptr<AnalysisContext> make_pile_in_layer(int soil_type, const SoilLayerValues& values, double top,
+                                                    double head_x) {
+    PileSpec spec;
+    spec.head_x = head_x;
+    auto ctx = make_pile(spec);
+    ctx->control.user_py_curves = 0;
+    SoilLayer layer;
+    layer.soil_type = soil_type;
+    layer.top = top;
+    layer.bottom = 50.0;
+    layer.at_top = values;
+    layer.at_bottom = values;
+    ctx->soil_layers.push_back(layer);
+    build_soil_profile(*ctx);
+    prepare_nodes(*ctx, 1);
+    ctx->lateral.controls.deflection_tolerance = 1e-7;
+    return ctx;
+}
+
+// Soft clay (c = 20 kPa, gamma' = 8 kN/m3, e50 = 0.01): the soil resists a push to -y as it
+// resists a push to +y, so the two answers are opposite; and the head force integrated
+// from the soil reaction agrees with the shear from the pile's own derivatives at the head.
+TEST(LateralPile, GeneratedSoftClayCurves) {
+    const SoilLayerValues clay{8.0, 20.0, 0.0, 0.0, 0.0, 0.01, 0.0, 0.0, 0.0};
+    PileHeadForces forces[2];
+    for (int sign = 0; sign < 2; ++sign) {
+        SCOPED_TRACE(sign == 0 ? "push to +y" : "push to -y");
+        auto ctx = make_pile_in_layer(1, clay, 0.0, 0.0);
+        const double y0 = sign == 0 ? 0.02 : -0.02;
+        const Solved s = solve(*ctx, PileHeadMotion{y0, 0.0, 0.0, 0.0, 0.0, 0.0});
+        ASSERT_EQ(s.status, 0);
+        ASSERT_TRUE(ctx->lateral.converged);
+        EXPECT_GT(ctx->lateral.iterations, 2);
+        forces[sign] = s.forces;
+        // The head shear is the shear half an increment below the head (one-sided
+        // difference); the soil over that half increment accounts for the difference.
+        const double shear = ctx->lateral.plane_y.shear[kNodeOffset];
+        EXPECT_NEAR(shear, s.forces.force_y, 0.02 * std::abs(s.forces.force_y));
+    }
+    EXPECT_GT(forces[0].force_y, 0.0);
+    EXPECT_EQ(forces[1].force_y, -forces[0].force_y);
+    EXPECT_EQ(forces[1].moment_y, -forces[0].moment_y);
+}
+
+// The first solution starts from Es = k z, z the depth below the ground line: for a head 2 m
+// above the coordinate origin, at the ground surface, z is the distance from the head.
+// (Stopping after that solution leaves its moduli in place.)
+TEST(LateralPile, StartingModuliGrowWithDepthBelowTheGroundLine) {
+    const double k = 2.0e4;  // kN/m3
+    const SoilLayerValues sand{9.0, 0.0, 35.0, k, 0.0, 0.0, 0.0, 0.0, 0.0};
+    auto ctx = make_pile_in_layer(4, sand, -2.0, -2.0);
+    ctx->lateral.controls.max_pile_iterations = 1;
+    (void)solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
+    const double h = kLength / 100;
+    for (int node = 0; node <= 100; node += 5) {
+        SCOPED_TRACE("node " + std::to_string(node));
+        EXPECT_NEAR(ctx->lateral.soil_modulus[node + kNodeOffset], k * node * h, 1e-6 * k * kLength);
+    }
+}
+
+// ----------------------------------------------------------------------------- failures
+
+TEST(LateralPile, FailuresRaiseTheIterationFault) {
+    struct Row {
+        const char* name;
+        int max_iterations;
+        double deepest_curve;
+        const char* message;  // written from the layouts by hand
+    };
+    const Row rows[] = {
+        {"iteration limit 1: no closure", 1, 100.0,
+         "     ** WARNING **  NO CLOSURE OF A LLP AFTER     1  ITERATIONS          PILE GROUP    1"},
+        {"user curves end above the tip", 100, 30.0, "  -  P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PileSpec spec;
+        spec.deepest_curve = row.deepest_curve;
+        auto ctx = make_pile(spec);
+        std::string report, runtime;
+        ctx->files.report.memory = &report;
+        ctx->files.runtime.memory = &runtime;
+        ctx->lateral.controls.max_pile_iterations = row.max_iterations;
+        const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
+        EXPECT_EQ(s.status, 0);
+        EXPECT_EQ(ctx->lateral.controls.iteration_fault, 1);
+        EXPECT_FALSE(ctx->lateral.converged);
+        EXPECT_EQ(s.forces.force_y, 0.0);
+        EXPECT_EQ(s.forces.moment_y, 0.0);
+        EXPECT_NE(report.find(row.message), std::string::npos) << report;
+    }
+}
+
+TEST(LateralPile, NonClosureIsAlsoLogged) {
+    auto ctx = make_pile(PileSpec{});
+    std::string runtime;
+    ctx->files.runtime.memory = &runtime;
+    ctx->lateral.controls.max_pile_iterations = 1;
+    (void)solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
+    EXPECT_EQ(ctx->lateral.iterations, 1);
+    EXPECT_NE(runtime.find("NO CLOSURE OF A LLP AFTER     1  ITERATIONS          PILE GROUP    1"),
+              std::string::npos)
+        << runtime;
+}
+
+TEST(LateralPile, UnpreparedGridIsRefused) {
+    auto ctx = make_pile(PileSpec{});
+    ctx->nodes.node_count = 0;
+    std::string runtime;
+    ctx->files.runtime.memory = &runtime;
+    const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
+    EXPECT_EQ(s.status, status::kInvalidValue);
+    EXPECT_FALSE(ctx->lateral.converged);
+}
+
+}  // namespace

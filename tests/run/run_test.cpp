@@ -1,0 +1,268 @@
+// Run control: the entry's handshake, the file list, the file set and the shape of a run.
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/status.h"
+#include "report/report.h"
+#include "run/run.h"
+
+namespace fs = std::filesystem;
+using namespace terva;
+
+namespace {
+
+// The smallest input that the reader accepts: every section present and empty.
+constexpr const char* kEmptyModel = R"(EMPTY MODEL FOR RUN CONTROL
+second title line
+CONTROL
+1 3 0 0 0 0 0 0 0 0 0 0
+PILE CAP
+0.0 0.0 0.0
+LOAD CASES
+0 0 0 0
+LOAD COMBINATIONS
+0 0 0 0
+DISTRIBUTED LOAD SETS
+0
+PILE GROUPS
+0
+PILE PROPERTIES
+0
+CROSS SECTIONS
+0
+SOIL LAYERS
+0
+)";
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::istringstream in(text);
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+// A scratch working folder with an input file and a file list; the test runs inside it.
+class RunFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("terva_run_" + std::to_string(::getpid()) + "_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        previous_ = fs::current_path();
+        fs::current_path(dir_);
+        std::ofstream(dir_ / "model.dat") << kEmptyModel;
+        report::set_fixed_clock(report::DateTime{2024, 3, 5, 9, 7, 30});
+    }
+    void TearDown() override {
+        report::set_fixed_clock(std::nullopt);
+        fs::current_path(previous_);
+        fs::remove_all(dir_);
+    }
+
+    // Writes Names.dat; `progress` replaces the progress file's line.
+    void write_file_list(const std::string& progress = "model.prg", int lines = 15) {
+        const std::vector<std::string> all = {
+            "TEST1.0 ", "free text", "", (dir_ / "model.dat").string(), "model.out", "model.sum",
+            "model.plt", "model.run", "model.sta", "model.res", progress, "model.axl",
+            "model.sf1", "model.sf2", "model.ind"};
+        std::ofstream out(dir_ / "Names.dat");
+        for (int i = 0; i < lines; ++i) out << all[i] << '\n';
+    }
+
+    fs::path dir_;
+    fs::path previous_;
+};
+
+TEST_F(RunFolder, WrongHandshakeReturnsOneAndTouchesNoFile) {
+    write_file_list();
+    std::ofstream(dir_ / "model.prg") << "previous message\n";
+    const auto before = fs::last_write_time(dir_ / "model.prg");
+    EXPECT_EQ(run::run_analysis(run::kHandshake + 1), status::kHandshakeMismatch);
+    EXPECT_EQ(read_file(dir_ / "model.prg"), "previous message\n");
+    EXPECT_EQ(fs::last_write_time(dir_ / "model.prg"), before);
+    for (const char* name : {"model.out", "model.sum", "model.plt", "model.run", "model.sta",
+                             "model.res", "model.axl"}) {
+        EXPECT_FALSE(fs::exists(dir_ / name)) << name;
+    }
+}
+
+TEST_F(RunFolder, EmptyModelRunsToCompletion) {
+    write_file_list();
+    ASSERT_EQ(run::run_analysis(run::kHandshake), status::kOk);
+
+    // The progress file holds the start message, written as free-format output, and an empty line.
+    EXPECT_EQ(read_file(dir_ / "model.prg"), " - ANALYSIS STARTED\n\n");
+
+    const std::vector<std::string> runtime = lines_of(read_file(dir_ / "model.run"));
+    ASSERT_GE(runtime.size(), 4u);
+    EXPECT_EQ(runtime[0], "");
+    EXPECT_EQ(runtime[1], "            TERVA for Windows, Version TEST1.0 ");
+    EXPECT_EQ(runtime.back(), "     ANALYSIS COMPLETED");
+
+    // Banner, then the file-name block with POSIX paths (no drive), then the date stamp.
+    const std::vector<std::string> report = lines_of(read_file(dir_ / "model.out"));
+    const std::string rule = "     " + std::string(73, '=');
+    ASSERT_GE(report.size(), 22u);
+    EXPECT_EQ(report[0], rule);
+    EXPECT_EQ(report[2], std::string(20, ' ') + "  TERVA for Windows, Version TEST1.0 ");
+    EXPECT_EQ(report[4], std::string(20, ' ') + "   Analysis of A Group of Piles ");
+    EXPECT_EQ(report[5], std::string(20, ' ') + "Subjected to Axial and Lateral Loading ");
+    EXPECT_EQ(report[7], rule);
+    EXPECT_EQ(report[10], "     Path to file locations      : " + dir_.string() + "/");
+    EXPECT_EQ(report[11], "     Name of input data file     : model.dat");
+    EXPECT_EQ(report[12], "     Name of output file         : model.out");
+    EXPECT_EQ(report[13], "     Name of output summary file : model.sum");
+    EXPECT_EQ(report[14], "     Name of plot output file    : model.plt");
+    EXPECT_EQ(report[15], "     Name of runtime file        : model.run");
+    EXPECT_EQ(report[16], "");
+    EXPECT_EQ(report[17], "");
+    EXPECT_EQ(report[18], "     " + std::string(73, '-'));
+    EXPECT_EQ(report[19], std::string(26, ' ') + "Time and Date of Analysis");
+    EXPECT_EQ(report[22], std::string(15, ' ') + "Date:  March 05, 2024     Time:  09:07:30");
+}
+
+TEST_F(RunFolder, TwoConsecutiveCallsWriteTheSameFiles) {
+    write_file_list();
+    ASSERT_EQ(run::run_analysis(run::kHandshake), status::kOk);
+    const std::string report = read_file(dir_ / "model.out");
+    const std::string runtime = read_file(dir_ / "model.run");
+    const std::string summary = read_file(dir_ / "model.sum");
+    ASSERT_EQ(run::run_analysis(run::kHandshake), status::kOk);
+    EXPECT_EQ(read_file(dir_ / "model.out"), report);
+    EXPECT_EQ(read_file(dir_ / "model.run"), runtime);
+    EXPECT_EQ(read_file(dir_ / "model.sum"), summary);
+}
+
+TEST_F(RunFolder, ProgressFileThatCannotBeOpenedDoesNotStopTheRun) {
+    struct Case {
+        const char* name;
+        std::string progress;
+    };
+    const Case cases[] = {{"empty name", ""}, {"folder that does not exist", "no/such/folder/model.prg"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        write_file_list(c.progress);
+        EXPECT_EQ(run::run_analysis(run::kHandshake), status::kOk);
+        EXPECT_EQ(lines_of(read_file(dir_ / "model.run")).back(), "     ANALYSIS COMPLETED");
+    }
+}
+
+TEST_F(RunFolder, FailuresOfTheFileSetEndTheRunWithTheirOwnStatus) {
+    struct Case {
+        const char* name;
+        int lines;           // lines written to Names.dat (0: no file at all)
+        bool remove_input;   // the input data file is missing
+        bool block_report;   // the output report cannot be created
+        int expected;
+    };
+    const Case cases[] = {
+        {"no Names.dat", 0, false, false, status::kFileListUnreadable},
+        {"Names.dat of 14 lines", 14, false, false, status::kFileListUnreadable},
+        {"missing input data file", 15, true, false, status::kFileOpenFailed},
+        {"output report cannot be created", 15, false, true, status::kFileOpenFailed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(dir_ / "Names.dat");
+        if (c.lines > 0) write_file_list("model.prg", c.lines);
+        if (c.remove_input) fs::remove(dir_ / "model.dat");
+        if (c.block_report) fs::create_directory(dir_ / "model.out");  // a folder in its place
+        EXPECT_EQ(run::run_analysis(run::kHandshake), c.expected);
+        std::ofstream(dir_ / "model.dat") << kEmptyModel;
+        fs::remove_all(dir_ / "model.out");
+    }
+}
+
+TEST_F(RunFolder, MalformedInputEndsWithTheSectionReachedAndAReason) {
+    write_file_list();
+    std::ofstream(dir_ / "model.dat") << "T1\nT2\nCONTROL\n1 3 0 0 0 0 0 0 0 0 0 0\nPILE CAP\n0.0 abc 0.0\n";
+    EXPECT_EQ(run::run_analysis(run::kHandshake), status::kInputMalformed);
+    const std::vector<std::string> runtime = lines_of(read_file(dir_ / "model.run"));
+    ASSERT_GE(runtime.size(), 2u);
+    EXPECT_EQ(runtime[runtime.size() - 2].rfind("     READING PILE CAP", 0), 0u);
+    EXPECT_NE(runtime.back().find("abc"), std::string::npos);
+}
+
+TEST(PathSplit, PosixPathsHaveNoDrive) {
+    struct Case {
+        const char* path;
+        const char* directory;
+        const char* name;
+        const char* extension;
+    };
+    const Case cases[] = {
+        {"/data/job/pile.dat", "/data/job/", "pile", ".dat"},
+        {"pile.dat", "", "pile", ".dat"},
+        {"/data/job.v2/pile", "/data/job.v2/", "pile", ""},
+        {"/data/.hidden", "/data/", ".hidden", ""},
+        {"a/b.c.d", "a/", "b.c", ".d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const run::PathParts parts = run::split_path(c.path);
+        EXPECT_EQ(parts.drive, "");
+        EXPECT_EQ(parts.directory, c.directory);
+        EXPECT_EQ(parts.name, c.name);
+        EXPECT_EQ(parts.extension, c.extension);
+    }
+}
+
+// The shared library exports the entry under both names, and nothing of the engine besides.
+TEST_F(RunFolder, SharedLibraryExportsTheEntryByName) {
+    void* handle = dlopen(TERVA_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    using Entry = std::int32_t (*)(std::int32_t);
+    auto entry = reinterpret_cast<Entry>(dlsym(handle, "ITERVA8"));
+    auto underscored = reinterpret_cast<Entry>(dlsym(handle, "_ITERVA8"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry, underscored);
+    EXPECT_EQ(dlsym(handle, "_ZN5terva3run12run_analysisEi"), nullptr);
+    write_file_list();
+    EXPECT_EQ(entry(run::kHandshake + 7), status::kHandshakeMismatch);
+    EXPECT_FALSE(fs::exists(dir_ / "model.out"));
+    EXPECT_EQ(entry(run::kHandshake), status::kOk);
+    EXPECT_TRUE(fs::exists(dir_ / "model.out"));
+    dlclose(handle);
+
+    // Only the two entry names (and what the toolchain adds) are defined in the dynamic symbol table.
+    const std::string command = std::string("nm -D --defined-only ") + TERVA_SHARED_LIBRARY;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char line[512];
+    std::vector<std::string> names;
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string s(line);
+        const std::size_t space = s.rfind(' ');
+        std::string name = s.substr(space + 1);
+        while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
+        // Symbols that the linker itself defines in every shared object.
+        if (name == "_init" || name == "_fini" || name == "_edata" || name == "_end" ||
+            name == "__bss_start") {
+            continue;
+        }
+        names.push_back(name);
+    }
+    pclose(pipe);
+    EXPECT_EQ(names, (std::vector<std::string>{"ITERVA8", "_ITERVA8"}));
+}
+
+}  // namespace
