@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "cap/cap.h"
 #include "model/model.h"
 #include "pile/pile.h"
 
@@ -17,13 +18,15 @@ namespace {
 std::size_t g_allocations = 0;
 }  // namespace
 
-void* operator new(std::size_t size) {
+// Kept out of line so that no call site sees the malloc behind the new (or the free behind
+// the delete) and takes them for a mismatched pair.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     ++g_allocations;
     if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -75,17 +78,10 @@ std::unique_ptr<AnalysisContext> soft_clay_pile(int connection) {
     build_section_properties(*ctx);
     build_soil_profile(*ctx);
 
-    // Node grid of the group as the per-pile dispatch prepares it: the whole pile lies in
-    // the one clay layer.
-    PileNodes& nodes = ctx->nodes;
-    nodes.group = 1;
-    nodes.node_count = prop.increments + 1;
-    nodes.h = prop.length / prop.increments;
-    nodes.x[0] = 0.0;
-    for (int k = 1; k <= prop.increments; ++k) nodes.x[k] = nodes.x[k - 1] + nodes.h;
-    nodes.first_node[0] = 1;
-    nodes.last_node[0] = prop.increments + 1;
-
+    // Node grid of the group, as the per-pile dispatch prepares it.
+    int status = 0;
+    prepare_pile_nodes(*ctx, 1, status);
+    if (status != 0) return nullptr;
     ctx->lateral.controls.max_pile_iterations = 100;
     return ctx;
 }
@@ -93,6 +89,10 @@ std::unique_ptr<AnalysisContext> soft_clay_pile(int connection) {
 // Argument: the deflection tolerance as a power of ten in metres (5: 0.01 mm, 6: 0.001 mm).
 void solve_in_soft_clay(benchmark::State& state, int connection) {
     auto ctx = soft_clay_pile(connection);
+    if (!ctx) {
+        state.SkipWithError("the node grid could not be prepared");
+        return;
+    }
     ctx->lateral.controls.deflection_tolerance = std::pow(10.0, -static_cast<double>(state.range(0)));
     // 20 mm at the head, diagonally across both planes, and 500 kN of compression.
     const PileHeadMotion motion{0.014, 0.0, 0.014, 0.0, 500.0, 0.0};

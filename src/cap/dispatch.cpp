@@ -90,9 +90,8 @@ void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Ve
 
     // Axial force and torque from the group's curves. A failed reading of either ends the
     // run after this reaction assembly, whatever group comes after it.
-    double axial = axial_force_from_curve(ctx, group, ul[0]);
+    const double axial = axial_force_from_curve(ctx, group, ul[0]);
     if (ul[0] != 0.0 && cs.axial_failure == 1) cs.assembly_axial_failure = 1;
-    axial *= grp.axial_force_factor;
     double torque = torque_from_curve(ctx, group, ul[3]);
     if (cs.axial_failure == 1) cs.assembly_axial_failure = 1;
     // A pile pinned in either plane cannot carry a twist into the cap.
@@ -106,7 +105,9 @@ void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Ve
     motion.rotation_z = ul[5];
     motion.deflection_z = ul[2];
     motion.rotation_y = ul[4];
-    motion.axial_force = axial;
+    // The factor weighs the axial force in the beam-column equation of the lateral analysis;
+    // the cap carries the whole force of the curve.
+    motion.axial_force = axial * grp.axial_force_factor;
     motion.torque = torque;
     PileHeadForces head;
     solve_lateral_pile(ctx, group, motion, head, status);

@@ -81,6 +81,14 @@ void validate_references(AnalysisContext& ctx, int& status) {
             check.entry(std::abs(row.py_set), size_of(ctx.py_sets), where + " (layer of user p-y curves)",
                         "p-y curve set");
         }
+        // Generated curves come from the soil profile: without soil layers there is none.
+        const bool no_soil = ctx.soil_layers.empty();
+        if (no_soil && row.ls_curve == 0) {
+            check.invalid(where + " asks for a generated load-settlement curve, but no soil layers are defined");
+        }
+        if (no_soil && three_d && row.tr_curve == 0) {
+            check.invalid(where + " asks for a generated torque-rotation curve, but no soil layers are defined");
+        }
         const int user_ls = c.user_load_settlement == 1 ? size_of(ctx.ls_curves) : 0;
         if (row.ls_curve > 0) check.entry(row.ls_curve, user_ls, where, "load-settlement curve");
         if (row.ls_curve < 0 && status == status::kOk && !generated(true, -row.ls_curve)) {

@@ -68,6 +68,16 @@ struct LinearPile {
     double alpha = 0.0, beta = 90.0;     // degrees: a vertical pile
     int connection = 2;                  // both planes: 2 fixed, 1 pinned
     double axial_force_factor = 1.0;
+    double ground = 0.0;                 // distance from the head to the ground surface
+    int ls_curve = 1;                    // 1 the straight line, 2.. the extra curves
+};
+
+using CurvePoints = std::vector<std::pair<double, double>>;  // (load, settlement) pairs
+
+struct GroupOptions {
+    int cap_embedded = 0;
+    double cap_thickness = 0.0;
+    std::vector<CurvePoints> extra_ls_curves;  // load-settlement curves 2, 3, ...
 };
 
 struct LinearCase {
@@ -89,13 +99,13 @@ inline std::string format(const char* pattern, double v) {
 inline std::string number(double v) { return format("%.12g", v); }
 
 // A three-dimensional input (free units) of `piles` on the straight-line curves above, one
-// load case per entry of `cases`. The load-settlement curve may be replaced by `ls_points`
-// (load, settlement pairs, settlement ascending).
+// load case per entry of `cases`.
 inline std::string linear_group_input(const std::vector<LinearPile>& piles, const std::vector<LinearCase>& cases,
-                                      const std::vector<std::pair<double, double>>& ls_points = {}) {
+                                      const GroupOptions& options = {}) {
     std::ostringstream s;
-    s << "LINEAR PILE GROUP\nstraight-line curves\nCONTROL\n3 3 0 0 1 1 1 0 0 0 0 0\n";
-    s << "PILE CAP\n0.0 0.0 0.0\nLOAD CASES\n" << cases.size() << " 0 0 0\n";
+    s << "LINEAR PILE GROUP\nstraight-line curves\nCONTROL\n3 3 " << options.cap_embedded
+      << " 0 1 1 1 0 0 0 0 0\n";
+    s << "PILE CAP\n0.0 0.0 " << number(options.cap_thickness) << "\nLOAD CASES\n" << cases.size() << " 0 0 0\n";
     int n = 0;
     for (const LinearCase& c : cases) {
         ++n;
@@ -110,22 +120,21 @@ inline std::string linear_group_input(const std::vector<LinearPile>& piles, cons
     }
     s << "LOAD COMBINATIONS\n0 0 0 0\nDISTRIBUTED LOAD SETS\n0\nPILE GROUP ROWS\n" << piles.size() << '\n';
     for (const LinearPile& p : piles) {
-        s << p.connection << ' ' << p.connection << " 1 1 1 1\n";
+        s << p.connection << ' ' << p.connection << " 1 1 " << p.ls_curve << " 1\n";
         s << "0.0 0.0 1.0 1.0 1.0 1.0 " << number(p.axial_force_factor) << '\n';
         s << "0.0 " << number(p.y) << ' ' << number(p.z) << ' ' << number(p.alpha) << ' ' << number(p.beta)
-          << " 0.0\n";
+          << ' ' << number(p.ground) << '\n';
     }
     s << "PILE PROPERTIES\n1\n0 1 100 80.0 1000.0 1\n0.0 80.0 1 0 0\n";
     s << "CROSS SECTIONS\n1\n0 0 0\nGENERAL\n1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
     s << "0.0 1.0 1000.0 1000.0 0.0 1.0E6 0.0 0.0 0.0 0.0\n";
     s << "SOIL LAYERS\n0\n";
     s << "USER P-Y CURVES\n1\n0 2\n0.0\n2\n0.0 0.0\n4000.0 10.0\n100.0\n2\n0.0 0.0\n4000.0 10.0\n";
-    s << "LOAD-SETTLEMENT CURVES\n1\n";
-    if (ls_points.empty()) {
-        s << "0 3\n-1.0E6 -10.0\n0.0 0.0\n1.0E6 10.0\n";
-    } else {
-        s << "0 " << ls_points.size() << '\n';
-        for (const auto& [load, settlement] : ls_points) s << number(load) << ' ' << number(settlement) << '\n';
+    s << "LOAD-SETTLEMENT CURVES\n" << 1 + options.extra_ls_curves.size() << '\n';
+    s << "0 3\n-1.0E6 -10.0\n0.0 0.0\n1.0E6 10.0\n";
+    for (const CurvePoints& curve : options.extra_ls_curves) {
+        s << "0 " << curve.size() << '\n';
+        for (const auto& [load, settlement] : curve) s << number(load) << ' ' << number(settlement) << '\n';
     }
     s << "TORQUE-ROTATION CURVES\n1\n0 3\n-1.0E6 -1.0\n0.0 0.0\n1.0E6 1.0\n";
     return s.str();

@@ -1,7 +1,10 @@
 // Group reduction factors for closely spaced piles: the pair factors of piles in line, side by
 // side and skewed, the distances from which a neighbour no longer shields a pile, the piles of
-// a two-dimensional row, the combination of the two directions, the failures, and the tables.
+// a two-dimensional row, the combination of the two directions, the failures, the tables, and
+// a run of a 3 x 3 group under a rigid cap.
 #include <array>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -19,7 +22,7 @@ using namespace terva;
 constexpr double kLeading3 = 0.9314;
 constexpr double kTrailing3 = 0.7287;
 constexpr double kSide3 = 0.9298;
-constexpr double kDesignDigits = 5e-5;  // the design states these to four decimals
+constexpr double kFourDecimals = 5e-5;  // the expected values are quoted to four decimals
 
 struct Head {
     double y = 0.0;
@@ -104,8 +107,8 @@ TEST(DirectionalReductionFactors, TwoPilesThreeWidthsApart) {
         const bool along_y = c.direction == MovementDirection::y;
         const auto& p = along_y ? ctx.p_multiplier : ctx.p_multiplier_z;
         const auto& y = along_y ? ctx.y_multiplier : ctx.y_multiplier_z;
-        EXPECT_NEAR(p[0], c.group1, kDesignDigits);
-        EXPECT_NEAR(p[1], c.group2, kDesignDigits);
+        EXPECT_NEAR(p[0], c.group1, kFourDecimals);
+        EXPECT_NEAR(p[1], c.group2, kFourDecimals);
         EXPECT_EQ(y[0], 1.0);
         EXPECT_EQ(y[1], 1.0);
         // The other direction's tables are left alone.
@@ -170,9 +173,9 @@ TEST(DirectionalReductionFactors, PileFactorIsTheProductAndGroupFactorTheMean) {
         int status = status::kOk;
         directional_reduction_factors(ctx, MovementDirection::y, 1.0, status);
         ASSERT_EQ(status, status::kOk);
-        EXPECT_NEAR(ctx.p_multiplier[0], kSide3, kDesignDigits);
-        EXPECT_NEAR(ctx.p_multiplier[1], 0.8646, kDesignDigits);
-        EXPECT_NEAR(ctx.p_multiplier[2], kSide3, kDesignDigits);
+        EXPECT_NEAR(ctx.p_multiplier[0], kSide3, kFourDecimals);
+        EXPECT_NEAR(ctx.p_multiplier[1], 0.8646, kFourDecimals);
+        EXPECT_NEAR(ctx.p_multiplier[2], kSide3, kFourDecimals);
     }
     // The same three piles as one two-dimensional row of 3 at spacing 6 (offsets 0, +6, -6):
     // the group factor is the mean (0.8646 + 2 * 0.9298) / 3 = 0.9081.
@@ -181,7 +184,7 @@ TEST(DirectionalReductionFactors, PileFactorIsTheProductAndGroupFactorTheMean) {
         int status = status::kOk;
         directional_reduction_factors(ctx, MovementDirection::y, 1.0, status);
         ASSERT_EQ(status, status::kOk);
-        EXPECT_NEAR(ctx.p_multiplier[0], 0.9081, kDesignDigits);
+        EXPECT_NEAR(ctx.p_multiplier[0], 0.9081, kFourDecimals);
         EXPECT_EQ(ctx.y_multiplier[0], 1.0);
     }
     // Two-dimensional rows shield the piles of other rows too: two rows of 2 piles (offsets
@@ -196,8 +199,8 @@ TEST(DirectionalReductionFactors, PileFactorIsTheProductAndGroupFactorTheMean) {
         int status = status::kOk;
         directional_reduction_factors(ctx, MovementDirection::y, 1.0, status);
         ASSERT_EQ(status, status::kOk);
-        EXPECT_NEAR(ctx.p_multiplier[1], 0.8661, kDesignDigits);
-        EXPECT_NEAR(ctx.p_multiplier[0], 0.6230, kDesignDigits);
+        EXPECT_NEAR(ctx.p_multiplier[1], 0.8661, kFourDecimals);
+        EXPECT_NEAR(ctx.p_multiplier[0], 0.6230, kFourDecimals);
     }
 }
 
@@ -252,8 +255,8 @@ TEST(UpdateReductionFactors, FollowsTheCapDisplacementThenTheLoad) {
         int status = status::kOk;
         update_reduction_factors(ctx, c.disp, status);
         ASSERT_EQ(status, status::kOk);
-        EXPECT_NEAR(ctx.p_multiplier[0], c.group1, kDesignDigits);
-        EXPECT_NEAR(ctx.p_multiplier[1], c.group2, kDesignDigits);
+        EXPECT_NEAR(ctx.p_multiplier[0], c.group1, kFourDecimals);
+        EXPECT_NEAR(ctx.p_multiplier[1], c.group2, kFourDecimals);
         EXPECT_NEAR(ctx.y_multiplier[0], 1.0, 1e-15);
         EXPECT_NEAR(ctx.y_multiplier[1], 1.0, 1e-15);
     }
@@ -338,8 +341,8 @@ TEST(DirectionalReductionFactors, ReferenceWidthFallsBackToTheLastSectionLikeThe
     int status = status::kOk;
     directional_reduction_factors(ctx, MovementDirection::y, 1.0, status);
     ASSERT_EQ(status, status::kOk);
-    EXPECT_NEAR(ctx.p_multiplier[0], kTrailing3, kDesignDigits);
-    EXPECT_NEAR(ctx.p_multiplier[1], kLeading3, kDesignDigits);
+    EXPECT_NEAR(ctx.p_multiplier[0], kTrailing3, kFourDecimals);
+    EXPECT_NEAR(ctx.p_multiplier[1], kLeading3, kFourDecimals);
 }
 
 // ------------------------------------------------------------------- tables
@@ -403,9 +406,9 @@ TEST(WriteReductionFactors, TableKOfTheInputEcho) {
             "                2           0.9298       1.0000 \n";
         EXPECT_EQ(text, expected);
         // Combined by the load's direction, purely along Y.
-        EXPECT_NEAR(ctx.p_multiplier[0], kLeading3, kDesignDigits);
-        EXPECT_NEAR(ctx.p_multiplier[1], kTrailing3, kDesignDigits);
-        EXPECT_NEAR(ctx.p_multiplier_y[1], kTrailing3, kDesignDigits);
+        EXPECT_NEAR(ctx.p_multiplier[0], kLeading3, kFourDecimals);
+        EXPECT_NEAR(ctx.p_multiplier[1], kTrailing3, kFourDecimals);
+        EXPECT_NEAR(ctx.p_multiplier_y[1], kTrailing3, kFourDecimals);
     }
     // 3D, computed, loads without horizontal forces (senses +): the moment about Z weighs
     // the factors along Y, the moment about Y those along Z; without moments equal weights,
@@ -437,8 +440,8 @@ TEST(WriteReductionFactors, TableKOfTheInputEcho) {
             int status = status::kOk;
             write_reduction_factors(ctx, status);
             ASSERT_EQ(status, status::kOk);
-            EXPECT_NEAR(ctx.p_multiplier[0], c.group1, kDesignDigits);
-            EXPECT_NEAR(ctx.p_multiplier[1], c.group2, kDesignDigits);
+            EXPECT_NEAR(ctx.p_multiplier[0], c.group1, kFourDecimals);
+            EXPECT_NEAR(ctx.p_multiplier[1], c.group2, kFourDecimals);
         }
     }
     // 3D, user factors: printed along Y, then along Z, as given.
@@ -493,6 +496,180 @@ TEST(WriteReductionFactors, AZeroWidthStopsTheEcho) {
     write_reduction_factors(ctx, status);
     EXPECT_EQ(status, status::kReductionNoWidth);
     EXPECT_EQ(text, "");
+}
+
+// ------------------------------------------------------------------- a run of the cap
+
+// A 3 x 3 group of 24-in piles at 72 in (3 widths) in sand under a rigid cap, fixed heads,
+// computed reduction factors. Groups 1-3 stand at Y = -72, 4-6 at Y = 0, 7-9 at Y = +72, each
+// row at Z = -72, 0, +72. Case 1 pushes the cap towards +Y, case 2 towards -Y.
+constexpr const char* kThreeByThree = R"(3 X 3 GROUP AT THREE WIDTHS, COMPUTED REDUCTION FACTORS
+English units; the lateral load reverses between the two cases
+*** CONTROL PARAMETERS ***
+1 3 0 0 0 1 1 1 0 0 0 0
+*** PILE CAP ***
+0.0 0.0 0.0
+*** LOAD CASES ***
+2 0 0 0
+0 0 0 1 0 100 100
+1.0E-4 1.0E-5 0.25 0.05
+LATERAL LOAD TOWARDS +Y
+0 0 0 0 0 0 0
+0 1 1.0 0
+1
+900000.0 90000.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
+0
+0
+0 0 0 1 0 100 100
+1.0E-4 1.0E-5 0.25 0.05
+LATERAL LOAD TOWARDS -Y
+0 0 0 0 0 0 0
+0 1 1.0 0
+1
+900000.0 -90000.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
+0
+0
+*** LOAD COMBINATIONS ***
+0 0 0 0
+*** DISTRIBUTED LOAD SETS ***
+0
+*** PILE GROUP ROWS ***
+9
+2 2 1 0 1 1
+0.0 0.0 1.0 1.0 1.0 1.0 1.0
+0.0 -72.0 -72.0 0.0 0.0 0.0
+2 2 1 0 1 1
+0.0 0.0 1.0 1.0 1.0 1.0 1.0
+0.0 -72.0 0.0 0.0 0.0 0.0
+2 2 1 0 1 1
+0.0 0.0 1.0 1.0 1.0 1.0 1.0
+0.0 -72.0 72.0 0.0 0.0 0.0
+2 2 1 0 1 1
+0.0 0.0 1.0 1.0 1.0 1.0 1.0
+0.0 0.0 -72.0 0.0 0.0 0.0
+2 2 1 0 1 1
+0.0 0.0 1.0 1.0 1.0 1.0 1.0
+0.0 0.0 0.0 0.0 0.0 0.0
+2 2 1 0 1 1
+0.0 0.0 1.0 1.0 1.0 1.0 1.0
+0.0 0.0 72.0 0.0 0.0 0.0
+2 2 1 0 1 1
+0.0 0.0 1.0 1.0 1.0 1.0 1.0
+0.0 72.0 -72.0 0.0 0.0 0.0
+2 2 1 0 1 1
+0.0 0.0 1.0 1.0 1.0 1.0 1.0
+0.0 72.0 0.0 0.0 0.0 0.0
+2 2 1 0 1 1
+0.0 0.0 1.0 1.0 1.0 1.0 1.0
+0.0 72.0 72.0 0.0 0.0 0.0
+*** PILE PROPERTIES ***
+1
+0 1 60 600.0 29.0E6 1
+0.0 600.0 1 0 0
+*** CROSS SECTIONS ***
+1
+0 0 0
+GENERAL_24
+24.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
+11.2E6 36.9 2549.0 2549.0 0.0 5.71E10 9.94E6 3.98E5 0.0 0.0
+*** SOIL LAYERS ***
+1
+0 4
+0.0 720.0
+2 9
+0.0336 0.0 34.0 90.0 0.0 0.0 0.0 0.0 0.0
+0.0336 0.0 36.0 90.0 0.0 0.0 0.0 0.0 0.0
+*** LOAD-SETTLEMENT CURVES ***
+1
+0 5
+-300000.0 -0.5
+-100000.0 -0.1
+0.0 0.0
+300000.0 0.1
+600000.0 0.5
+*** TORQUE-ROTATION CURVES ***
+1
+0 3
+-1.0E6 -0.01
+0.0 0.0
+1.0E6 0.01
+)";
+
+// The rows of every combined table in the report, one block per completed run.
+std::vector<std::vector<std::string>> combined_tables(const std::string& report_text) {
+    std::vector<std::vector<std::string>> tables;
+    std::istringstream in(report_text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("COMBINED Y AND Z DIRECTIONS") == std::string::npos) continue;
+        for (int skip = 0; skip < 4 && std::getline(in, line); ++skip) {}  // to the first row
+        std::vector<std::string> rows;
+        for (int g = 0; g < 9 && std::getline(in, line); ++g) rows.push_back(line);
+        tables.push_back(rows);
+    }
+    return tables;
+}
+
+TEST(ReductionInACapRun, LeadingRowCarriesTheLargerFactorsAndTheyChangePlacesWhenTheLoadReverses) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    std::string files[9];
+    report::TextFile* sinks[] = {&ctx->files.report, &ctx->files.summary, &ctx->files.plot,
+                                 &ctx->files.runtime, &ctx->files.status, &ctx->files.results,
+                                 &ctx->files.axial, &ctx->files.console, &ctx->cap_state.individual_pile};
+    for (int i = 0; i < 9; ++i) sinks[i]->memory = &files[i];
+    const std::string& report_text = files[0];
+    const std::string& summary_text = files[1];
+
+    initialise_context(*ctx);
+    int status = status::kOk;
+    read_input_data(*ctx, kThreeByThree, status);
+    ASSERT_EQ(status, status::kOk) << files[3];
+    run_input_echo(*ctx, status);
+    ASSERT_EQ(status, status::kOk) << files[3];
+    // Both runs carried the full load.
+    const std::string& status_text = files[4];
+    const std::string completed = "    1 ANALYSIS COMPLETED";
+    const auto first = status_text.find(completed);
+    ASSERT_NE(first, std::string::npos) << status_text;
+    EXPECT_NE(status_text.find(completed, first + 1), std::string::npos) << status_text;
+
+    // With the cap moving along Y alone the combined factors are those along Y. By hand, for
+    // the cap moving towards +Y (sense -Y: the rows change places):
+    //   leading corner (7, 9): side by side at 3 widths 0.9298, the pile behind at 3 widths
+    //     0.9314, every other neighbour 1 (skewed at 4.24 widths leading: 1): 0.8661;
+    //   leading middle (8): 0.9298^2 * 0.9314 = 0.8053;
+    //   trailing corner (1, 3): 0.9298 * 0.7287 (3 ahead) * 0.48 6^0.38 = 0.9483 (6 ahead)
+    //     * skewed (3, 3) 0.9195 * skewed (3, 6) 0.9979 * skewed (6, 3) 0.9915 = 0.5845;
+    //   trailing middle (2): 0.4966; middle row: corners 0.5791, centre 0.4962.
+    const std::string towards_plus_y[9] = {
+        "                1           0.5845       1.0000 ", "                2           0.4966       1.0000 ",
+        "                3           0.5845       1.0000 ", "                4           0.5791       1.0000 ",
+        "                5           0.4962       1.0000 ", "                6           0.5791       1.0000 ",
+        "                7           0.8661       1.0000 ", "                8           0.8053       1.0000 ",
+        "                9           0.8661       1.0000 ",
+    };
+    const std::string towards_minus_y[9] = {
+        "                1           0.8661       1.0000 ", "                2           0.8053       1.0000 ",
+        "                3           0.8661       1.0000 ", "                4           0.5791       1.0000 ",
+        "                5           0.4962       1.0000 ", "                6           0.5791       1.0000 ",
+        "                7           0.5845       1.0000 ", "                8           0.4966       1.0000 ",
+        "                9           0.5845       1.0000 ",
+    };
+    for (const std::string* text : {&report_text, &summary_text}) {
+        SCOPED_TRACE(text == &report_text ? "output report" : "output summary");
+        const auto tables = combined_tables(*text);
+        ASSERT_EQ(tables.size(), 2u);  // one per completed load case
+        for (int g = 0; g < 9; ++g) {
+            SCOPED_TRACE("group " + std::to_string(g + 1));
+            EXPECT_EQ(tables[0][g], towards_plus_y[g]);
+            EXPECT_EQ(tables[1][g], towards_minus_y[g]);
+        }
+    }
+    // The last run (case 2) left the cap displaced towards -Y and the factors of its last
+    // evaluation in the tables: the rear row (7-9, at +Y) is now the trailing one.
+    EXPECT_LT(ctx->cap_state.cap_disp[1], 0.0);
+    EXPECT_GT(ctx->p_multiplier[1], ctx->p_multiplier[7]);
+    EXPECT_GT(ctx->p_multiplier[0], ctx->p_multiplier[6]);
 }
 
 }  // namespace

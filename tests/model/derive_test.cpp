@@ -187,6 +187,8 @@ AnalysisContext valid_model() {
     ctx.pile_properties[0].section_count = 1;
     ctx.pile_properties[0].increments = 50;
     ctx.pile_properties[0].sections[0].cross_section = 1;
+    ctx.soil_layers.resize(1);
+    ctx.soil_layers[0].soil_type = 1;
     ctx.pile_groups.resize(2);
     for (PileGroupRow& r : ctx.pile_groups) r.property = 1;
     ctx.load_cases.resize(1);
@@ -220,7 +222,6 @@ TEST(References, DanglingReferencesStopTheRunWithAMessage) {
              for (PileGroupRow& r : c.pile_groups) r.py_set = -1;
          }, status::kOk, ""},
         {"layer of user curves reads the set of a negative reference", [](AnalysisContext& c) {
-             c.soil_layers.resize(1);
              c.soil_layers[0].soil_type = 5;
              for (PileGroupRow& r : c.pile_groups) r.py_set = -1;
          }, status::kDanglingReference, "(layer of user p-y curves) refers to p-y curve set 1"},
@@ -257,6 +258,8 @@ TEST(References, DanglingReferencesStopTheRunWithAMessage) {
              c.py_print_requests.resize(1);
              c.py_print_requests[0].group = 9;
          }, status::kDanglingReference, "p-y curve print request 1 refers to pile group 9"},
+        {"generated curve without soil", [](AnalysisContext& c) { c.soil_layers.clear(); },
+         status::kInvalidValue, "pile group 1 asks for a generated load-settlement curve, but no soil layers"},
         {"increments beyond the node grid", [](AnalysisContext& c) { c.pile_properties[0].increments = 101; },
          status::kInvalidValue, "pile property 1 has 101 increments; a pile takes 1 to 100"},
         {"property without sections", [](AnalysisContext& c) { c.pile_properties[0].section_count = 0; },

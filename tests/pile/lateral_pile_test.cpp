@@ -4,17 +4,37 @@
 #include <array>
 #include <cmath>
 #include <complex>
+#include <cstddef>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
 
+#include "cap/cap.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "pile/pile.h"
 
 using namespace terva;
+
+// Every allocation of the test program is counted, so that a test can show that a pile
+// solution allocates nothing.
+namespace {
+std::size_t g_allocations = 0;
+}  // namespace
+
+// Kept out of line so that no call site sees the malloc behind the new (or the free behind
+// the delete) and takes them for a mismatched pair.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    ++g_allocations;
+    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+    throw std::bad_alloc();
+}
+[[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
+[[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -30,7 +50,7 @@ constexpr double kHeadDeflection = 0.01;
 
 double beta_of(double es, double ei) { return std::pow(es / (4.0 * ei), 0.25); }
 
-struct PileSpec {
+struct PileSetup {
     int increments = 100;
     int connection_y = 1;
     int connection_z = 1;
@@ -42,32 +62,16 @@ struct PileSpec {
     double inertia_y = kInertia;   // about local y: bending of the z-plane
 };
 
-// The node geometry that the per-pile dispatch prepares before the solver runs: coordinates
-// from the head down, and the first and last node (1-based) of every soil layer.
+// The node geometry of the group, as the per-pile dispatch prepares it before every solve.
 void prepare_nodes(AnalysisContext& ctx, int group) {
-    const PileGroup& grp = ctx.groups[group - 1];
-    const PileProperty& prop = ctx.pile_properties[grp.property - 1];
-    PileNodes& nodes = ctx.nodes;
-    nodes = PileNodes{};
-    const int n = prop.increments;
-    nodes.group = group;
-    nodes.node_count = n + 1;
-    nodes.h = prop.length / n;
-    nodes.x[0] = grp.x;
-    for (int k = 1; k <= n; ++k) nodes.x[k] = nodes.x[k - 1] + nodes.h;
-    for (std::size_t i = 0; i < ctx.soil_layers.size(); ++i) {
-        const SoilLayer& layer = ctx.soil_layers[i];
-        for (int k = 0; k <= n; ++k) {
-            if (nodes.x[k] < layer.top || nodes.x[k] > layer.bottom) continue;
-            if (nodes.first_node[i] == 0) nodes.first_node[i] = k + 1;
-            nodes.last_node[i] = k + 1;
-        }
-    }
+    int status = 0;
+    prepare_pile_nodes(ctx, group, status);
+    ASSERT_EQ(status, 0);
 }
 
 // One pile group of one pile property and one section, in user p-y curves that are straight
 // lines p = Es y through the origin at two depths: a linear Winkler foundation.
-std::unique_ptr<AnalysisContext> make_pile(const PileSpec& spec) {
+std::unique_ptr<AnalysisContext> make_pile(const PileSetup& setup) {
     auto ctx = std::make_unique<AnalysisContext>();
     initialise_context(*ctx);
     ctx->control.analysis_type = 3;
@@ -77,40 +81,40 @@ std::unique_ptr<AnalysisContext> make_pile(const PileSpec& spec) {
     cs.diameter = 0.6;
     cs.area = 0.03;
     cs.inertia_z = kInertia;
-    cs.inertia_y = spec.inertia_y;
+    cs.inertia_y = setup.inertia_y;
     cs.moment_capacity = 500.0;
     cs.shear_capacity = 400.0;
     ctx->cross_sections.push_back(cs);
 
     PileProperty prop;
     prop.section_count = 1;
-    prop.increments = spec.increments;
-    prop.length = spec.length;
+    prop.increments = setup.increments;
+    prop.length = setup.length;
     prop.modulus = kModulus;
     prop.pile_type = 1;
-    prop.sections[0] = PileSection{0.0, spec.length, 1, 1, 1};
+    prop.sections[0] = PileSection{0.0, setup.length, 1, 1, 1};
     ctx->pile_properties.push_back(prop);
 
     PileGroupRow row;
-    row.connection_y = spec.connection_y;
-    row.connection_z = spec.connection_z;
+    row.connection_y = setup.connection_y;
+    row.connection_z = setup.connection_z;
     row.property = 1;
     row.py_set = 1;
-    row.spring_y = spec.spring;
-    row.spring_z = spec.spring;
+    row.spring_y = setup.spring;
+    row.spring_z = setup.spring;
     row.axial_force_factor = 1.0;
-    row.x = spec.head_x;
+    row.x = setup.head_x;
     row.beta = 90.0;
     ctx->pile_groups.push_back(row);
 
     PyCurveSet set;
     set.curve_count = 2;
-    const double depths[2] = {0.0, spec.deepest_curve};
+    const double depths[2] = {0.0, setup.deepest_curve};
     for (int c = 0; c < 2; ++c) {
         set.curves[c].x = depths[c];
         set.curves[c].point_count = 2;
         set.curves[c].points[0] = CurvePoint{0.0, 0.0};
-        set.curves[c].points[1] = CurvePoint{spec.soil_modulus * 1.0, 1.0};  // (p, y)
+        set.curves[c].points[1] = CurvePoint{setup.soil_modulus * 1.0, 1.0};  // (p, y)
     }
     ctx->py_sets.push_back(set);
 
@@ -159,10 +163,10 @@ struct WinklerErrors {
 };
 
 WinklerErrors winkler_errors(const WinklerCase& row, int increments) {
-    PileSpec spec;
-    spec.increments = increments;
-    spec.connection_y = row.connection;
-    auto ctx = make_pile(spec);
+    PileSetup setup;
+    setup.increments = increments;
+    setup.connection_y = row.connection;
+    auto ctx = make_pile(setup);
     ctx->p_multiplier[0] = row.p_multiplier;
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     EXPECT_EQ(s.status, 0);
@@ -201,7 +205,7 @@ TEST(LateralPile, LongPileOnWinklerFoundationMatchesClosedForm) {
 // A linear soil has the same moduli at every iteration: the second solution repeats the first
 // and is the first that may be accepted.
 TEST(LateralPile, LinearSoilConvergesAtTheSecondSolution) {
-    auto ctx = make_pile(PileSpec{});
+    auto ctx = make_pile(PileSetup{});
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     EXPECT_EQ(s.status, 0);
     EXPECT_TRUE(ctx->lateral.converged);
@@ -215,10 +219,10 @@ TEST(LateralPile, HeadConditions) {
     // takes as its slope (dy/dx = rotation about z, dz/dx = -rotation about y).
     const PileHeadMotion motion{kHeadDeflection, 0.002, -0.004, 0.001, 0.0, 0.0};
     const auto solve_with = [&](int connection, double spring) {
-        PileSpec spec;
-        spec.connection_y = spec.connection_z = connection;
-        spec.spring = spring;
-        auto ctx = make_pile(spec);
+        PileSetup setup;
+        setup.connection_y = setup.connection_z = connection;
+        setup.spring = spring;
+        auto ctx = make_pile(setup);
         const Solved s = solve(*ctx, motion);
         EXPECT_EQ(s.status, 0);
         EXPECT_TRUE(ctx->lateral.converged);
@@ -303,10 +307,10 @@ TEST(LateralPile, ElasticHeadMomentIsTheSpringMoment) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const auto make = [&](int connection) {
-            PileSpec spec;
-            spec.connection_y = connection;
-            spec.spring = spring;
-            auto ctx = make_pile(spec);
+            PileSetup setup;
+            setup.connection_y = connection;
+            setup.spring = spring;
+            auto ctx = make_pile(setup);
             if (row.softening) use_moment_curvature(*ctx, softening_set());
             ctx->lateral.controls.deflection_tolerance = 1e-10;
             ctx->lateral.controls.max_pile_iterations = 200;
@@ -345,10 +349,10 @@ TEST(LateralPile, RoundPileRespondsAlikeInEveryDirection) {
             curve.points[2] = CurvePoint{6.0, 0.1};
         }
     };
-    PileSpec spec;
-    spec.connection_y = spec.connection_z = 2;
+    PileSetup setup;
+    setup.connection_y = setup.connection_z = 2;
     const double d = 0.02;
-    auto along_y = make_pile(spec);
+    auto along_y = make_pile(setup);
     nonlinear(*along_y);
     const Solved ref = solve(*along_y, PileHeadMotion{d, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(ref.status, 0);
@@ -356,7 +360,7 @@ TEST(LateralPile, RoundPileRespondsAlikeInEveryDirection) {
     EXPECT_GT(along_y->lateral.iterations, 2);  // the moduli did change
 
     const double angle = 0.6;  // radians from +y towards +z
-    auto skew = make_pile(spec);
+    auto skew = make_pile(setup);
     nonlinear(*skew);
     const Solved s = solve(*skew, PileHeadMotion{d * std::cos(angle), 0.0, d * std::sin(angle), 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
@@ -399,7 +403,7 @@ TEST(LateralPile, AxialCompressionSoftensThePile) {
     double force[2] = {};
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(rows[i].name);
-        auto ctx = make_pile(PileSpec{});
+        auto ctx = make_pile(PileSetup{});
         const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, rows[i].axial, 0.0});
         ASSERT_EQ(s.status, 0);
         force[i] = s.forces.force_y;
@@ -418,20 +422,20 @@ TEST(LateralPile, AxialCompressionSoftensThePile) {
 // -P theta tan(kL) / k and the tip deflects by theta tan(kL) / k. Half the buckling load
 // pi^2 EI / 4L^2 is taken.
 TEST(LateralPile, AxialForceOnAColumnWithoutSoil) {
-    PileSpec spec;
-    spec.connection_y = 2;
-    spec.soil_modulus = 0.0;
-    spec.length = 10.0;
-    auto ctx = make_pile(spec);
+    PileSetup setup;
+    setup.connection_y = 2;
+    setup.soil_modulus = 0.0;
+    setup.length = 10.0;
+    auto ctx = make_pile(setup);
     const double pi = 2.0 * std::asin(1.0);
-    const double p = 0.5 * pi * pi * kRigidity / (4.0 * spec.length * spec.length);
+    const double p = 0.5 * pi * pi * kRigidity / (4.0 * setup.length * setup.length);
     const double theta = 0.001;
     const Solved s = solve(*ctx, PileHeadMotion{0.0, theta, 0.0, 0.0, p, 0.0});
     ASSERT_EQ(s.status, 0);
     const double k = std::sqrt(p / kRigidity);
-    const double t = std::tan(k * spec.length);
+    const double t = std::tan(k * setup.length);
     EXPECT_LT(relative_error(s.forces.moment_y, -p * theta * t / k), 1e-3);
-    EXPECT_LT(relative_error(ctx->lateral.plane_y.deflection[spec.increments + kNodeOffset], theta * t / k), 1e-3);
+    EXPECT_LT(relative_error(ctx->lateral.plane_y.deflection[setup.increments + kNodeOffset], theta * t / k), 1e-3);
     EXPECT_NEAR(s.forces.force_y, 0.0, 1e-9);  // no lateral load anywhere
 }
 
@@ -441,11 +445,11 @@ TEST(LateralPile, SofteningMomentCurvatureLowersRigidityWhereTheMomentIsLarge) {
     // Fixed head at 10 mm: the linear head moment is y0 Es / (2 beta^2) = 100 kN m, at a
     // curvature of 1e-3 /m, twice the yield curvature.
 
-    PileSpec spec;
-    spec.connection_y = 2;
-    auto linear = make_pile(spec);
+    PileSetup setup;
+    setup.connection_y = 2;
+    auto linear = make_pile(setup);
     const Solved lin = solve(*linear, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
-    auto ctx = make_pile(spec);
+    auto ctx = make_pile(setup);
     use_moment_curvature(*ctx, softening_set());
     // The secant rigidities settle slowly (about 15 % per iteration near the solution).
     ctx->lateral.controls.deflection_tolerance = 1e-9;
@@ -458,7 +462,7 @@ TEST(LateralPile, SofteningMomentCurvatureLowersRigidityWhereTheMomentIsLarge) {
     EXPECT_GT(lin.forces.moment_y, 1.5 * yield_moment);  // the head does yield
     EXPECT_LT(s.forces.moment_y, lin.forces.moment_y);
     int yielded = 0;
-    for (int k = 0; k <= spec.increments; ++k) {
+    for (int k = 0; k <= setup.increments; ++k) {
         SCOPED_TRACE("node " + std::to_string(k));
         const double m = std::abs(plane.moment[k + kNodeOffset]);
         const double r = plane.rigidity[k + kNodeOffset];
@@ -491,7 +495,7 @@ TEST(LateralPile, RigidityInterpolatesBetweenAxialLoadLevels) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        auto ctx = make_pile(PileSpec{});
+        auto ctx = make_pile(PileSetup{});
         use_moment_curvature(*ctx, set);
         const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, row.axial, 0.0});
         ASSERT_EQ(s.status, 0);
@@ -511,22 +515,22 @@ TEST(LateralPile, RigidityInterpolatesBetweenAxialLoadLevels) {
 // H = z0 Es / beta. The head shear is a one-sided difference, the shear half an increment
 // below the head: H - Es z0 h / 2 to second order.
 TEST(LateralPile, StressAndDemandCapacityAtTheHead) {
-    PileSpec spec;
-    spec.connection_z = 2;
-    spec.inertia_y = 0.5 * kInertia;
-    spec.length = 32.0;
-    auto ctx = make_pile(spec);
+    PileSetup setup;
+    setup.connection_z = 2;
+    setup.inertia_y = 0.5 * kInertia;
+    setup.length = 32.0;
+    auto ctx = make_pile(setup);
     ctx->lateral.controls.bending_resistance_factor = 0.9;
     ctx->lateral.controls.shear_resistance_factor = 0.75;
     const double axial = 100.0;
     const Solved s = solve(*ctx, PileHeadMotion{0.0, 0.0, kHeadDeflection, 0.0, axial, 0.0});
     ASSERT_EQ(s.status, 0);
 
-    const double beta = beta_of(kSoilModulus, kModulus * spec.inertia_y);
+    const double beta = beta_of(kSoilModulus, kModulus * setup.inertia_y);
     const double m0 = kHeadDeflection * kSoilModulus / (2.0 * beta * beta);
-    const double shear = kHeadDeflection * kSoilModulus / beta - kSoilModulus * kHeadDeflection * (spec.length / 100) / 2.0;
+    const double shear = kHeadDeflection * kSoilModulus / beta - kSoilModulus * kHeadDeflection * (setup.length / 100) / 2.0;
     const CrossSection& cs = ctx->cross_sections[0];
-    EXPECT_LT(relative_error(ctx->lateral.stress[0], axial / cs.area + m0 * cs.diameter / (2.0 * spec.inertia_y)), 0.005);
+    EXPECT_LT(relative_error(ctx->lateral.stress[0], axial / cs.area + m0 * cs.diameter / (2.0 * setup.inertia_y)), 0.005);
     EXPECT_LT(relative_error(ctx->lateral.bending_ratio[0], m0 / cs.moment_capacity / 0.9), 0.005);
     EXPECT_LT(relative_error(ctx->lateral.shear_ratio[0], shear / cs.shear_capacity / 0.75), 0.005);
 }
@@ -537,12 +541,12 @@ TEST(LateralPile, StressAndDemandCapacityAtTheHead) {
 // moment is w L^2 / 2 (the pile bends towards +y, so -EI y'' at the head is negative), and
 // the head force is the load summed with full weight at the n + 1 nodes.
 TEST(LateralPile, UniformLoadOnACantilever) {
-    PileSpec spec;
-    spec.connection_y = 2;
-    spec.soil_modulus = 0.0;
-    spec.head_x = 3.0;  // the load is read at the distance from the head, not the coordinate
-    auto ctx = make_pile(spec);
-    const int n = spec.increments;
+    PileSetup setup;
+    setup.connection_y = 2;
+    setup.soil_modulus = 0.0;
+    setup.head_x = 3.0;  // the load is read at the distance from the head, not the coordinate
+    auto ctx = make_pile(setup);
+    const int n = setup.increments;
     const double h = kLength / n;
     const double w = 2.0;  // kN/m
     DistributedLoadProfile profile;
@@ -570,10 +574,10 @@ TEST(LateralPile, UniformLoadOnACantilever) {
 // With an embedded cap the user curves are also read at the cap, at 0.99 of the head
 // coordinate and the cap's lateral deflection, combining the p values in depth.
 TEST(LateralPile, EmbeddedCapReadsTheUserCurvesAtTheCap) {
-    PileSpec spec;
-    spec.head_x = 2.0;
-    spec.deepest_curve = 100.0;
-    auto ctx = make_pile(spec);
+    PileSetup setup;
+    setup.head_x = 2.0;
+    setup.deepest_curve = 100.0;
+    auto ctx = make_pile(setup);
     ctx->control.cap_embedded = 1;
     ctx->py_sets[0].curves[1].points[1] = CurvePoint{3000.0, 1.0};  // p = 3000 y at depth 100
     ctx->lateral.controls.cap_lateral_deflection = 0.01;
@@ -590,9 +594,9 @@ TEST(LateralPile, EmbeddedCapReadsTheUserCurvesAtTheCap) {
 // p-y curves are generated; the group's head lies at `head_x`.
 std::unique_ptr<AnalysisContext> make_pile_in_layer(int soil_type, const SoilLayerValues& values, double top,
                                                     double head_x) {
-    PileSpec spec;
-    spec.head_x = head_x;
-    auto ctx = make_pile(spec);
+    PileSetup setup;
+    setup.head_x = head_x;
+    auto ctx = make_pile(setup);
     ctx->control.user_py_curves = 0;
     SoilLayer layer;
     layer.soil_type = soil_type;
@@ -648,6 +652,27 @@ TEST(LateralPile, StartingModuliGrowWithDepthBelowTheGroundLine) {
     }
 }
 
+// A converged solution allocates nothing: generated curves, and user curves with nonlinear
+// bending and a distributed load.
+TEST(LateralPile, SolutionAllocatesNothing) {
+    const SoilLayerValues clay{8.0, 20.0, 0.0, 0.0, 0.0, 0.01, 0.0, 0.0, 0.0};
+    auto generated = make_pile_in_layer(1, clay, 0.0, 0.0);
+    auto user = make_pile(PileSetup{});
+    use_moment_curvature(*user, softening_set());
+    user->lateral.controls.deflection_tolerance = 1e-8;
+    user->lateral.controls.load_profiles.assign(1, DistributedLoadProfile{});
+    user->lateral.controls.load_profiles[0].node_count = 2;
+    user->lateral.controls.load_profiles[0].x[1] = kLength;
+    user->lateral.controls.load_profiles[0].load_y = {1.0, 1.0};
+    for (AnalysisContext* ctx : {generated.get(), user.get()}) {
+        const std::size_t before = g_allocations;
+        const Solved s = solve(*ctx, PileHeadMotion{0.02, 0.001, 0.01, 0.0, 300.0, 0.0});
+        EXPECT_EQ(g_allocations - before, 0u);
+        EXPECT_EQ(s.status, 0);
+        EXPECT_TRUE(ctx->lateral.converged);
+    }
+}
+
 // ----------------------------------------------------------------------------- failures
 
 TEST(LateralPile, FailuresRaiseTheIterationFault) {
@@ -664,9 +689,9 @@ TEST(LateralPile, FailuresRaiseTheIterationFault) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        PileSpec spec;
-        spec.deepest_curve = row.deepest_curve;
-        auto ctx = make_pile(spec);
+        PileSetup setup;
+        setup.deepest_curve = row.deepest_curve;
+        auto ctx = make_pile(setup);
         std::string report, runtime;
         ctx->files.report.memory = &report;
         ctx->files.runtime.memory = &runtime;
@@ -682,7 +707,7 @@ TEST(LateralPile, FailuresRaiseTheIterationFault) {
 }
 
 TEST(LateralPile, NonClosureIsAlsoLogged) {
-    auto ctx = make_pile(PileSpec{});
+    auto ctx = make_pile(PileSetup{});
     std::string runtime;
     ctx->files.runtime.memory = &runtime;
     ctx->lateral.controls.max_pile_iterations = 1;
@@ -694,7 +719,7 @@ TEST(LateralPile, NonClosureIsAlsoLogged) {
 }
 
 TEST(LateralPile, UnpreparedGridIsRefused) {
-    auto ctx = make_pile(PileSpec{});
+    auto ctx = make_pile(PileSetup{});
     ctx->nodes.node_count = 0;
     std::string runtime;
     ctx->files.runtime.memory = &runtime;

@@ -97,8 +97,12 @@ struct SoftClay {
     double pu = 0.0;    // ultimate resistance
     double y50 = 0.0;   // deflection at half the ultimate resistance
     double xr = 0.0;    // depth below which the flow-around resistance 9 c b governs
-    double es0 = 0.0;   // initial modulus: the secant at the small deflection
     bool cyclic = false;
+
+    // Initial modulus: the secant of the curve at the small deflection.
+    double initial_modulus(const AnalysisContext& ctx) const {
+        return (0.5 * pu / y50) * std::pow(y50 / ctx.py.small_deflection, kTwoThirds);
+    }
 
     void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
@@ -120,7 +124,6 @@ struct SoftClay {
         const double wedge = 0.5 * c + gamma * b;
         xr = wedge > 0.0 ? 6.0 * c * b / wedge : 0.0;
         if (xr < ctx.constants.small) xr = b;
-        es0 = (0.5 * pu / y50) * std::pow(y50 / ctx.py.small_deflection, kTwoThirds);
 
         if (!(s.first && s.layer >= 2)) {
             add_layer_one_wedge(ctx, f, s, pu);
@@ -151,7 +154,8 @@ struct SoftClay {
     }
 
     double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
-        return secant_modulus(ctx, f, y, p, es0);
+        if (y < ctx.py.small_deflection) return initial_modulus(ctx);
+        return secant_modulus(ctx, f, y, p, 0.0);
     }
     double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
     double scheduled_deflection(int j) const {
@@ -174,7 +178,7 @@ struct SoftClay {
     }
     void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int j, double y, double p) const {
         write_points(ctx, f, s, kPointNarrow, y, p);
-        if (j >= 2 && y < ctx.py.small_deflection) write(ctx.files.report, kSmallDeflection, es0);
+        if (j >= 2 && y < ctx.py.small_deflection) write(ctx.files.report, kSmallDeflection, initial_modulus(ctx));
     }
 };
 
@@ -303,8 +307,14 @@ struct StiffClayAboveWater {
     double y50 = 0.0;
     double cycles = 1.0;   // N
     double kz = 0.0;       // with initial k: the line k z_eq y that bounds the curve
-    double es0 = 0.0;
     bool cyclic = false;
+
+    // Initial modulus: kz with initial k, otherwise the secant of the curve at the small
+    // deflection.
+    double initial_modulus(const AnalysisContext& ctx) const {
+        if (kInitialK) return kz;
+        return (0.5 * pu / y50) * std::pow(y50 / ctx.py.small_deflection, 0.75);
+    }
 
     void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
@@ -328,7 +338,6 @@ struct StiffClayAboveWater {
         if (!cyclic) ctx.py.cycle_count = 1.0;
         cycles = std::max(ctx.py.cycle_count, 1.0);
         kz = k * z_eq;
-        es0 = kInitialK ? kz : (0.5 * pu / y50) * std::pow(y50 / ctx.py.small_deflection, 0.75);
         add_common_resistance(ctx, f, s, pu);
     }
 
@@ -344,7 +353,8 @@ struct StiffClayAboveWater {
     }
 
     double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
-        return secant_modulus(ctx, f, y, p, es0);
+        if (y < ctx.py.small_deflection) return initial_modulus(ctx);
+        return secant_modulus(ctx, f, y, p, 0.0);
     }
     double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
     double scheduled_deflection(int j) const {

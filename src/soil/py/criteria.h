@@ -16,8 +16,8 @@ using report::Layout;
 
 // A profile value below this counts as absent (the boundary rules of the lookups).
 inline constexpr double kNoValue = sp(1e-20f);
-// A friction angle or half strength below this counts as zero in the criteria's own checks.
-inline constexpr double kZeroAngle = sp(1e-10f);
+// A friction angle, a half strength or the silt slope margin below this counts as zero.
+inline constexpr double kNearZero = sp(1e-10f);
 // Points of a report-pass curve when the request lists no deflections of its own.
 inline constexpr int kSchedulePoints = 17;
 

@@ -50,7 +50,7 @@ void layer_message(AnalysisContext& ctx, int layer, const char* what, double x, 
 }  // namespace
 
 SoilType layer_soil_type(const AnalysisContext& ctx, int layer) {
-    const int code = ctx.soil_layers[static_cast<std::size_t>(layer - 1)].soil_type;
+    const int code = ctx.soil_layers[layer - 1].soil_type;
     return code >= 1 && code <= 11 ? static_cast<SoilType>(code) : SoilType::soft_clay;
 }
 
@@ -72,18 +72,18 @@ void stop_not_finite(AnalysisContext& ctx, int layer, double x, int& status) {
 
 Site make_site(const AnalysisContext& ctx, const Frame& f, int layer, int node, bool cap) {
     const PileNodes& nodes = ctx.nodes;
-    const SoilLayer& soil = ctx.soil_layers[static_cast<std::size_t>(layer - 1)];
-    const int first = nodes.first_node[static_cast<std::size_t>(layer - 1)];
+    const SoilLayer& soil = ctx.soil_layers[layer - 1];
+    const int first = nodes.first_node[layer - 1];
     Site s;
     s.layer = layer;
     s.node = node;
     s.first = node == first;
-    s.last = node == nodes.last_node[static_cast<std::size_t>(layer - 1)];
+    s.last = node == nodes.last_node[layer - 1];
     s.cap = cap;
-    s.x = nodes.x[static_cast<std::size_t>(node - 1)];
+    s.x = nodes.x[node - 1];
     // The spacing of the layer's first two nodes; a layer that starts at the last node has
     // no second node, and the increment length stands in for it.
-    s.h = first < f.node_count ? nodes.x[static_cast<std::size_t>(first)] - nodes.x[static_cast<std::size_t>(first - 1)]
+    s.h = first < f.node_count ? nodes.x[first] - nodes.x[first - 1]
                                : nodes.h;
     s.z_raw = s.x - f.ground - f.x_head;
     s.z = s.z_raw < ctx.constants.small ? 0.0 : s.z_raw;
@@ -104,11 +104,12 @@ void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
     if (nodes.group < 1 || nodes.group > group_count || property < 1 ||
         property > static_cast<int>(ctx.pile_properties.size()) || nodes.node_count < 1 ||
         nodes.node_count > kMaxIncrements + 1) {
-        status = status::kInvalidValue;  // the caller did not prepare the node grid
+        report_fault(ctx, "the soil moduli were asked for a pile group without a prepared node grid");
+        status = status::kInvalidValue;
         return;
     }
-    const PileGroup& group = ctx.groups[static_cast<std::size_t>(nodes.group - 1)];
-    const PileProperty& pile = ctx.pile_properties[static_cast<std::size_t>(property - 1)];
+    const PileGroup& group = ctx.groups[nodes.group - 1];
+    const PileProperty& pile = ctx.pile_properties[property - 1];
 
     Frame f;
     f.group = nodes.group;
@@ -124,8 +125,8 @@ void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
     f.increment = pile.increments > 0 ? pile.length / pile.increments : nodes.h;
     if (!f.report) state.reduction_group = nodes.group;
     const int k = std::clamp(state.reduction_group, 1, kMaxPileGroups);
-    f.pm = ctx.p_multiplier[static_cast<std::size_t>(k - 1)];
-    f.ym = ctx.y_multiplier[static_cast<std::size_t>(k - 1)];
+    f.pm = ctx.p_multiplier[k - 1];
+    f.ym = ctx.y_multiplier[k - 1];
     if (std::abs(f.ym) < ctx.constants.tiny) {
         write(ctx.files.report, kZeroYMultiplierFault, k);
         write(ctx.files.runtime, kZeroYMultiplierFault, k);
@@ -139,12 +140,13 @@ void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
 
     const int layer_count = static_cast<int>(std::min<std::size_t>(ctx.soil_layers.size(), kMaxSoilLayers));
     for (int i = 1; i <= layer_count; ++i) {
-        const int a = nodes.first_node[static_cast<std::size_t>(i - 1)];
-        const int b = nodes.last_node[static_cast<std::size_t>(i - 1)];
+        const int a = nodes.first_node[i - 1];
+        const int b = nodes.last_node[i - 1];
         if (a == 0) continue;
         // A layer that holds only the tip node adds nothing to the analysis.
         if (state.curve_report_mode == 0 && a == b && b == nodes.node_count) continue;
         if (a < 1 || b > nodes.node_count) {
+            report_fault(ctx, "the node range of a soil layer lies outside the pile's node grid");
             status = status::kInvalidValue;
             return;
         }
@@ -167,7 +169,7 @@ void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
     // No soil above the ground line.
     if (!f.report) {
         for (int n = 0; n < nodes.node_count; ++n) {
-            if (nodes.x[static_cast<std::size_t>(n)] <= f.ground) nodes.soil_modulus[static_cast<std::size_t>(n)] = 0.0;
+            if (nodes.x[n] <= f.ground) nodes.soil_modulus[n] = 0.0;
         }
     }
 }

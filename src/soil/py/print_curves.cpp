@@ -3,6 +3,7 @@
 #include "soil/py/py.h"
 
 #include <algorithm>
+#include <string>
 
 #include "soil/py/criteria.h"
 

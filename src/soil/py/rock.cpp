@@ -58,7 +58,7 @@ struct WeakRock {
         krm = profile_e50(ctx, s.x);
         const double rqd = profile_rqd(ctx, s.x);
         const double er = profile_rock_modulus(ctx, s.x);
-        if (!s.first && half_strength < kZeroAngle) {
+        if (!s.first && half_strength < kNearZero) {
             write_report_and_runtime(ctx, kWeakRockZeroStrength);
             status = status::kWeakRockZeroStrength;
             return;

@@ -14,8 +14,8 @@ constexpr double kSandK0 = sp(0.4f);      // at-rest earth pressure coefficient
 constexpr double kApiK0 = 0.4;            // the API criterion takes it as the exact decimal
 constexpr double kApiMinimumA = sp(0.9f);
 constexpr double kApiSlopeA = sp(0.8f);
-constexpr double kNegativeBottom = sp(-1e-8f);
-constexpr double kWideStart = sp(-1e-5f);
+constexpr double kNegativeBottom = sp(-1e-8f);  // a layer bottom above the coordinate origin
+constexpr double kNoDepth = sp(1e-10f);          // API sand: no resistance this close to the surface
 
 const Layout kPointWide("(21X,2F20.3)");
 const Layout kPlotPoint("(1P,2(1X,G15.8))");
@@ -83,8 +83,8 @@ Wedge sand_wedge(const Frame& f, double phi, double gamma, double b, double z, d
             (kSandK0 * z * tan_phi * std::sin(beta) / (tan_bp * std::cos(alpha)) +
              (tan_beta / tan_bp) * (b + z * tan_beta * tan_alpha) +
              kSandK0 * z * tan_beta * (tan_phi * std::sin(beta) - tan_alpha) - ka * b);
-    w.psd = ka * b * gamma * z_flow * (std::pow(tan_beta, 8) - 1.0) +
-            kSandK0 * b * gamma * z_flow * tan_phi * std::pow(tan_beta, 4);
+    const double tan4 = (tan_beta * tan_beta) * (tan_beta * tan_beta);
+    w.psd = ka * b * gamma * z_flow * (tan4 * tan4 - 1.0) + kSandK0 * b * gamma * z_flow * tan_phi * tan4;
     return w;
 }
 
@@ -129,7 +129,7 @@ struct Sand {
         gamma = average_unit_weight(ctx, s.x, status);
         if (status != status::kOk) return;
         const double k = profile_subgrade_modulus(ctx, s.x);
-        if (phi < kZeroAngle) {
+        if (phi < kNearZero) {
             // Without friction the wedge has no resistance and the curve divides 0 by 0.
             stop_at_layer(ctx, status::kSandZeroFriction, s.layer, "THE FRICTION ANGLE IS 0", s.x, status);
             return;
@@ -222,7 +222,7 @@ struct ApiSand {
         const double k = profile_subgrade_modulus(ctx, s.x);
         // Also at the layer's first node: there a zero angle makes C1 = C2 = C3 = 0 and the
         // crossover depth 0/0.
-        if (phi < kZeroAngle) {
+        if (phi < kNearZero) {
             write_report_and_runtime(ctx, kApiSandZeroFriction);
             status = status::kApiSandZeroFriction;
             return;
@@ -257,13 +257,13 @@ struct ApiSand {
             sum += s.h * apu;
         }
         if (s.last) sum += (s.bottom - s.x) * apu;
-        if (s.layer == 1 && f.ground < kWideStart) {
+        if (s.layer == 1 && f.ground < -ctx.constants.tolerance) {
             sum = (ctx.soil_layers[0].bottom - ctx.soil_layers[0].top) * apu * 0.5;
         }
     }
 
     double resistance(double y) const {
-        if (z_eq < kZeroAngle) return 0.0;
+        if (z_eq < kNoDepth) return 0.0;
         return apu * std::tanh(kz * y / apu);
     }
 
@@ -312,14 +312,14 @@ struct Silt {
         phi = profile_friction_angle(ctx, s.x, status);
         if (status != status::kOk) return;
         const double k = profile_subgrade_modulus(ctx, s.x);
-        if (!s.first && phi < kZeroAngle) {
+        if (!s.first && phi < kNearZero) {
             write_report_and_runtime(ctx, kSiltZeroFriction);
             status = status::kSiltZeroFriction;
             return;
         }
         // The ground surface is level: its slope angle is 0 and must stay below phi.
         const double theta = 0.0;
-        if (std::cos(theta) * std::cos(theta) - std::cos(phi) * std::cos(phi) < kZeroAngle) {
+        if (std::cos(theta) * std::cos(theta) - std::cos(phi) * std::cos(phi) < kNearZero) {
             write_report_and_runtime(ctx, kSiltSlope);
             status = status::kSiltSlopeCheck;
             return;
@@ -358,7 +358,7 @@ struct Silt {
         }
         ctx.py.silt_pu_prev = cv.pu;
         if (s.last) sum += (s.bottom - s.x) * cv.pu;
-        if (s.layer == 1 && f.ground < kWideStart) {
+        if (s.layer == 1 && f.ground < -ctx.constants.tolerance) {
             sum = (ctx.soil_layers[0].bottom - ctx.soil_layers[0].top) * 0.5 * (3.0 * c * b + cv.pu);
         }
     }
@@ -404,7 +404,7 @@ struct Silt {
 constexpr double kInchInMetres = sp(0.0254f);
 constexpr double kInchInMillimetres = sp(25.4f);
 constexpr double kKnPerMetreInLbPerInch = sp(5.7143f);
-constexpr double kPsiPerInchInKpaPerMetre = sp(0.036f);  // unit weight: lb/in^3 to kN/m^3 / 10
+constexpr double kEnglishStressScale = sp(0.036f);  // English overburden (psi) onto the fit's scale
 constexpr double kMetricCap = 15.0;   // largest resistance of the fit, kN/m
 constexpr double kEnglishCap = 85.0;  // the same in lb/in
 // Exponent step of the report deflections: 17 steps up to 150 mm.
@@ -437,7 +437,7 @@ struct LiquefiedSand {
         // uses its initial modulus below that deflection.
         ctx.py.small_deflection = sp(2e-5f) * b;
         const double sigma = z_l * gamma;
-        const double zr = english ? (sigma / kPsiPerInchInKpaPerMetre) * kInchInMetres + 1.0 : sigma / 10.0 + 1.0;
+        const double zr = english ? (sigma / kEnglishStressScale) * kInchInMetres + 1.0 : sigma / 10.0 + 1.0;
         a = sp(3e-7f) * std::pow(zr, sp(6.05f));
         b_fit = sp(2.80f) * std::pow(zr, sp(0.11f));
         c_fit = sp(2.85f) * std::pow(zr, sp(-0.41f));

@@ -1,0 +1,223 @@
+// Parts of the cap solution on their own: the node geometry and its fatal length check, the
+// in-place inversion, and the passive resistance in front of an embedded cap.
+#include <array>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cap/cap.h"
+#include "cap_fixture.h"
+
+namespace {
+
+using namespace cap_test;
+
+// ------------------------------------------------------------------ node geometry
+
+struct Layer {
+    double top, bottom;
+};
+
+// One pile group of a pile 10 long in 10 increments with its head at `head`, in `layers`.
+std::unique_ptr<AnalysisContext> pile_in_layers(double head, const std::vector<Layer>& layers, std::string& report,
+                                                std::string& runtime) {
+    auto ctx = std::make_unique<AnalysisContext>();
+    initialise_context(*ctx);
+    ctx->control.analysis_type = 3;
+    ctx->units = report::unit_labels_for(1);
+    ctx->files.report.memory = &report;
+    ctx->files.runtime.memory = &runtime;
+    ctx->pile_properties.resize(1);
+    ctx->pile_properties[0].increments = 10;
+    ctx->pile_properties[0].length = 10.0;
+    PileGroup g;
+    g.property = 1;
+    g.py_set = -1;
+    g.x = head;
+    ctx->groups.push_back(g);
+    for (const Layer& l : layers) {
+        SoilLayer s;
+        s.soil_type = 1;
+        s.top = l.top;
+        s.bottom = l.bottom;
+        ctx->soil_layers.push_back(s);
+    }
+    return ctx;
+}
+
+TEST(PreparePileNodes, FirstAndLastNodesOfTheLayers) {
+    struct Row {
+        const char* name;
+        double head;
+        std::vector<Layer> layers;
+        std::vector<int> first, last;  // 1-based node numbers per layer
+    };
+    const Row rows[] = {
+        // Nodes at 0, 1, ..., 10; the node on the boundary at 4 belongs to the deeper layer.
+        {"head at the soil top", 0.0, {{0.0, 4.0}, {4.0, 12.0}}, {1, 5}, {4, 11}},
+        // Nodes at -2 .. 8: the first two lie above the soil.
+        {"head above the soil", -2.0, {{0.0, 4.0}, {4.0, 12.0}}, {3, 7}, {6, 11}},
+        // The tip at 10 does not reach below the first layer, which ends at the tip.
+        {"tip within the first layer", 0.0, {{0.0, 10.0}, {10.0, 20.0}}, {1, 11}, {11, 11}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string report, runtime;
+        auto ctx = pile_in_layers(row.head, row.layers, report, runtime);
+        int status = status::kOk;
+        prepare_pile_nodes(*ctx, 1, status);
+        ASSERT_EQ(status, status::kOk);
+        EXPECT_EQ(ctx->nodes.group, 1);
+        EXPECT_EQ(ctx->nodes.node_count, 11);
+        EXPECT_DOUBLE_EQ(ctx->nodes.x[10], row.head + 10.0);
+        for (std::size_t i = 0; i < row.layers.size(); ++i) {
+            SCOPED_TRACE("layer " + std::to_string(i + 1));
+            EXPECT_EQ(ctx->nodes.first_node[i], row.first[i]);
+            EXPECT_EQ(ctx->nodes.last_node[i], row.last[i]);
+        }
+    }
+}
+
+TEST(PreparePileNodes, APileBelowTheDeepestLayerIsFatal) {
+    struct Row {
+        const char* name;
+        std::vector<Layer> layers;
+        bool user_curves;
+        int expected;
+    };
+    const Row rows[] = {
+        {"tip exactly on the bottom", {{0.0, 10.0}}, false, status::kOk},
+        {"tip one increment below the bottom", {{0.0, 9.0}}, false, status::kPileBelowSoil3D},
+        {"no soil at all", {}, false, status::kPileBelowSoil3D},
+        {"own user p-y curves: no check", {{0.0, 9.0}}, true, status::kOk},
+    };
+    // (/,/,/,5X,'**** FATAL ERROR ****',/,5X,'THE PILE LENGTH, ',E10.2,'(',A3,')',
+    //  ', EXTENDS BELOW THE',/,5X,'BOTTOM OF THE DEEPEST LAYER.') with 10.0 and " IN".
+    const std::string message = "\n\n\n     **** FATAL ERROR ****\n     THE PILE LENGTH,   0.10E+02( IN), EXTENDS BELOW THE\n"
+                                "     BOTTOM OF THE DEEPEST LAYER.\n";
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string report, runtime;
+        auto ctx = pile_in_layers(0.0, row.layers, report, runtime);
+        if (row.user_curves) {
+            ctx->control.user_py_curves = 1;
+            ctx->groups[0].py_set = 1;
+        }
+        int status = status::kOk;
+        prepare_pile_nodes(*ctx, 1, status);
+        EXPECT_EQ(status, row.expected);
+        EXPECT_EQ(report, row.expected == status::kOk ? "" : message);
+        EXPECT_EQ(runtime, report);
+        if (row.user_curves) EXPECT_EQ(ctx->nodes.first_node[0], 0);  // no layer indices
+    }
+}
+
+// ------------------------------------------------------------------ inversion
+
+using Matrix = std::array<double, 36>;  // by columns
+
+Matrix product(const Matrix& a, const Matrix& b) {
+    Matrix c{};
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 6; ++j)
+            for (int k = 0; k < 6; ++k) c[cell(i, j)] += a[cell(i, k)] * b[cell(k, j)];
+    return c;
+}
+
+TEST(GaussJordanInvert, InvertsWithFullPivotingAndReportsSingularMatrices) {
+    Matrix identity{};
+    for (int i = 0; i < 6; ++i) identity[cell(i, i)] = 1.0;
+    // A permutation with zeros on the diagonal needs the pivoting; a coupled matrix like a
+    // cap stiffness (a translation-rotation coupling of opposite sign) is inverted as well.
+    Matrix permutation{};
+    const int to[6] = {3, 0, 5, 1, 2, 4};
+    for (int j = 0; j < 6; ++j) permutation[cell(to[j], j)] = j + 2.0;
+    Matrix coupled = identity;
+    for (int i = 0; i < 6; ++i) coupled[cell(i, i)] = 10.0 + i;
+    coupled[cell(1, 5)] = coupled[cell(5, 1)] = 4.0;
+    coupled[cell(2, 4)] = coupled[cell(4, 2)] = -4.0;
+    coupled[cell(0, 3)] = 1.0e-3;
+    for (const Matrix* m : {&identity, &permutation, &coupled}) {
+        Matrix inverse = *m;
+        ASSERT_TRUE(gauss_jordan_invert(inverse, 6, 6));
+        const Matrix one = product(*m, inverse);
+        for (int i = 0; i < 36; ++i) EXPECT_NEAR(one[i], identity[i], 1e-14);
+    }
+    EXPECT_EQ(product(identity, identity), identity);
+
+    Matrix zero_row = coupled;
+    for (int j = 0; j < 6; ++j) zero_row[cell(2, j)] = 0.0;
+    EXPECT_FALSE(gauss_jordan_invert(zero_row, 6, 6));
+    Matrix zero{};
+    EXPECT_FALSE(gauss_jordan_invert(zero, 6, 6));
+}
+
+TEST(GaussJordanInvert, WorksOnTheLeadingBlockOfALargerArray) {
+    // The leading 2 x 2 block of a 6 x 6 array: [[2, 1], [1, 1]] has the inverse
+    // [[1, -1], [-1, 2]]; the rest of the array is left alone.
+    Matrix a{};
+    a.fill(7.0);
+    a[cell(0, 0)] = 2.0;
+    a[cell(0, 1)] = 1.0;
+    a[cell(1, 0)] = 1.0;
+    a[cell(1, 1)] = 1.0;
+    ASSERT_TRUE(gauss_jordan_invert(a, 2, 6));
+    EXPECT_DOUBLE_EQ(a[cell(0, 0)], 1.0);
+    EXPECT_DOUBLE_EQ(a[cell(0, 1)], -1.0);
+    EXPECT_DOUBLE_EQ(a[cell(1, 0)], -1.0);
+    EXPECT_DOUBLE_EQ(a[cell(1, 1)], 2.0);
+    EXPECT_EQ(a[cell(2, 2)], 7.0);
+    EXPECT_EQ(a[cell(0, 2)], 7.0);
+    EXPECT_FALSE(gauss_jordan_invert(a, kMaxInvertOrder + 1, kMaxInvertOrder + 1));
+}
+
+// ------------------------------------------------------------------ passive resistance
+
+TEST(PassiveCapForce, OpposesTheLateralMovementOfTheCap) {
+    // A completed single-pile analysis provides the pile; the resistance at the cap is then
+    // set by hand (the cap is not embedded, so the pile evaluations leave it alone).
+    auto a = analyse(linear_group_input({LinearPile{}}, {LinearCase{.py = 10.0}}));
+    ASSERT_EQ(a->status, status::kOk);
+    AnalysisContext& ctx = *a->ctx;
+    ctx.cap.thickness = 2.0;
+    const double pb = 50.0;
+    // Ground 3 above the head, deeper than the cap: the pressure on the face runs from
+    // pt = (3 - 2) 50 / 3 at the top of the cap to 50 at its bottom,
+    //   F = (pt + pb) / 2 x 2 = 66.667, M = (2/3) (pb - pt) + 2 pt (1 - 0) = 55.556.
+    const double f_deep = 0.5 * (50.0 / 3.0 + 50.0) * 2.0;
+    const double m_deep = (2.0 / 3.0) * 0.5 * (50.0 - 50.0 / 3.0) * 2.0 + 2.0 * (50.0 / 3.0) * 1.0;
+    // Ground 1 above the head, within the cap: F = 50 x 1 / 2 = 25 at a third of the depth.
+    const double f_shallow = 25.0;
+    const double m_shallow = 25.0 / 3.0;
+    struct Row {
+        const char* name;
+        double ground;
+        Vector6 disp;
+        Vector6 expected;
+    };
+    const Row rows[] = {
+        {"moving along +Y", -3.0, {0, 0.01, 0, 0, 0, 0}, {0, -f_deep, 0, 0, 0, m_deep}},
+        {"moving along -Z", -3.0, {0, 0, -0.01, 0, 0, 0}, {0, 0, f_deep, 0, m_deep, 0}},
+        // Shared by the share of the movement, 3 : 1.
+        {"moving along +Y and -Z", -1.0, {0, 0.03, -0.01, 0, 0, 0},
+         {0, -0.75 * f_shallow, 0.25 * f_shallow, 0, 0.25 * m_shallow, 0.75 * m_shallow}},
+        {"no lateral movement", -3.0, {0.5, 0, 0, 0.1, 0.1, 0.1}, {}},
+        {"ground at the cap head", -0.5e-6, {0, 0.01, 0, 0, 0, 0}, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ctx.groups.back().ground = row.ground;
+        ctx.cap_state.cap_disp = row.disp;
+        ctx.py.cap_resistance = pb;
+        Vector6 force{};
+        int status = status::kOk;
+        passive_cap_force(ctx, force, status);
+        ASSERT_EQ(status, status::kOk);
+        for (int i = 0; i < 6; ++i) EXPECT_NEAR(force[i], row.expected[i], 1e-12) << "component " << i + 1;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,158 @@
+// One run of the cap solution: the load-step sequence, giving up after converged steps, the
+// outcomes that end a run without results, and the axial force factor.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cap/cap.h"
+#include "cap_fixture.h"
+
+namespace {
+
+using namespace cap_test;
+
+// Lines of `text` that start with `prefix`.
+std::vector<std::string> lines_starting(const std::string& text, const std::string& prefix) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines_of(text)) {
+        if (line.rfind(prefix, 0) == 0) out.push_back(line);
+    }
+    return out;
+}
+
+bool contains_line(const std::string& text, const std::string& line) {
+    for (const std::string& l : lines_of(text)) {
+        if (l == line) return true;
+    }
+    return false;
+}
+
+TEST(CapRun, LoadStepsEndAtExactlyTheFullLoad) {
+    // The STEP lines of the runtime file, (5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4).
+    struct Row {
+        const char* name;
+        double increment;
+        std::vector<std::string> steps;
+    };
+    const Row rows[] = {
+        {"whole load at once", 1.0, {"     STEP     1, TCUR     1.0000, DTCUR     1.0000"}},
+        // 0.3, 0.6, 0.9, then 1.2 is cut to the full load.
+        {"increment 0.3",
+         0.3,
+         {"     STEP     1, TCUR     0.3000, DTCUR     0.3000", "     STEP     2, TCUR     0.6000, DTCUR     0.3000",
+          "     STEP     3, TCUR     0.9000, DTCUR     0.3000", "     STEP     4, TCUR     1.0000, DTCUR     0.3000"}},
+        // Ten additions of 0.1 end just below 1 (0.9999999999999999), so an eleventh step at
+        // exactly the full load follows.
+        {"increment 0.1",
+         0.1,
+         {"     STEP     1, TCUR     0.1000, DTCUR     0.1000", "     STEP     2, TCUR     0.2000, DTCUR     0.1000",
+          "     STEP     3, TCUR     0.3000, DTCUR     0.1000", "     STEP     4, TCUR     0.4000, DTCUR     0.1000",
+          "     STEP     5, TCUR     0.5000, DTCUR     0.1000", "     STEP     6, TCUR     0.6000, DTCUR     0.1000",
+          "     STEP     7, TCUR     0.7000, DTCUR     0.1000", "     STEP     8, TCUR     0.8000, DTCUR     0.1000",
+          "     STEP     9, TCUR     0.9000, DTCUR     0.1000", "     STEP    10, TCUR     1.0000, DTCUR     0.1000",
+          "     STEP    11, TCUR     1.0000, DTCUR     0.1000"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto a = analyse(linear_group_input({LinearPile{}}, {LinearCase{.px = 1000.0, .load_increment = row.increment}}));
+        ASSERT_EQ(a->status, status::kOk);
+        const CapState& cs = a->ctx->cap_state;
+        EXPECT_EQ(lines_starting(a->runtime, "     STEP "), row.steps);
+        EXPECT_EQ(cs.outcome, RunOutcome::completed);
+        EXPECT_EQ(cs.reached_level, 1.0);  // the last step at exactly the full load
+        EXPECT_GE(cs.global_iterations, 2);  // the first iteration of a step is never accepted
+        EXPECT_NEAR(cs.cap_disp[0], 1000.0 / kAxialSlope, 1e-12);
+    }
+}
+
+TEST(CapRun, GivingUpAfterConvergedStepsReportsTheLastConvergedLevel) {
+    // A bilinear load-settlement curve: slope 1e5 up to 5500 at 0.055, then 1e4. Under 10000
+    // with steps of 0.25 the levels 0.25 and 0.5 (w = 0.05) stay on the first branch and
+    // converge at the second iteration; with one iteration allowed, the levels beyond the kink
+    // (0.75, retried at 0.625) fail, and the increment 0.0625 falls below the minimum 0.1.
+    const CurvePoints bilinear = {{-1.0e5, -1.0}, {0.0, 0.0}, {5500.0, 0.055}, {14950.0, 1.0}};
+    const LinearCase load{.px = 10000.0, .load_increment = 0.25, .load_increment_min = 0.1, .max_iter_foundation = 1};
+    auto a = analyse(linear_group_input({LinearPile{.ls_curve = 2}}, {load},
+                                        GroupOptions{.cap_embedded = 0, .cap_thickness = 0.0, .extra_ls_curves = {bilinear}}));
+    ASSERT_EQ(a->status, status::kOk);
+    const CapState& cs = a->ctx->cap_state;
+    const std::vector<std::string> steps = {
+        "     STEP     1, TCUR     0.2500, DTCUR     0.2500", "     STEP     2, TCUR     0.5000, DTCUR     0.2500",
+        "     STEP     3, TCUR     0.7500, DTCUR     0.2500", "     STEP     3, TCUR     0.6250, DTCUR     0.1250"};
+    EXPECT_EQ(lines_starting(a->runtime, "     STEP "), steps);
+    const std::string give_up = "     ** WARNING **  PILE CAP DISPL DOES NOT CONVERGE AFTER,    1  ITERATIONS";
+    EXPECT_TRUE(contains_line(a->runtime, give_up));
+    EXPECT_TRUE(contains_line(a->report, give_up));
+
+    // The result is that of the level 0.5: its displacement, its load, its percentage.
+    EXPECT_EQ(cs.outcome, RunOutcome::partial_load);
+    EXPECT_NEAR(cs.cap_disp[0], 0.05, 1e-12);
+    EXPECT_EQ(a->ctx->cap_load[0], 5000.0);
+    EXPECT_EQ(lines_of(a->status_file).back(), "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD");
+    for (const std::string* file : {&a->report, &a->summary}) {
+        EXPECT_TRUE(contains_line(*file, "       Results are for    50.00% of the total load"));
+        // Table L, first load row: 5 blanks and three fields of 19 columns.
+        EXPECT_TRUE(contains_line(*file, "                 5000.00            0.00000            0.00000 "));
+        // The first displacement row; the lateral components are rounding noise about zero.
+        EXPECT_EQ(lines_starting(*file, "               0.0500000 ").size(), 1u);
+    }
+}
+
+TEST(CapRun, RunsThatEndWithoutResults) {
+    struct Row {
+        const char* name;
+        std::vector<LinearPile> piles;
+        LinearCase load;
+        GroupOptions options;
+        RunOutcome outcome;
+        std::string record;   // last line of the status file
+        std::string warning;  // a line of the output report
+    };
+    // Pile 1's curve ends at 0.001 (100): under 10000 the two piles settle 0.05 and pile 1
+    // fails in bearing. It is not the last reading of the assembly, which pile 2 makes
+    // without failing, yet the run ends.
+    const CurvePoints short_curve = {{-1.0e5, -1.0}, {0.0, 0.0}, {100.0, 0.001}};
+    const Row rows[] = {
+        {"bearing failure of the first of two piles",
+         {{.y = 2.0, .ls_curve = 2}, {.y = -2.0}},
+         {.px = 10000.0},
+         {.cap_embedded = 0, .cap_thickness = 0.0, .extra_ls_curves = {short_curve}},
+         RunOutcome::pile_failure,
+         "    4 PILE FAILURE IN AXIAL OR TORSION",
+         "     ** WARNING **  FAILURE IN BEARING      PILE GROUP    1  DSP.=  0.5000E-01"},
+        // A pinned pile at the origin gives the cap no stiffness against rotation: every
+        // step, halved three times, meets a singular matrix.
+        {"pinned pile at the origin",
+         {{.connection = 1}},
+         {.py = 100.0},
+         {},
+         RunOutcome::singular_stiffness,
+         "    7 SINGULAR STIFFNESS MATRIX ",
+         "     ** WARNING **  DETERMINANT OF STIFFNESS MATRIX IS ZERO"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto a = analyse(linear_group_input(row.piles, {row.load}, row.options));
+        ASSERT_EQ(a->status, status::kOk);
+        EXPECT_EQ(a->ctx->cap_state.outcome, row.outcome);
+        EXPECT_EQ(lines_of(a->status_file).back(), row.record);
+        EXPECT_TRUE(contains_line(a->report, row.warning));
+        EXPECT_EQ(a->report.find("* TABLE L *"), std::string::npos);
+        EXPECT_EQ(a->ctx->run.completed_runs, 1);  // no run produced results
+    }
+}
+
+TEST(CapRun, AxialForceFactorActsOnTheBeamColumnOnly) {
+    // The factor scales the axial force that the lateral pile analysis sees; the cap still
+    // rests on the whole force of the load-settlement curve, w = P / slope.
+    for (double factor : {1.0, 0.5, 0.0}) {
+        SCOPED_TRACE("factor " + std::to_string(factor));
+        auto a = analyse(linear_group_input({LinearPile{.axial_force_factor = factor}}, {LinearCase{.px = 1000.0}}));
+        ASSERT_EQ(a->status, status::kOk);
+        ASSERT_EQ(a->ctx->cap_state.outcome, RunOutcome::completed);
+        EXPECT_NEAR(a->ctx->cap_state.cap_disp[0], 1000.0 / kAxialSlope, 1e-12);
+    }
+}
+
+}  // namespace
