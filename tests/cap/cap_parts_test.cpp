@@ -111,7 +111,9 @@ TEST(PreparePileNodes, APileBelowTheDeepestLayerIsFatal) {
         EXPECT_EQ(status, row.expected);
         EXPECT_EQ(report, row.expected == status::kOk ? "" : message);
         EXPECT_EQ(runtime, report);
-        if (row.user_curves) EXPECT_EQ(ctx->nodes.first_node[0], 0);  // no layer indices
+        if (row.user_curves) {
+            EXPECT_EQ(ctx->nodes.first_node[0], 0);  // no layer indices
+        }
     }
 }
 

@@ -174,11 +174,12 @@ WinklerErrors winkler_errors(const WinklerCase& row, int increments) {
     const double es = kSoilModulus * row.p_multiplier;
     const double beta = beta_of(es, kRigidity);
     if (row.check_moment) {
-        const double h = kHeadDeflection * es / beta;
-        return {relative_error(s.forces.force_y, h), relative_error(s.forces.moment_y, h / (2.0 * beta))};
+        const double force = kHeadDeflection * es / beta;
+        return {relative_error(s.forces.force_y, force), relative_error(s.forces.moment_y, force / (2.0 * beta))};
     }
-    const double h = kHeadDeflection * es / (2.0 * beta);
-    return {relative_error(s.forces.force_y, h), relative_error(head_slope_y(*ctx), -2.0 * h * beta * beta / es)};
+    const double force = kHeadDeflection * es / (2.0 * beta);
+    return {relative_error(s.forces.force_y, force),
+            relative_error(head_slope_y(*ctx), -2.0 * force * beta * beta / es)};
 }
 
 TEST(LateralPile, LongPileOnWinklerFoundationMatchesClosedForm) {
@@ -228,7 +229,8 @@ TEST(LateralPile, HeadConditions) {
         EXPECT_TRUE(ctx->lateral.converged);
         return std::make_pair(s.forces, std::array<double, 2>{head_slope_y(*ctx), head_slope_z(*ctx)});
     };
-    const auto [pinned, pinned_slope] = solve_with(1, 0.0);
+    const auto [pinned, unused_slope] = solve_with(1, 0.0);
+    (void)unused_slope;
     const auto [fixed, fixed_slope] = solve_with(2, 0.0);
 
     {

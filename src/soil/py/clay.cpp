@@ -12,9 +12,29 @@ using report::write;
 
 constexpr double kOneThird = sp(1.0f / 3.0f);
 constexpr double kTwoThirds = sp(2.0f / 3.0f);
-constexpr double kCyclicClay = sp(0.72f);       // soft clay: cyclic share of pu
-constexpr double kWedgeCohesion = sp(2.83f);    // stiff clay below water: ca term of the wedge
-constexpr double kLayerOneBottom = sp(1e-10f);
+constexpr double kLayerOneBottom = sp(1e-10f);  // a first layer ending at or above the origin
+constexpr double kSecondPoint = sp(0.008f);     // soft clay: second report deflection over y50
+
+// Stiff clay below water, static: the softening 0.055 pc (y / (As y50) - 1)^1.25 and the
+// drop 0.411 pc of the peak.
+constexpr double kSoftening = sp(0.055f);
+constexpr double kPeakDrop = sp(0.411f);
+// Cyclic: yp = 4.1 Ac y50; the rise peaks at 0.45 yp and ends at 0.6 yp, at 0.936 Ac pc; the
+// line falls by 0.085 pc / y50 to 1.8 yp, the residual lies 0.102 pc yp / y50 below the top.
+constexpr double kCyclicPeakDeflection = sp(4.1f);
+constexpr double kCyclicPeakAt = sp(0.45f);
+constexpr double kCyclicRiseEnd = sp(0.6f);
+constexpr double kCyclicFallEnd = sp(1.8f);
+constexpr double kCyclicTop = sp(0.936f);
+constexpr double kCyclicFall = sp(0.085f);
+constexpr double kCyclicResidual = sp(0.102f);
+constexpr double kCyclicStep = sp(0.05f);       // report deflections: steps of 0.05 yp
+constexpr double kCyclicSecondLast = sp(1.4f);  // and 1.0, 1.4, 1.8 yp
+
+// Stiff clay above water: N cycles stretch y50 by 1 + 0.6 log10 N and the report schedule
+// by 9.6 log10 N.
+constexpr double kCycleStretch = sp(0.6f);
+constexpr double kCycleSpread = sp(9.6f);
 
 // ---------------------------------------------------------------- report layouts
 
@@ -160,7 +180,7 @@ struct SoftClay {
     double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
     double scheduled_deflection(int j) const {
         if (j == 1) return 0.0;
-        if (j == 2) return sp(0.008f) * y50;
+        if (j == 2) return kSecondPoint * y50;
         if (j <= 14) return (j - 2) * 0.25 * y50;
         if (j == 15) return 8.0 * y50;
         if (j == 16) return 15.0 * y50;
@@ -221,8 +241,7 @@ struct StiffClayBelowWater {
         y50 = e50 * b;
         kz = k * z;
 
-        const double ratio = cyclic ? sp(0.936f) * ac - sp(0.418f) * as
-                                    : sp(1.225f) * std::pow(as, 0.5) - 0.75 * as - sp(0.411f);
+        const double ratio = residual_ratio(as, ac, cyclic);
         if (!(s.first && s.layer >= 2)) {
             // The wedge of layer 1 is that of the soft-clay resistance at the depth.
             const double pus = c > 0.0 ? b * c * std::min(3.0 + gamma * z / c + 0.5 * z / b, 9.0) : 0.0;
@@ -236,25 +255,25 @@ struct StiffClayBelowWater {
         double p = 0.0;
         if (!cyclic) {
             const double ya = as * y50;
-            const double peak = 0.5 * pc * std::pow(6.0 * as, 0.5) - sp(0.411f) * pc;
+            const double peak = 0.5 * pc * std::pow(6.0 * as, 0.5) - kPeakDrop * pc;
             if (y <= ya) {
                 p = 0.5 * pc * std::pow(y / y50, 0.5);
             } else if (y <= 6.0 * ya) {
-                p = 0.5 * pc * std::pow(y / y50, 0.5) - sp(0.055f) * pc * std::pow(y / ya - 1.0, 1.25);
+                p = 0.5 * pc * std::pow(y / y50, 0.5) - kSoftening * pc * std::pow(y / ya - 1.0, 1.25);
             } else if (y <= 18.0 * ya) {
                 p = peak - (0.0625 / y50) * pc * (y - 6.0 * ya);
             } else {
                 p = peak - 0.75 * pc * as;
             }
         } else {
-            const double yp = sp(4.1f) * ac * y50;
-            const double top = sp(0.936f) * ac * pc;
-            if (y <= sp(0.6f) * yp) {
-                p = ac * pc * (1.0 - std::pow(std::abs((y - sp(0.45f) * yp) / (sp(0.45f) * yp)), 2.5));
-            } else if (y <= sp(1.8f) * yp) {
-                p = top - (sp(0.085f) / y50) * pc * (y - sp(0.6f) * yp);
+            const double yp = kCyclicPeakDeflection * ac * y50;
+            const double top = kCyclicTop * ac * pc;
+            if (y <= kCyclicRiseEnd * yp) {
+                p = ac * pc * (1.0 - std::pow(std::abs((y - kCyclicPeakAt * yp) / (kCyclicPeakAt * yp)), 2.5));
+            } else if (y <= kCyclicFallEnd * yp) {
+                p = top - (kCyclicFall / y50) * pc * (y - kCyclicRiseEnd * yp);
             } else {
-                p = top - (sp(0.102f) / y50) * pc * yp;
+                p = top - (kCyclicResidual / y50) * pc * yp;
             }
         }
         return std::min(p, kz * y);
@@ -273,11 +292,11 @@ struct StiffClayBelowWater {
             if (j == 16) return 18.0 * step;
             return 200.0 * step;
         }
-        const double yp = sp(4.1f) * ac * y50;
-        if (j <= 13) return (j - 1) * sp(0.05f) * yp;
+        const double yp = kCyclicPeakDeflection * ac * y50;
+        if (j <= 13) return (j - 1) * kCyclicStep * yp;
         if (j == 14) return yp;
-        if (j == 15) return sp(1.4f) * yp;
-        if (j == 16) return sp(1.8f) * yp;
+        if (j == 15) return kCyclicSecondLast * yp;
+        if (j == 16) return kCyclicFallEnd * yp;
         return 20.0 * yp;
     }
     double report_depth(const Site& s) const { return s.z; }
@@ -346,7 +365,7 @@ struct StiffClayAboveWater {
         if (!cyclic) {
             p = y <= 16.0 * y50 ? 0.5 * pu * std::pow(y / y50, 0.25) : pu;
         } else {
-            p = std::min(0.5 * pu * std::pow(y / (y50 * (1.0 + sp(0.6f) * std::log10(cycles))), 0.25), pu);
+            p = std::min(0.5 * pu * std::pow(y / (y50 * (1.0 + kCycleStretch * std::log10(cycles))), 0.25), pu);
         }
         if (kInitialK) p = std::min(p, kz * y);
         return p;
@@ -359,7 +378,7 @@ struct StiffClayAboveWater {
     double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
     double scheduled_deflection(int j) const {
         // The schedule reaches the static plateau 16 y50 at N = 1 and stretches with log N.
-        const double spread = sp(9.6f) * std::log10(cycles) + 16.0;
+        const double spread = kCycleSpread * std::log10(cycles) + 16.0;
         if (j <= 16) return (j - 1) * (y50 * spread / 15.0);
         return 1.25 * y50 * spread;
     }

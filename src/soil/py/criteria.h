@@ -21,6 +21,25 @@ inline constexpr double kNearZero = sp(1e-10f);
 // Points of a report-pass curve when the request lists no deflections of its own.
 inline constexpr int kSchedulePoints = 17;
 
+// At-rest earth pressure coefficient K0 of the sand wedge; the API criterion takes it as the
+// exact decimal.
+inline constexpr double kSandK0 = sp(0.4f);
+inline constexpr double kApiK0 = 0.4;
+// API sand: A = max(3 - 0.8 z / b, 0.9) under static loading, 0.9 under cyclic loading.
+inline constexpr double kApiSlopeA = sp(0.8f);
+inline constexpr double kApiMinimumA = sp(0.9f);
+// Soft clay under cyclic loading keeps 0.72 of its ultimate resistance.
+inline constexpr double kCyclicClay = sp(0.72f);
+// Stiff clay below water: the ca term of the wedge resistance 2 ca b + gamma b z + 2.83 ca z.
+inline constexpr double kWedgeCohesion = sp(2.83f);
+
+// Stiff clay below water: the residual ratio R, the share of pc left at large deflection,
+// from the static or cyclic coefficients As and Ac.
+inline double residual_ratio(double as, double ac, bool cyclic) {
+    if (cyclic) return sp(0.936f) * ac - sp(0.418f) * as;
+    return sp(1.225f) * std::pow(as, 0.5) - 0.75 * as - sp(0.411f);
+}
+
 // What every node of one evaluation shares: the pile group and its multipliers.
 struct Frame {
     int group = 0;            // J, 1-based

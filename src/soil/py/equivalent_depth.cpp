@@ -10,11 +10,9 @@
 namespace terva::py {
 namespace {
 
-constexpr double kCyclicClay = sp(0.72f);        // cyclic reduction of the soft-clay resistance
 constexpr double kClayShallow = 3.0;             // pu / (c b) at the surface
 constexpr double kClayDeep = 9.0;                // pu / (c b) at depth
 constexpr double kClayBelowWaterDeep = 11.0;     // pcd / (c b), stiff clay below water
-constexpr double kWedgeCohesion = sp(2.83f);     // ca term of the stiff-clay wedge
 constexpr int kClaySteps = 40;
 constexpr int kSandSteps = 50;
 constexpr double kSandDeep = sp(0.88f);          // A of the deep sand resistance
@@ -55,12 +53,6 @@ double stiff_clay_above_depth(double f_above, const LayerSoil& soil, double b) {
     return (-beta + std::sqrt(beta * beta + 4.0 * alpha * f_above)) * 0.5 / alpha;
 }
 
-// Residual ratio R of the stiff clay below water: what is left of pc at large deflection.
-double residual_ratio(double as, double ac, bool cyclic) {
-    if (cyclic) return sp(0.936f) * ac - sp(0.418f) * as;
-    return sp(1.225f) * std::pow(as, 0.5) - 0.75 * as - sp(0.411f);
-}
-
 // Stiff clay below the water table: R pct integrated in 40 steps down to zt, where pct meets
 // pcd = 11 c b.
 double stiff_clay_below_depth(const Frame& f, double f_above, const LayerSoil& soil, double b) {
@@ -92,7 +84,7 @@ double sand_depth(AnalysisContext& ctx, const Frame& f, const Site& s, double f_
     const double b = s.b;
     const double phi = soil.phi;
     const double g = soil.gamma;
-    const double k0 = type == SoilType::api_sand ? 0.4 : sp(0.4f);
+    const double k0 = type == SoilType::api_sand ? kApiK0 : kSandK0;
     const double alpha = phi / 2.0;
     const double beta = f.pi / 4.0 + phi / 2.0;
     const double ka = std::pow(std::tan(f.pi / 4.0 - phi / 2.0), 2);
@@ -111,7 +103,7 @@ double sand_depth(AnalysisContext& ctx, const Frame& f, const Site& s, double f_
         const double t = j * dt;
         double a = 0.0;
         if (type == SoilType::api_sand) {
-            a = f.cyclic ? sp(0.9f) : std::max(3.0 - sp(0.8f) * t / b, sp(0.9f));
+            a = f.cyclic ? kApiMinimumA : std::max(3.0 - kApiSlopeA * t / b, kApiMinimumA);
         } else {
             a = sand_coefficient(table, depth_over_width(f, t, b));
         }

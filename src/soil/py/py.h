@@ -19,8 +19,9 @@ namespace terva {
 // ctx.nodes.soil_modulus holds the moduli (0 for nodes outside the soil and for nodes whose
 // coordinate does not exceed the group's ground offset), ctx.py.cap_resistance the resistance
 // at the cap of an embedded cap, and `status` is 0 or the code of the lookup or criterion
-// that failed (its message written); after a failure the moduli are not to be used.
-// Allocates nothing.
+// that failed, its message written: 22, 23, 24 (a depth beyond the profile), 21, 28, 29, 30
+// (the criteria's own checks), 111 to 119 (inputs with which a curve would divide by zero or
+// not be finite). After a failure the moduli are not to be used. Allocates nothing.
 void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status);
 
 // Table N: one block per PyPrintRequest to the output report and one record per request to

@@ -27,6 +27,17 @@ const Layout kVuggyHeader(
 const Layout kVuggyPoint("(1X,20X,2D20.3)");
 const Layout kVuggyPlotPoint("(1P,1X,2(G15.8,2X))");
 
+// Weak rock: the strength reduction per percent of RQD, (2/3) / 100; the offset that keeps the
+// depth into the rock above 0 at the layer's top; pur = 2 ar ca (b + 1.4 xr) down to 3 b and
+// 2 ar ca 5.2 b below.
+constexpr double kRqdReduction = sp(0.006666667f);
+constexpr double kRockDepthOffset = sp(1e-8f);
+constexpr double kShallowGrowth = sp(1.4f);
+constexpr double kDeepFactor = sp(5.2f);
+// Vuggy limestone: the initial line ends at 0.0004 b; the residual is 2 * 1.69 b gamma.
+constexpr double kVuggyInitialStrain = sp(0.0004f);
+constexpr double kVuggyResidual = sp(1.69f);
+
 // Weak rock: the reference deflections of the report, in multiples of yrm = krm b.
 constexpr double kWeakRockSchedule[kSchedulePoints] = {
     sp(0.0005f), sp(0.001f), sp(0.003f), sp(0.006f), sp(0.009f), sp(0.02f), sp(0.04f), sp(0.06f), sp(0.08f),
@@ -64,7 +75,7 @@ struct WeakRock {
             return;
         }
         // Fractured rock carries less: 1 at RQD 0, 1/3 at RQD 100.
-        const double reduction = 1.0 - rqd * sp(0.006666667f);
+        const double reduction = 1.0 - rqd * kRqdReduction;
 
         double ca = 0.0;  // mean half strength above the node
         if (s.layer == 1) {
@@ -86,12 +97,12 @@ struct WeakRock {
             ca = st.rock_integral / (s.x - st.rock_x_first);
         }
 
-        const double xr = s.x - s.top + sp(1e-8f);  // depth into the rock
+        const double xr = s.x - s.top + kRockDepthOffset;  // depth into the rock
         if (xr <= 3.0 * b) {
-            pur = 2.0 * reduction * ca * (b + sp(1.4f) * xr);
+            pur = 2.0 * reduction * ca * (b + kShallowGrowth * xr);
             kir = er * (100.0 + 400.0 * xr / (3.0 * b));
         } else {
-            pur = 2.0 * reduction * ca * sp(5.2f) * b;
+            pur = 2.0 * reduction * ca * kDeepFactor * b;
             kir = 500.0 * er;
         }
         yrm = krm * b;
@@ -167,7 +178,7 @@ struct VuggyLimestone {
             return;
         }
         kir = 2000.0 * su;
-        y1 = sp(0.0004f) * b;
+        y1 = kVuggyInitialStrain * b;
         p1 = kir * y1;
         y2 = (su * b - p1) / (100.0 * su) + y1;
     }
@@ -175,7 +186,7 @@ struct VuggyLimestone {
     double resistance(double y) const {
         if (y < y1) return kir * y * pm;
         if (y < y2) return (p1 + 100.0 * su * (y - y1)) * pm;
-        return 2.0 * sp(1.69f) * width * gamma;  // residual, without the multiplier
+        return 2.0 * kVuggyResidual * width * gamma;  // residual, without the multiplier
     }
     double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
         if (y < ctx.py.small_deflection) return kir / f.ym;

@@ -10,10 +10,6 @@ namespace {
 
 using report::write;
 
-constexpr double kSandK0 = sp(0.4f);      // at-rest earth pressure coefficient
-constexpr double kApiK0 = 0.4;            // the API criterion takes it as the exact decimal
-constexpr double kApiMinimumA = sp(0.9f);
-constexpr double kApiSlopeA = sp(0.8f);
 constexpr double kNegativeBottom = sp(-1e-8f);  // a layer bottom above the coordinate origin
 constexpr double kNoDepth = sp(1e-10f);          // API sand: no resistance this close to the surface
 
@@ -409,6 +405,17 @@ constexpr double kMetricCap = 15.0;   // largest resistance of the fit, kN/m
 constexpr double kEnglishCap = 85.0;  // the same in lb/in
 // Exponent step of the report deflections: 17 steps up to 150 mm.
 constexpr double kScheduleStep = sp(0.12800537f);
+// The fit: A = 3e-7 zr^6.05, B = 2.80 zr^0.11, C = 2.85 zr^-0.41, and the diameter factor
+// Pd = 3.81 ln(b) + 5.6 (b in metres), with zr = sigma / 10 + 1 from the overburden sigma.
+constexpr double kFitA = sp(3e-7f), kFitAExponent = sp(6.05f);
+constexpr double kFitB = sp(2.80f), kFitBExponent = sp(0.11f);
+constexpr double kFitC = sp(2.85f), kFitCExponent = sp(-0.41f);
+constexpr double kDiameterSlope = sp(3.81f), kDiameterOffset = sp(5.6f);
+// Below this deflection relative to the width the fit is not used.
+constexpr double kSmallDeflectionPerWidth = sp(2e-5f);
+constexpr double kLayerOneBottom = sp(-1e-10f);  // a first layer ending above the origin
+constexpr double kShallowest = sp(1e-7f);        // depths up to this are read at kShallowDepth
+constexpr double kShallowDepth = sp(1e-4f);
 
 struct LiquefiedSand {
     static constexpr bool kCapPass = true;
@@ -431,17 +438,17 @@ struct LiquefiedSand {
         gamma = average_unit_weight(ctx, s.x, status);
         if (status != status::kOk) return;
         double z_l = s.x - s.top;
-        if (ctx.soil_layers[0].bottom < sp(-1e-10f)) z_l = s.x - f.ground;
-        if (z_l <= sp(1e-7f)) z_l = sp(1e-4f);
+        if (ctx.soil_layers[0].bottom < kLayerOneBottom) z_l = s.x - f.ground;
+        if (z_l <= kShallowest) z_l = kShallowDepth;
         // The fit is meaningless below 2e-5 times the width; from here on every criterion
         // uses its initial modulus below that deflection.
-        ctx.py.small_deflection = sp(2e-5f) * b;
+        ctx.py.small_deflection = kSmallDeflectionPerWidth * b;
         const double sigma = z_l * gamma;
         const double zr = english ? (sigma / kEnglishStressScale) * kInchInMetres + 1.0 : sigma / 10.0 + 1.0;
-        a = sp(3e-7f) * std::pow(zr, sp(6.05f));
-        b_fit = sp(2.80f) * std::pow(zr, sp(0.11f));
-        c_fit = sp(2.85f) * std::pow(zr, sp(-0.41f));
-        pd = english ? sp(3.81f) * std::log(kInchInMetres * b) + sp(5.6f) : sp(3.81f) * std::log(b) + sp(5.6f);
+        a = kFitA * std::pow(zr, kFitAExponent);
+        b_fit = kFitB * std::pow(zr, kFitBExponent);
+        c_fit = kFitC * std::pow(zr, kFitCExponent);
+        pd = kDiameterSlope * std::log(english ? kInchInMetres * b : b) + kDiameterOffset;
         pu = fit(0.5 * b);
 
         double& sum = ctx.py.layer_resistance[s.layer - 1];

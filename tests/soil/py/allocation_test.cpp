@@ -34,9 +34,9 @@ using namespace py_test;
 TEST(PyEvaluation, AllocatesNothing) {
     // Every generated criterion in one profile, layered so that the equivalent depths are
     // computed during the counted evaluation.
-    PileSpec spec;
-    spec.length = 22.0;
-    spec.increments = 100;
+    PileSetup setup;
+    setup.length = 22.0;
+    setup.increments = 100;
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{
             layer(SoilType::soft_clay, 0.0, 2.0, values(8.0, 20.0, 0, 0, 0, 0.01)),
@@ -50,7 +50,7 @@ TEST(PyEvaluation, AllocatesNothing) {
             layer(SoilType::weak_rock, 16.0, 18.0, values(20.0, 5000.0, 0, 0, 1e6, 0.0005, 20.0)),
             layer(SoilType::vuggy_limestone, 18.0, 23.0, values(20.0, 4000.0, 0, 0)),
         },
-        spec);
+        setup);
     pile->ctx.py.loading_type = 0;
     pile->ctx.py.cycle_count = 10.0;
     allocations = 0;

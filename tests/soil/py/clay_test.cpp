@@ -106,11 +106,11 @@ struct BelowWater {
 };
 
 std::unique_ptr<Pile> below_water_pile(int loading) {
-    PileSpec spec;
-    spec.width = 0.6;
+    PileSetup setup;
+    setup.width = 0.6;
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{layer(SoilType::stiff_clay_below_water, 0.0, 10.0, values(9.0, 50.0, 0, 1e6, 0, 0.005))},
-        spec);
+        setup);
     pile->ctx.py.loading_type = loading;
     return pile;
 }
@@ -172,10 +172,10 @@ constexpr double kAbovePu = 290.8;
 constexpr double kAboveY50 = 0.0075;
 
 std::unique_ptr<Pile> above_water_pile(SoilType type, int loading, double cycles, double k = 0.0) {
-    PileSpec spec;
-    spec.width = 0.6;
+    PileSetup setup;
+    setup.width = 0.6;
     auto pile = std::make_unique<Pile>(
-        std::vector<SoilLayer>{layer(type, 0.0, 10.0, values(9.0, 100.0, 0, k, 0, 0.005))}, spec);
+        std::vector<SoilLayer>{layer(type, 0.0, 10.0, values(9.0, 100.0, 0, k, 0, 0.005))}, setup);
     pile->ctx.py.loading_type = loading;
     pile->ctx.py.cycle_count = cycles;
     return pile;
@@ -241,15 +241,15 @@ TEST(ClayCriteria, ZeroStrain50StopsTheEvaluation) {
 // Sand 0..5 m over soft clay 5..15 m, a 0.5 m pile of 30 increments. The clay's curves are
 // read at the depth in clay whose integrated resistance equals that of the sand above.
 std::unique_ptr<Pile> clay_below_sand(int loading) {
-    PileSpec spec;
-    spec.length = 15.0;
-    spec.increments = 30;
+    PileSetup setup;
+    setup.length = 15.0;
+    setup.increments = 30;
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{
             layer(SoilType::sand, 0.0, 5.0, values(10.0, 0, 35.0, 20000.0)),
             layer(SoilType::soft_clay, 5.0, 15.0, values(8.0, 30.0, 0, 0, 0, 0.01), values(8.0, 50.0, 0, 0, 0, 0.01)),
         },
-        spec);
+        setup);
     pile->ctx.py.loading_type = loading;
     return pile;
 }
@@ -298,16 +298,16 @@ TEST(EquivalentDepth, IsComputedOnceAndKeptForLaterLoadings) {
 }
 
 TEST(EquivalentDepth, KeptForEveryPileGroupOfTheArrangement) {
-    PileSpec spec;
-    spec.length = 15.0;
-    spec.increments = 30;
-    spec.groups = kMaxPileGroups;
+    PileSetup setup;
+    setup.length = 15.0;
+    setup.increments = 30;
+    setup.groups = kMaxPileGroups;
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{
             layer(SoilType::sand, 0.0, 5.0, values(10.0, 0, 35.0, 20000.0)),
             layer(SoilType::soft_clay, 5.0, 15.0, values(8.0, 30.0, 0, 0, 0, 0.01)),
         },
-        spec);
+        setup);
     place_nodes(pile->ctx, kMaxPileGroups);
     ASSERT_EQ(pile->evaluate(0.001), 0);
     EXPECT_GT(pile->ctx.py.equivalent_top_depth[kMaxPileGroups - 1][1], 0.0);
@@ -315,16 +315,16 @@ TEST(EquivalentDepth, KeptForEveryPileGroupOfTheArrangement) {
 }
 
 TEST(EquivalentDepth, ClayWithoutStrengthAtItsTopStops) {
-    PileSpec spec;
-    spec.length = 15.0;
-    spec.increments = 30;
+    PileSetup setup;
+    setup.length = 15.0;
+    setup.increments = 30;
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{
             layer(SoilType::sand, 0.0, 5.0, values(10.0, 0, 35.0, 20000.0)),
             layer(SoilType::stiff_clay_above_water, 5.0, 15.0, values(8.0, 0.0, 0, 0, 0, 0.01),
                   values(8.0, 50.0, 0, 0, 0, 0.01)),
         },
-        spec);
+        setup);
     EXPECT_EQ(pile->evaluate(0.001), status::kClayZeroStrength);
     EXPECT_NE(pile->report.find("SOIL LAYER   2 (STIFF CLAY ABOVE THE WATER TABLE):"), std::string::npos);
     EXPECT_NE(pile->report.find("THE UNDRAINED COHESION IS 0 AT THE TOP OF THE LAYER AT X =  5.0000E+00"),

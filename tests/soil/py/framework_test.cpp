@@ -15,9 +15,9 @@ namespace {
 using namespace py_test;
 
 // Soft clay 0..10: c 20, gamma' 8, e50 0.01; a 0.5 m pile of 20 increments.
-std::unique_ptr<Pile> soft_clay(const PileSpec& spec = {}) {
+std::unique_ptr<Pile> soft_clay(const PileSetup& setup = {}) {
     return std::make_unique<Pile>(
-        std::vector<SoilLayer>{layer(SoilType::soft_clay, 0.0, 10.0, values(8.0, 20.0, 0, 0, 0, 0.01))}, spec);
+        std::vector<SoilLayer>{layer(SoilType::soft_clay, 0.0, 10.0, values(8.0, 20.0, 0, 0, 0, 0.01))}, setup);
 }
 
 // Soft clay resistance for c = 20, gamma' = 8, e50 = 0.01 at depth z, width b, deflection y.
@@ -28,9 +28,9 @@ double soft_clay_p(double z, double b, double y) {
 }
 
 TEST(PyFramework, NoSoilResistanceAboveTheGroundLine) {
-    PileSpec spec;
-    spec.ground = 2.0;  // the ground line lies 2 m below the head
-    auto pile = soft_clay(spec);
+    PileSetup setup;
+    setup.ground = 2.0;  // the ground line lies 2 m below the head
+    auto pile = soft_clay(setup);
     ASSERT_EQ(pile->evaluate(0.01), 0);
     for (double x : {0.0, 1.0, 2.0}) {
         SCOPED_TRACE(x);
@@ -55,9 +55,9 @@ TEST(PyFramework, MultipliersScaleTheSecantButNotTheInitialModulus) {
 }
 
 TEST(PyFramework, EmbeddedCapGetsTheResistanceOfTheCapWidth) {
-    PileSpec spec;
-    spec.ground = -1.0;  // the ground surface lies 1 m above the head: the cap is embedded
-    auto pile = soft_clay(spec);
+    PileSetup setup;
+    setup.ground = -1.0;  // the ground surface lies 1 m above the head: the cap is embedded
+    auto pile = soft_clay(setup);
     pile->ctx.control.cap_embedded = 1;
     pile->ctx.cap.width = 3.0;
     pile->ctx.cap.thickness = 1.0;
@@ -68,7 +68,7 @@ TEST(PyFramework, EmbeddedCapGetsTheResistanceOfTheCapWidth) {
     EXPECT_NEAR(pile->ctx.py.cap_resistance, soft_clay_p(1.0, 3.0, y), rel(soft_clay_p(1.0, 3.0, y)));
 
     // Without an embedded cap the cap resistance is left as it was.
-    auto free_cap = soft_clay(spec);
+    auto free_cap = soft_clay(setup);
     free_cap->ctx.py.cap_resistance = -7.0;
     ASSERT_EQ(free_cap->evaluate(y), 0);
     EXPECT_EQ(free_cap->ctx.py.cap_resistance, -7.0);
@@ -143,28 +143,28 @@ TEST(PyFramework, InputsThatWouldDivideByZeroStopWithTheirCodes) {
     using Layers = std::vector<SoilLayer>;
     struct Case {
         const char* why;
-        void (*prepare)(PileSpec&, Layers&);
+        void (*prepare)(PileSetup&, Layers&);
         void (*adjust)(AnalysisContext&);
         int status;
         const char* text;
     };
     const Case cases[] = {
-        {"zero pile width", [](PileSpec& s, Layers&) { s.width = 0.0; }, [](AnalysisContext&) {},
+        {"zero pile width", [](PileSetup& s, Layers&) { s.width = 0.0; }, [](AnalysisContext&) {},
          status::kPyZeroWidth, "THE WIDTH OF THE PILE IS 0"},
-        {"zero cap width", [](PileSpec&, Layers&) {}, [](AnalysisContext& ctx) { ctx.control.cap_embedded = 1; },
+        {"zero cap width", [](PileSetup&, Layers&) {}, [](AnalysisContext& ctx) { ctx.control.cap_embedded = 1; },
          status::kPyZeroWidth, "THE WIDTH OF THE PILE CAP IS 0"},
-        {"zero y-multiplier", [](PileSpec&, Layers&) {}, [](AnalysisContext& ctx) { ctx.y_multiplier[0] = 0.0; },
+        {"zero y-multiplier", [](PileSetup&, Layers&) {}, [](AnalysisContext& ctx) { ctx.y_multiplier[0] = 0.0; },
          status::kZeroYMultiplier, "PILE GROUP     1 HAS A Y-MULTIPLIER OF 0"},
         {"API sand without unit weight, at zero deflection",
-         [](PileSpec&, Layers& l) { l = {layer(SoilType::api_sand, 0.0, 10.0, values(0.0, 0, 30.0, 1e4))}; },
+         [](PileSetup&, Layers& l) { l = {layer(SoilType::api_sand, 0.0, 10.0, values(0.0, 0, 30.0, 1e4))}; },
          [](AnalysisContext&) {}, status::kPyNotFinite, "THE P-Y CURVE GIVES A VALUE THAT IS NOT A FINITE NUMBER"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        PileSpec spec;
+        PileSetup setup;
         Layers layers{layer(SoilType::soft_clay, 0.0, 10.0, values(8.0, 20.0, 0, 0, 0, 0.01))};
-        c.prepare(spec, layers);
-        auto pile = std::make_unique<Pile>(layers, spec);
+        c.prepare(setup, layers);
+        auto pile = std::make_unique<Pile>(layers, setup);
         c.adjust(pile->ctx);
         EXPECT_EQ(pile->evaluate(0.0), c.status);
         EXPECT_NE(pile->report.find(c.text), std::string::npos);

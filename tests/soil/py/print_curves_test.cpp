@@ -52,7 +52,7 @@ TEST(PrintedPyCurves, EveryCaseOfARequest) {
     auto pile = std::make_unique<Pile>(std::vector<SoilLayer>{
         layer(SoilType::soft_clay, 0.0, 5.0, soft_clay_values()),
         layer(SoilType::user_curves, 5.0, 10.0, values(0, 0, 0, 0)),
-    }, PileSpec{1.0, 10.0, 20});
+    }, PileSetup{1.0, 10.0, 20});
     AnalysisContext& ctx = pile->ctx;
     ctx.py_print_requests = {request(1, 0.0), request(1, 10.0), request(1, 7.0),
                              request(1, 3.0, {0.0, 0.00625, 0.05, 0.4, 1.0})};
@@ -99,7 +99,7 @@ TEST(PrintedPyCurves, EveryCaseOfARequest) {
 
 TEST(PrintedPyCurves, OnlyTheFirstCurveAtCapLevelAndItIsUnscaled) {
     auto pile = std::make_unique<Pile>(std::vector<SoilLayer>{layer(SoilType::soft_clay, 0.0, 10.0, soft_clay_values())},
-                                       PileSpec{1.0, 10.0, 20});
+                                       PileSetup{1.0, 10.0, 20});
     AnalysisContext& ctx = pile->ctx;
     ctx.control.cap_embedded = 1;
     ctx.cap.width = 3.0;
@@ -156,10 +156,10 @@ TEST(PrintedPyCurves, LiquefiedSandEndsItsScheduleAt150Millimetres) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        PileSpec spec{c.width, 400.0, 100};
-        spec.units_system = c.units;
+        PileSetup setup{c.width, 400.0, 100};
+        setup.units_system = c.units;
         auto pile = std::make_unique<Pile>(
-            std::vector<SoilLayer>{layer(SoilType::liquefied_sand, 0.0, 400.0, values(c.gamma, 0, 0, 0))}, spec);
+            std::vector<SoilLayer>{layer(SoilType::liquefied_sand, 0.0, 400.0, values(c.gamma, 0, 0, 0))}, setup);
         pile->ctx.py_print_requests = {request(1, c.depth)};
         int status = -1;
         print_requested_py_curves(pile->ctx, status);

@@ -44,7 +44,7 @@ inline SoilLayer layer(SoilType type, double top, double bottom, const SoilLayer
     return layer(type, top, bottom, v, v);
 }
 
-struct PileSpec {
+struct PileSetup {
     double width = 0.5;
     double length = 10.0;
     int increments = 20;
@@ -81,31 +81,31 @@ inline void place_nodes(AnalysisContext& ctx, int g) {
 // pile groups, the soil layers, and report, runtime, plot and console files in memory.
 class Pile {
 public:
-    Pile(std::vector<SoilLayer> layers, const PileSpec& spec = {}) {
+    Pile(std::vector<SoilLayer> layers, const PileSetup& setup = {}) {
         initialise_context(ctx);
-        ctx.control.units_system = spec.units_system;
+        ctx.control.units_system = setup.units_system;
         ctx.control.analysis_type = 3;
-        ctx.units = report::unit_labels_for(spec.units_system);
+        ctx.units = report::unit_labels_for(setup.units_system);
         ctx.files.report.memory = &report;
         ctx.files.runtime.memory = &runtime;
         ctx.files.plot.memory = &plot;
         ctx.files.console.memory = &console;
         ctx.cross_sections.resize(1);
-        ctx.cross_sections[0].diameter = spec.width;
+        ctx.cross_sections[0].diameter = setup.width;
         ctx.pile_properties.resize(1);
         PileProperty& p = ctx.pile_properties[0];
         p.section_count = 1;
-        p.increments = spec.increments;
-        p.length = spec.length;
+        p.increments = setup.increments;
+        p.length = setup.length;
         p.modulus = 2e8;
         p.sections[0].from = 0.0;
-        p.sections[0].to = spec.length;
+        p.sections[0].to = setup.length;
         p.sections[0].cross_section = 1;
-        ctx.pile_groups.resize(static_cast<std::size_t>(spec.groups));
+        ctx.pile_groups.resize(static_cast<std::size_t>(setup.groups));
         for (PileGroupRow& row : ctx.pile_groups) {
             row.property = 1;
-            row.x = spec.x_head;
-            row.ground = spec.ground;
+            row.x = setup.x_head;
+            row.ground = setup.ground;
         }
         ctx.soil_layers = std::move(layers);
         build_pile_groups(ctx);

@@ -18,13 +18,13 @@ using namespace py_test;
 constexpr double kQu = 10000.0, kEr = 1e6, kKrm = 0.0005, kWidth = 0.6;
 
 std::unique_ptr<Pile> weak_rock_pile(double rqd, double qu_top = kQu, double qu_bottom = kQu) {
-    PileSpec spec;
-    spec.width = kWidth;
-    spec.increments = 100;
+    PileSetup setup;
+    setup.width = kWidth;
+    setup.increments = 100;
     return std::make_unique<Pile>(
         std::vector<SoilLayer>{layer(SoilType::weak_rock, 0.0, 20.0, values(20.0, qu_top, 0, 0, kEr, kKrm, rqd),
                                      values(20.0, qu_bottom, 0, 0, kEr, kKrm, rqd))},
-        spec);
+        setup);
 }
 
 // pur and Kir at a depth xr into the rock, with the reduction 1 - (2/3) RQD / 100 and the mean
@@ -93,14 +93,14 @@ TEST(WeakRock, LayerResistanceCountsEachNodeTwice) {
     // Weak rock 0..1.75 over soft clay; a 10 m pile of 20 increments: rock nodes at 0, 0.5,
     // 1.0 and 1.5. Every node but the first adds pur (h + L/n) = pur (0.5 + 0.5); the last
     // adds 2 (1.75 - 1.5) pur once more.
-    PileSpec spec;
-    spec.width = kWidth;
+    PileSetup setup;
+    setup.width = kWidth;
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{
             layer(SoilType::weak_rock, 0.0, 1.75, values(20.0, kQu, 0, 0, kEr, kKrm, 0.0)),
             layer(SoilType::soft_clay, 1.75, 10.0, values(8.0, 50.0, 0, 0, 0, 0.01)),
         },
-        spec);
+        setup);
     ASSERT_EQ(pile->evaluate(0.001), 0);
     const double expected = weak_rock_pur(0.5, 0.0) + weak_rock_pur(1.0, 0.0) + weak_rock_pur(1.5, 0.0) +
                             2.0 * 0.25 * weak_rock_pur(1.5, 0.0);
@@ -132,10 +132,10 @@ TEST(WeakRock, ZeroStrengthStopsBelowTheFirstNodeOnly) {
 // Vuggy limestone: qu 2000 (Su = 1000), gamma' 20, a 0.6 m pile; Kir = 2000 Su = 2e6,
 // y1 = 0.0004 b = 0.00024, p1 = 480, y2 = (Su b - p1) / (100 Su) + y1 = 0.00144 = 0.0024 b.
 TEST(VuggyLimestone, TrilinearCurveWithTheMultiplierInside) {
-    PileSpec spec;
-    spec.width = 0.6;
+    PileSetup setup;
+    setup.width = 0.6;
     auto pile = std::make_unique<Pile>(
-        std::vector<SoilLayer>{layer(SoilType::vuggy_limestone, 0.0, 10.0, values(20.0, 2000.0, 0, 0))}, spec);
+        std::vector<SoilLayer>{layer(SoilType::vuggy_limestone, 0.0, 10.0, values(20.0, 2000.0, 0, 0))}, setup);
     pile->ctx.p_multiplier[0] = 0.5;
     const int k = pile->node_at(2.0);
     const double kir = 2e6, y1 = 0.00024, p1 = 480.0, y2 = 0.0024 * 0.6, pm = 0.5;

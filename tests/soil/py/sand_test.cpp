@@ -37,10 +37,10 @@ SandWedge sand_wedge(double phi_degrees, double gamma, double b, double z) {
 // a 0.6 m pile. At z = 3, z / b = 5: A = 0.88, B = 0.5 static, B = 0.55 cyclic.
 std::unique_ptr<Pile> sand_pile(SoilType type, int loading, double width = 0.6, double k = 1e6,
                                 int increments = 20) {
-    PileSpec spec;
-    spec.width = width;
-    spec.increments = increments;
-    auto pile = std::make_unique<Pile>(std::vector<SoilLayer>{layer(type, 0.0, 10.0, values(10.0, 0, 35.0, k))}, spec);
+    PileSetup setup;
+    setup.width = width;
+    setup.increments = increments;
+    auto pile = std::make_unique<Pile>(std::vector<SoilLayer>{layer(type, 0.0, 10.0, values(10.0, 0, 35.0, k))}, setup);
     pile->ctx.py.loading_type = loading;
     return pile;
 }
@@ -86,9 +86,9 @@ TEST(Sand, AtTheGroundSurfaceThereIsNoResistance) {
 }
 
 TEST(Sand, ZeroFrictionAngleStops) {
-    PileSpec spec;
+    PileSetup setup;
     auto pile = std::make_unique<Pile>(
-        std::vector<SoilLayer>{layer(SoilType::sand, 0.0, 10.0, values(10.0, 0, 0.0, 1e4))}, spec);
+        std::vector<SoilLayer>{layer(SoilType::sand, 0.0, 10.0, values(10.0, 0, 0.0, 1e4))}, setup);
     EXPECT_EQ(pile->evaluate(0.01), status::kSandZeroFriction);
     EXPECT_NE(pile->report.find("SOIL LAYER   1 (SAND):\n     THE FRICTION ANGLE IS 0 AT X ="), std::string::npos);
 }
@@ -145,10 +145,10 @@ TEST(ApiSand, ZeroFrictionAngleStopsAtAnyNode) {
 }
 
 TEST(Silt, WithoutCohesionItIsSandWithPmOfOneAndAHalfPs) {
-    PileSpec spec;
-    spec.width = 0.6;
+    PileSetup setup;
+    setup.width = 0.6;
     auto pile = std::make_unique<Pile>(
-        std::vector<SoilLayer>{layer(SoilType::silt, 0.0, 10.0, values(10.0, 0.0, 30.0, 1e6))}, spec);
+        std::vector<SoilLayer>{layer(SoilType::silt, 0.0, 10.0, values(10.0, 0.0, 30.0, 1e6))}, setup);
     const double b = 0.6;
     const SandWedge w = sand_wedge(30.0, 10.0, b, 3.0);
     const double ps = std::min(w.pst, w.psd);
@@ -163,10 +163,10 @@ TEST(Silt, WithoutCohesionItIsSandWithPmOfOneAndAHalfPs) {
 }
 
 TEST(Silt, CohesionAddsItsOwnResistance) {
-    PileSpec spec;
-    spec.width = 0.6;
+    PileSetup setup;
+    setup.width = 0.6;
     auto pile = std::make_unique<Pile>(
-        std::vector<SoilLayer>{layer(SoilType::silt, 0.0, 10.0, values(10.0, 20.0, 30.0, 1e6))}, spec);
+        std::vector<SoilLayer>{layer(SoilType::silt, 0.0, 10.0, values(10.0, 20.0, 30.0, 1e6))}, setup);
     const double b = 0.6, c = 20.0, z = 3.0;
     const SandWedge w = sand_wedge(30.0, 10.0, b, z);
     const double ps = std::min(w.pst, w.psd);
@@ -214,10 +214,10 @@ Liquefied liquefied_metric(double z, double gamma, double b) {
 }
 
 TEST(LiquefiedSand, CappedAt15AndAtPu) {
-    PileSpec spec;
-    spec.width = 1.2;
+    PileSetup setup;
+    setup.width = 1.2;
     auto pile = std::make_unique<Pile>(
-        std::vector<SoilLayer>{layer(SoilType::liquefied_sand, 0.0, 10.0, values(9.0, 0, 0, 0))}, spec);
+        std::vector<SoilLayer>{layer(SoilType::liquefied_sand, 0.0, 10.0, values(9.0, 0, 0, 0))}, setup);
     struct Case {
         const char* why;
         double z, y;
@@ -240,12 +240,12 @@ TEST(LiquefiedSand, CappedAt15AndAtPu) {
 }
 
 TEST(LiquefiedSand, EnglishUnitsConvertToTheFitAndCapAt85) {
-    PileSpec spec;
-    spec.width = 24.0;  // in
-    spec.length = 400.0;
-    spec.units_system = 1;
+    PileSetup setup;
+    setup.width = 24.0;  // in
+    setup.length = 400.0;
+    setup.units_system = 1;
     auto pile = std::make_unique<Pile>(
-        std::vector<SoilLayer>{layer(SoilType::liquefied_sand, 0.0, 400.0, values(0.036, 0, 0, 0))}, spec);
+        std::vector<SoilLayer>{layer(SoilType::liquefied_sand, 0.0, 400.0, values(0.036, 0, 0, 0))}, setup);
     // At z = 300 in: sigma = 300 * 0.036 = 10.8 psi, zr = (10.8 / 0.036) * 0.0254 + 1 = 8.62.
     const double zr = 8.62, b = 24.0;
     const double a = 3e-7 * std::pow(zr, 6.05), bf = 2.80 * std::pow(zr, 0.11), cf = 2.85 * std::pow(zr, -0.41);
