@@ -166,10 +166,12 @@ void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
         if (status != status::kOk) return;
     }
 
-    // No soil above the ground line.
+    // No soil above the ground line. The ground offset is a distance from the pile head, so
+    // it is compared with each node's distance from the head, as the depth below the ground
+    // surface of the criteria is.
     if (!f.report) {
         for (int n = 0; n < nodes.node_count; ++n) {
-            if (nodes.x[n] <= f.ground) nodes.soil_modulus[n] = 0.0;
+            if (nodes.x[n] - f.x_head <= f.ground) nodes.soil_modulus[n] = 0.0;
         }
     }
 }

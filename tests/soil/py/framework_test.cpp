@@ -41,6 +41,21 @@ TEST(PyFramework, NoSoilResistanceAboveTheGroundLine) {
                 rel(soft_clay_p(2.0, 0.5, 0.01)));
 }
 
+// The ground offset is a distance from the pile head: with the head 1 m above the clay
+// surface (x = -1) and the ground 1 m below the head, the ground line is at x = 0, and the
+// nodes just below it keep their springs.
+TEST(PyFramework, GroundLineIsMeasuredFromThePileHead) {
+    PileSetup setup;
+    setup.x_head = -1.0;
+    setup.ground = 1.0;
+    auto pile = soft_clay(setup);
+    ASSERT_EQ(pile->evaluate(0.01), 0);
+    EXPECT_EQ(pile->ctx.nodes.soil_modulus[pile->node_at(0.0) - 1], 0.0);
+    // x = 0.5 lies 0.5 m below the ground surface.
+    EXPECT_NEAR(pile->ctx.nodes.soil_modulus[pile->node_at(0.5) - 1] * 0.01, soft_clay_p(0.5, 0.5, 0.01),
+                rel(soft_clay_p(0.5, 0.5, 0.01)));
+}
+
 TEST(PyFramework, MultipliersScaleTheSecantButNotTheInitialModulus) {
     auto plain = soft_clay();
     auto reduced = soft_clay();
