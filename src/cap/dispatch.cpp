@@ -68,11 +68,18 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
         }
     }
     // A layer ends where the next one starts, or at the tip when the tip does not reach below
-    // it; the deepest layer always ends at the tip.
+    // it; the deepest layer always ends at the tip. A layer whose top lies below the tip holds
+    // no node: the walk only gave it the provisional first node of the layer above, which
+    // would make its criterion overwrite the moduli of that layer's nodes.
     const double tip = nodes.x[n];
     for (int i = 1; i <= layers; ++i) {
+        if (tip < ctx.soil_layers[i - 1].top) nodes.first_node[i - 1] = 0;
+    }
+    for (int i = 1; i <= layers; ++i) {
+        if (nodes.first_node[i - 1] == 0) continue;
         const bool tip_within = !(tip > ctx.soil_layers[i - 1].bottom);
-        nodes.last_node[i - 1] = tip_within || i == layers ? n + 1 : nodes.first_node[i] - 1;
+        const bool next_empty = i == layers || nodes.first_node[i] == 0;
+        nodes.last_node[i - 1] = tip_within || next_empty ? n + 1 : nodes.first_node[i] - 1;
     }
 }
 
@@ -117,8 +124,8 @@ void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Ve
     // applies to the pile head. The y-plane moment acts about local z, the z-plane moment
     // about local -y.
     const double count = grp.pile_count;
-    const Vector6 fl = {-axial * count,         -head.force_y * count, -head.force_z * count,
-                        -torque * count,        head.moment_z * count, -head.moment_y * count};
+    const Vector6 fl = {-axial * count,  -head.force_y * count, -head.force_z * count,
+                        -torque * count, head.moment_z * count, -head.moment_y * count};
     matrix_product(force, cs.head_rotation_t, fl, 1);
 }
 

@@ -120,8 +120,6 @@ void assemble_cap_stiffness(AnalysisContext& ctx, int& status) {
         matrix_product(cs.head_disp, cs.head_transfer, cs.cap_disp, 1);
         group_head_stiffness(ctx, g, cs.group_stiffness, cs.head_disp, status);
         if (status != status::kOk) return;
-        // The evaluations transformed the group again; the transfer is the same.
-        group_transforms(ctx, g);
         matrix_product(cs.work_matrix, cs.group_stiffness, cs.head_transfer, 6);
         matrix_product(cs.group_stiffness, cs.head_transfer_t, cs.work_matrix, 6);
         for (int i = 0; i < 36; ++i) cs.cap_stiffness[i] += cs.group_stiffness[i];

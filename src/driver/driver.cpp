@@ -172,6 +172,7 @@ void run_load_case(AnalysisContext& ctx, int c, int& status) {
     ctx.lateral.controls.shear_resistance_factor = 1.0;
     run.level_count = lc.stiffness_level_count;
     for (int i = 0; i < kMaxStiffnessLevels; ++i) run.stiffness_levels[i] = lc.stiffness_levels[i];
+    run.stiffness_request = lc.stiffness_request;
     run.dof_run_count = 1;
     if (lc.stiffness_request >= 1) {
         // The estimation of the foundation stiffness is not built: the case gets its final

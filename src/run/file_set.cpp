@@ -170,8 +170,11 @@ void write_file_name_block(AnalysisContext& ctx) {
 void progress_message(AnalysisContext& ctx, const report::Layout& layout,
                       std::span<const report::Item> items) {
     if (ctx.files.progress_path.empty()) return;
+    // Opened without naming the file in the TextFile: the message is written at every global
+    // iteration, and nothing is allocated for it.
     report::TextFile progress_file;
-    if (!open_for_writing(progress_file, ctx.files.progress_path)) return;
+    progress_file.stream = std::fopen(ctx.files.progress_path.c_str(), "w");
+    if (progress_file.stream == nullptr) return;
     write(progress_file, layout, items);
     report::new_line(progress_file);
     std::fclose(progress_file.stream);

@@ -24,9 +24,11 @@ struct Analysis {
 };
 
 // Reads `text` and runs the input echo, which derives the working tables and runs the driver.
-inline std::unique_ptr<Analysis> analyse(std::string_view text) {
+// The progress file is written only when `progress_path` names one.
+inline std::unique_ptr<Analysis> analyse(std::string_view text, const std::string& progress_path = "") {
     auto a = std::make_unique<Analysis>();
     AnalysisContext& ctx = *a->ctx;
+    ctx.files.progress_path = progress_path;
     ctx.files.report.memory = &a->report;
     ctx.files.summary.memory = &a->summary;
     ctx.files.plot.memory = &a->plot;

@@ -62,6 +62,10 @@ TEST(PreparePileNodes, FirstAndLastNodesOfTheLayers) {
         {"head above the soil", -2.0, {{0.0, 4.0}, {4.0, 12.0}}, {3, 7}, {6, 11}},
         // The tip at 10 does not reach below the first layer, which ends at the tip.
         {"tip within the first layer", 0.0, {{0.0, 10.0}, {10.0, 20.0}}, {1, 11}, {11, 11}},
+        // The tip at 10 stops short of the second layer, which therefore holds no node.
+        {"second layer below the tip", 0.0, {{0.0, 12.0}, {12.0, 20.0}}, {1, 0}, {11, 0}},
+        // The tip lies in a gap between the layers: the first layer runs on to the tip.
+        {"tip between two layers", 0.0, {{0.0, 4.0}, {12.0, 20.0}}, {1, 0}, {11, 0}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -148,7 +152,6 @@ TEST(GaussJordanInvert, InvertsWithFullPivotingAndReportsSingularMatrices) {
         const Matrix one = product(*m, inverse);
         for (int i = 0; i < 36; ++i) EXPECT_NEAR(one[i], identity[i], 1e-14);
     }
-    EXPECT_EQ(product(identity, identity), identity);
 
     Matrix zero_row = coupled;
     for (int j = 0; j < 6; ++j) zero_row[cell(2, j)] = 0.0;

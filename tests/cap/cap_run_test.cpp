@@ -1,5 +1,6 @@
 // One run of the cap solution: the load-step sequence, giving up after converged steps, the
 // outcomes that end a run without results, and the axial force factor.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,17 @@ TEST(CapRun, GivingUpAfterConvergedStepsReportsTheLastConvergedLevel) {
         // The first displacement row; the lateral components are rounding noise about zero.
         EXPECT_EQ(lines_starting(*file, "               0.0500000 ").size(), 1u);
     }
+    // The results data file: six components per line, each in 18 columns with 8 digits and
+    // five blanks.
+    const std::vector<std::string> results = lines_of(a->results);
+    const std::string zero = "        0.00000000     ";
+    const std::vector<std::string> table = {
+        "     * TABLE L *   COMPUTATION ON PILE CAP", "* EQUIVALENT CONC. LOAD AT ORIGIN *",
+        "        5000.00000     " + zero + zero + zero + zero + zero + " ", "* DISPLACEMENT OF PILE CAP AT ORIGIN *"};
+    const auto at = std::search(results.begin(), results.end(), table.begin(), table.end());
+    ASSERT_NE(at, results.end());
+    EXPECT_EQ(at[4].rfind("      0.0500000000     ", 0), 0u);
+    EXPECT_EQ(at[5], "* TABLE M *   COMPUTATION ON INDIVIDUAL PILE");
 }
 
 TEST(CapRun, RunsThatEndWithoutResults) {

@@ -167,12 +167,13 @@ std::string flexible_cap_input() {
 
 TEST(Driver, RunsThatThisVersionCannotMake) {
     const std::string two_d =
-        "TWO-DIMENSIONAL\nt2\nCONTROL\n3 2 0 0 0 0 0 0 0 0 0 0\nPILE CAP\n0.0 0.0 0.0\nLOAD CASES\n1 0 0 0\n"
+        "TWO-DIMENSIONAL\nt2\nCONTROL\n3 2 0 0 0 1 0 0 0 0 0 0\nPILE CAP\n0.0 0.0 0.0\nLOAD CASES\n1 0 0 0\n"
         "0 0 0 1 0 30 50\n1.0E-6 1.0E-9 1.0 0.1\nCASE\n0 0 0 0 0 0 0\n0 1 1.0 0\n1\n"
         "0.0 100.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\nLOAD COMBINATIONS\n0 0 0 0\nDISTRIBUTED LOAD SETS\n0\n"
-        "PILE GROUP ROWS\n1\n2 1 1 0 0\n0.0 0.0 1.0 1.0 1.0\n0.0 0.0 0.0 0.0\nPILE PROPERTIES\n1\n"
+        "PILE GROUP ROWS\n1\n2 1 1 0 1\n0.0 0.0 1.0 1.0 1.0\n0.0 0.0 0.0 0.0\nPILE PROPERTIES\n1\n"
         "0 1 10 80.0 1000.0 1\n0.0 80.0 1 0 0\nCROSS SECTIONS\n1\n0 0 0\nGENERAL\n"
-        "1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n0.0 1.0 1000.0 1000.0 0.0 1.0E6 0.0 0.0 0.0 0.0\nSOIL LAYERS\n0\n";
+        "1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n0.0 1.0 1000.0 1000.0 0.0 1.0E6 0.0 0.0 0.0 0.0\nSOIL LAYERS\n0\n"
+        "LOAD-SETTLEMENT CURVES\n1\n0 3\n-1.0E6 -10.0\n0.0 0.0\n1.0E6 10.0\n";
     struct Row {
         const char* name;
         std::string input;
@@ -236,6 +237,32 @@ TEST(Driver, StiffnessEstimationRequestRunsTheTotalLoadOnly) {
     expect_lines(lines_of(a->status_file), {"COMPUTATION RESULTS", padded("LINEAR PILE GROUP", 80), "LOAD CASES RESULTS ",
                                             "LOAD CASE :     1", "      ANALYSIS DUE TO TOTAL LOAD",
                                             "    1 ANALYSIS COMPLETED"});
+}
+
+TEST(Driver, APileBelowTheSoilStopsTheAnalysisInItsFirstIteration) {
+    // The pile (80 long) on generated p-y curves in one clay layer 50 deep.
+    std::string input = edited("2 2 1 1 1 1", "2 2 1 -1 1 1");
+    input = edited(input, "SOIL LAYERS\n0\n",
+                   "SOIL LAYERS\n1\n0 1\n0.0 50.0\n2 9\n0.0208 4.0 0.0 0.0 0.0 0.02 0.0 0.0 0.0\n"
+                   "0.0208 8.0 0.0 0.0 0.0 0.02 0.0 0.0 0.0\n");
+    const fs::path progress = fs::temp_directory_path() / ("terva_progress_" + std::to_string(::getpid()));
+    auto a = analyse(input, progress.string());
+    EXPECT_EQ(a->status, status::kPileBelowSoil3D);
+    const std::vector<std::string> fatal = {"     **** FATAL ERROR ****",
+                                            "     THE PILE LENGTH,   0.80E+02(  L), EXTENDS BELOW THE",
+                                            "     BOTTOM OF THE DEEPEST LAYER."};
+    for (const std::string* file : {&a->report, &a->runtime}) {
+        const std::vector<std::string> lines = lines_of(*file);
+        EXPECT_NE(std::search(lines.begin(), lines.end(), fatal.begin(), fatal.end()), lines.end());
+    }
+    // The progress file keeps the message of the iteration that stopped: (current case,
+    // number of cases, step, TCUR, iteration) and an empty line.
+    EXPECT_EQ(read_file(progress), "- ANALYSIS FOR LOAD CASE   1/  1\n STEP:    1 TCUR:    1.0000 ITERATION:    1\n\n");
+    fs::remove(progress);
+    // No outcome record, no FINISHED line, no closing line.
+    EXPECT_EQ(lines_of(a->status_file).back(), "      ANALYSIS DUE TO TOTAL LOAD");
+    EXPECT_EQ(a->runtime.find("FINISHED"), std::string::npos);
+    EXPECT_EQ(a->runtime.find("ANALYSIS COMPLETED"), std::string::npos);
 }
 
 }  // namespace
