@@ -205,24 +205,31 @@ void size_table(std::vector<T>& table, int count) {
 
 // ---------------------------------------------------------------- loads
 
+// The first three records of a load case and of a combination: the loading and the
+// iteration controls, the tolerances and load increments, and the name line.
+template <typename Run>
+[[nodiscard]] bool read_run_controls(InputReader& r, Run& c, std::string_view kind, int n) {
+    return Record(r, Place(kind, n, "record", 1))
+               .integer(c.reserved_1, "reserved_1")
+               .integer(c.reserved_2, "reserved_2")
+               .integer(c.reserved_3, "reserved_3")
+               .integer(c.loading_static, "loading_static")
+               .integer(c.cycles, "cycles")
+               .integer(c.max_iter_foundation, "max_iter_foundation")
+               .integer(c.max_iter_pile, "max_iter_pile")
+               .end() &&
+           Record(r, Place(kind, n, "record", 2))
+               .real(c.tol_reaction, "tol_reaction")
+               .real(c.tol_deflection, "tol_deflection")
+               .real(c.load_increment, "load_increment")
+               .real(c.load_increment_min, "load_increment_min")
+               .end() &&
+           read_text_line(r, c.name, Place(kind, n, "record", 3), "name");
+}
+
 [[nodiscard]] bool read_load_case(InputReader& r, LoadCase& c, int n) {
     constexpr std::string_view kCase = "load case";
-    if (!Record(r, Place(kCase, n, "record", 1))
-             .integer(c.reserved_1, "reserved_1")
-             .integer(c.reserved_2, "reserved_2")
-             .integer(c.reserved_3, "reserved_3")
-             .integer(c.loading_static, "loading_static")
-             .integer(c.cycles, "cycles")
-             .integer(c.max_iter_foundation, "max_iter_foundation")
-             .integer(c.max_iter_pile, "max_iter_pile")
-             .end() ||
-        !Record(r, Place(kCase, n, "record", 2))
-             .real(c.tol_reaction, "tol_reaction")
-             .real(c.tol_deflection, "tol_deflection")
-             .real(c.load_increment, "load_increment")
-             .real(c.load_increment_min, "load_increment_min")
-             .end() ||
-        !read_text_line(r, c.name, Place(kCase, n, "record", 3), "name") ||
+    if (!read_run_controls(r, c, kCase, n) ||
         !Record(r, Place(kCase, n, "record", 4))
              .integer(c.load_type, "load_type")
              .integer(c.stiffness_request, "stiffness_request")
@@ -321,22 +328,7 @@ void size_table(std::vector<T>& table, int count) {
     // The integer after the two resistance factors is overwritten by the member count that
     // follows two records later, so it is read and dropped.
     int overwritten = 0;
-    if (!Record(r, Place(kCombination, n, "record", 1))
-             .integer(c.reserved_1, "reserved_1")
-             .integer(c.reserved_2, "reserved_2")
-             .integer(c.reserved_3, "reserved_3")
-             .integer(c.loading_static, "loading_static")
-             .integer(c.cycles, "cycles")
-             .integer(c.max_iter_foundation, "max_iter_foundation")
-             .integer(c.max_iter_pile, "max_iter_pile")
-             .end() ||
-        !Record(r, Place(kCombination, n, "record", 2))
-             .real(c.tol_reaction, "tol_reaction")
-             .real(c.tol_deflection, "tol_deflection")
-             .real(c.load_increment, "load_increment")
-             .real(c.load_increment_min, "load_increment_min")
-             .end() ||
-        !read_text_line(r, c.name, Place(kCombination, n, "record", 3), "name") ||
+    if (!read_run_controls(r, c, kCombination, n) ||
         !Record(r, Place(kCombination, n, "record", 4))
              .real(c.bending_resistance_factor, "bending_resistance_factor")
              .real(c.shear_resistance_factor, "shear_resistance_factor")
