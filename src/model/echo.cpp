@@ -689,7 +689,9 @@ void write_soil(AnalysisContext& ctx) {
         const SoilLayer& layer = ctx.soil_layers[i - 1];
         const SoilLayerValues& t = layer.at_top;
         const SoilLayerValues& b = layer.at_bottom;
-        const int type = layer.soil_type;
+        // A code outside the list is analysed as soft clay, so it is printed as one too:
+        // the sentence and the rows then show the properties the analysis will use.
+        const int type = layer.soil_type >= 1 && layer.soil_type <= 11 ? layer.soil_type : 1;
         write(out, kLayerNumber, i);
         write(out, soil_sentence(type));
         write(out, kLayerColumns);
