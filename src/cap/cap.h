@@ -88,8 +88,20 @@ void write_cap_table(AnalysisContext& ctx, const Vector6& load, const Vector6& d
 // least the pile heads, always to the results data file.
 void write_pile_table_heading(AnalysisContext& ctx);
 
-// The pile-top summary of a run, read back from the individual-pile file. Not built yet: it
-// writes nothing.
+// The pile-top summary of a run or an envelope, read back from the individual-pile file into
+// the output summary: pile-top displacements and reactions in global and in local axes, and
+// the minima and maxima along the piles, each table closed by the minimum and maximum over
+// the groups and the group where each occurs (ties name the earliest group). The 13 columns
+// along the piles are shown with `demand_capacity`, the first 11 without. The whole file is
+// checked first: a file that cannot be reopened (kIndividualPileUnreadable), that holds fewer
+// than eight records per group (kIndividualPileShort) or a record that does not read back
+// (kIndividualPileMalformed) stops the summary with a message and prints none of its tables.
 void write_pile_top_summary(AnalysisContext& ctx, bool demand_capacity, int& status);
+
+// Opens the individual-pile file (line 15 of the file list) for writing from its start, or
+// empties its memory sink; kFileOpenFailed when it cannot be opened.
+void open_individual_pile_file(AnalysisContext& ctx, int& status);
+// Closes it; a write that failed gives kFileWriteFailed.
+void close_individual_pile_file(AnalysisContext& ctx, int& status);
 
 }  // namespace terva

@@ -92,6 +92,7 @@ void final_evaluation(AnalysisContext& ctx, int& status) {
     ctx.lateral.controls.print_pass = 1;
     write_pile_table_heading(ctx);
     report::TextFile& ind = cs.individual_pile;
+    if (ind.memory != nullptr) ind.memory->clear();  // rewritten from its start, like the file
     const std::string& name = ctx.files.names[kFileListLines - 1];
     const bool opened_here = ind.memory == nullptr && !name.empty();
     if (opened_here) {

@@ -84,12 +84,4 @@ void write_pile_table_heading(AnalysisContext& ctx) {
     report::write(ctx.files.results, kTableMData);
 }
 
-void write_pile_top_summary(AnalysisContext& ctx, bool demand_capacity, int& status) {
-    // The summary tables read the individual-pile file back; its records come with the
-    // pile-head blocks, which this version does not write yet.
-    (void)ctx;
-    (void)demand_capacity;
-    (void)status;
-}
-
 }  // namespace terva

@@ -5,6 +5,7 @@
 #include "model/status.h"
 #include "pile/axial_readers.h"
 #include "pile/pile.h"
+#include "pile/pile_tables.h"
 #include "report/report.h"
 
 namespace terva {
@@ -127,6 +128,13 @@ void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Ve
     const Vector6 fl = {-axial * count,  -head.force_y * count, -head.force_z * count,
                         -torque * count, head.moment_z * count, -head.moment_y * count};
     matrix_product(force, cs.head_rotation_t, fl, 1);
+
+    // The printing pass: a converged pile writes its tables, with the forces that the cap
+    // applies to the head of one pile (the opposite of fl).
+    if (ctx.lateral.controls.print_pass == 1 && ctx.lateral.converged) {
+        const Vector6 on_pile = {axial, head.force_y, head.force_z, torque, -head.moment_z, head.moment_y};
+        write_pile_group_results(ctx, group, cs.head_rotation_t, ul, on_pile);
+    }
 }
 
 }  // namespace terva

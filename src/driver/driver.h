@@ -42,15 +42,22 @@ void distribute_combination_loads(AnalysisContext& ctx, int combination_number);
 void add_distributed_resultant(AnalysisContext& ctx);
 
 // ------------------------------------------------------------------ envelopes
-// Not built yet: the envelope tables arrive with the envelope report. These keep their place
-// in the run sequence and do nothing.
+// The envelope tables live in ctx.envelopes; the pile groups record into them in the
+// printing pass of every completed run (pile/pile_tables.h).
 
-// Clears every envelope (at the first load case and at the first combination).
+// Sets every value of every envelope to 0 (at the first load case and at the first
+// combination). The first call sizes the tables for the pile groups of the analysis.
 void reset_envelopes(AnalysisContext& ctx);
-// Brings the cap envelope up to date with a completed run's load and displacement.
+// Brings the cap envelope up to date with a completed run's load and displacement; the first
+// completed run of a kind (ctx.run.completed_runs 1) starts it at the run's values.
 void accumulate_cap_envelope(AnalysisContext& ctx, const std::array<double, 6>& load,
                              const std::array<double, 6>& disp);
-// The envelope report: kind 1 load cases, 2 combinations; part 1 minimum, 2 maximum.
+// The envelope report: kind 1 load cases, 2 combinations; part 1 minimum, 2 maximum. Writes
+// the headings and the two status records, Table L of the cap envelope, the pile-group blocks
+// as the kind's envelope print option asks (its Table L, results data lines and
+// individual-pile records whatever the option), and the pile-top summary. The
+// demand/capacity columns appear while a combination is current. `status` as set by the
+// individual-pile file and the summary.
 void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status);
 
 }  // namespace terva

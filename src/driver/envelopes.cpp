@@ -1,23 +1,277 @@
-// Envelopes of the load cases and of the combinations. The envelope tables and their report
-// are not built yet; the operations keep their place in the run sequence.
+// Envelopes of the load cases and of the combinations: the smallest and the largest value of
+// every result over the completed runs of a kind, printed after the last run of the kind as two
+// pseudo-runs, the minimum envelope and the maximum envelope, laid out like a run's results.
+//
+// Each component is enveloped on its own, so an envelope row need not belong to any one run.
 #include "driver/driver.h"
 
-namespace terva {
+#include <algorithm>
+#include <span>
+#include <string_view>
 
-void reset_envelopes(AnalysisContext& ctx) { (void)ctx; }
+#include "cap/cap.h"
+#include "model/status.h"
+#include "pile/pile_tables.h"
+#include "report/report.h"
+
+namespace terva {
+namespace {
+
+using report::Layout;
+using report::TextFile;
+
+constexpr int kLoadCases = 1;
+constexpr int kMinimumEnvelope = 1;
+// Print options of an envelope: the pile heads from 1 on, the node tables from 2 on.
+constexpr int kPrintHeads = 1;
+constexpr int kPrintNodes = 2;
+
+// The headings of an envelope, formed from the words of its kind and its part.
+const Layout kHeading("(/,/,/,5X,A,A,/,5X,A,A)");
+const Layout kHeadingData("(A,A)");
+const Layout kHeadingStatus("(A,A,/,6X,A)");
+const Layout kCalculated("('    1 CALCULATED AND PRINTED')");
+
+const Layout kTableL("(/,/,/,5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
+const Layout kEquivalentLoad("(/,/,5X,'* EQUIVALENT CONC. LOAD AT ORIGIN *')");
+const Layout kLoadForces("(/,/,11X,'VERT. LOAD,',A4,4X,'HOR. LOAD Y,',A4,3X,'HOR. LOAD Z,',A4)");
+const Layout kLoadMoments(
+    "(/,10X,'MOMENT X ,',A2,A1,A3,4X,'MOMENT Y,',A2,A1,A3,4X,'MOMENT Z,',A2,A1,A3)");
+const Layout kDisplacement("(/,/,5X,'* DISPLACEMENT OF GROUPED PILE ','FOUNDATION AT ORIGIN *')");
+const Layout kTranslations(
+    "(/,/,10X,'  VERTICAL ,',A2,6X,'HORIZONTAL Y,',A2,5X,'HORIZONTAL Z,',A2)");
+const Layout kRotations("(/,10X,'ANGLE ROT. X,',A3,4X,'ANGLE ROT. Y,',A3,4X,'ANGLE ROT. Z,',A3)");
+const Layout kTableM("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
+const Layout kTableLData("(5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
+const Layout kEquivalentLoadData("('* EQUIVALENT CONC. LOAD AT ORIGIN *')");
+const Layout kDisplacementData("('* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
+const Layout kTableMData("('* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
+
+const Layout kPileGroupData("('* PILE GROUP *',I6)");
+const Layout kGlobalData("(7X,'* PILE TOP DISP. AND REACT. GLOBAL')");
+const Layout kLocalData("(7X,'* PILE TOP DISP. AND REACT. LOCAL')");
+const Layout kPileGroup("(/,/,7X,'* PILE GROUP *',I6)");
+const Layout kPileTop("(/,/,8X,'* PILE TOP DISPLACEMENTS AND REACTIONS *',/)");
+const Layout kEffectsData("(8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ')");
+const Layout kEffects("(/,/,8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ',/)");
+
+struct Words {
+    std::string_view run;     // "LOAD CASE ENV : "
+    std::string_view name;    // "CASE NAME     : "
+    std::string_view number;  // "1"
+    std::string_view title;   // "MINIMUM ENVELOPE"
+};
+
+Words words_of(int kind, int part) {
+    const bool cases = kind == kLoadCases;
+    const bool minimum = part == kMinimumEnvelope;
+    return {cases ? "LOAD CASE ENV : " : "LOAD COMB. ENV : ", cases ? "CASE NAME     : " : "COMB. NAME     : ",
+            minimum ? "1" : "2", minimum ? "MINIMUM ENVELOPE" : "MAXIMUM ENVELOPE"};
+}
+
+// Three components from `first` on, as a row of the printed Table L.
+void write_three(TextFile& out, int margin, int width, int digits, const std::array<double, 6>& v, int first) {
+    report::write_blanks(out, margin);
+    for (int i = first; i < first + 3; ++i) report::write_real_field(out, width, digits, v[i]);
+    report::end_report_line(out);
+}
+
+void write_printed_table(TextFile& out, const report::UnitLabels& u, int margin, int width, int digits,
+                         const std::array<double, 6>& load, const std::array<double, 6>& disp) {
+    report::write(out, kTableL);
+    report::write(out, kEquivalentLoad);
+    report::write(out, kLoadForces, u.force_label_wide, u.force_label_wide, u.force_label_wide);
+    write_three(out, margin, width, digits, load, 0);
+    report::write(out, kLoadMoments, u.length_short, u.dash, u.force_label, u.length_short, u.dash, u.force_label,
+                  u.length_short, u.dash, u.force_label);
+    write_three(out, margin, width, digits, load, 3);
+    report::write(out, kDisplacement);
+    report::write(out, kTranslations, u.length_short, u.length_short, u.length_short);
+    write_three(out, margin, width, digits, disp, 0);
+    report::write(out, kRotations, u.radian_label, u.radian_label, u.radian_label);
+    write_three(out, margin, width, digits, disp, 3);
+}
+
+void write_six(TextFile& out, const std::array<double, 6>& v) {
+    for (double value : v) {
+        report::write_real_field(out, 18, 8, value);
+        report::write_blanks(out, 5);
+    }
+    report::end_report_line(out);
+}
+
+// The results data line of an enveloped pile head: displacements, forces, stress.
+void write_head_data_line(TextFile& out, const std::array<double, 6>& disp, const std::array<double, 6>& force,
+                          double stress) {
+    report::write_blanks(out, 5);
+    for (double v : disp) {
+        report::write_real_field(out, 15, 8, v);
+        report::write_blanks(out, 2);
+    }
+    report::write_blanks(out, 5);
+    for (double v : force) {
+        report::write_real_field(out, 15, 8, v);
+        report::write_blanks(out, 2);
+    }
+    report::write_real_field(out, 15, 8, stress);
+    report::end_report_line(out);
+}
+
+// One pile group of the envelope report.
+void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const double* nodes, int node_count,
+                 bool demand_capacity, int print, int interval) {
+    FileSet& f = ctx.files;
+    const PileGroup& grp = ctx.groups[static_cast<std::size_t>(g) - 1];
+    const PileProperty& prop = ctx.pile_properties[static_cast<std::size_t>(grp.property) - 1];
+    const int n = node_count - 1;
+    const double h = prop.length / n;
+    const std::size_t count = static_cast<std::size_t>(node_count);
+    const auto quantity = [&](int q) { return std::span<const double>(nodes + q * static_cast<int>(count), count); };
+
+    report::write(f.results, kPileGroupData, g);
+    report::write(f.results, kGlobalData);
+    write_head_data_line(f.results, head.global_disp, head.global_force, head.stress);
+    report::write(f.results, kLocalData);
+    write_head_data_line(f.results, head.local_disp, head.local_force, head.stress);
+    write_pile_head_records(ctx.cap_state.individual_pile, g, head);
+    if (print >= kPrintHeads) {
+        report::write(f.report, kPileGroup, g);
+        report::write(f.report, kPileTop);
+        write_pile_head_block(f.report, ctx.units, head);
+    }
+
+    // Along the pile: the data lines carry the resultants too, the report only the columns.
+    const int data_quantities = demand_capacity ? kEnvelopeNodeQuantities : kEnvelopeFirstRatio;
+    report::write(f.results, kEffectsData);
+    for (int k = 0; k <= n; ++k) {
+        report::write_blanks(f.results, 6);
+        report::write_real_field(f.results, 16, 8, k * h);
+        for (int q = 0; q < data_quantities; ++q) report::write_real_field(f.results, 16, 8, quantity(q)[k]);
+        report::end_report_line(f.results);
+    }
+    if (print >= kPrintNodes) {
+        report::write(f.report, kEffects);
+        write_node_table_heading(f.report, ctx.units, demand_capacity);
+        const int step = std::min(interval, n);
+        for (int k = 0; k <= n; k += std::max(step, 1)) {
+            report::write_blanks(f.report, 5);
+            report::write_real_field(f.report, 12, 4, k * h);
+            for (int q = 0; q < kNodeColumnsWithoutRatios; ++q) report::write_real_field(f.report, 12, 4, quantity(q)[k]);
+            if (demand_capacity) {
+                for (int q = kEnvelopeFirstRatio; q < kEnvelopeNodeQuantities; ++q)
+                    report::write_real_field(f.report, 12, 4, quantity(q)[k]);
+            }
+            report::end_report_line(f.report);
+            if (step <= 0) break;  // an interval of 0 or less prints the head alone
+        }
+    }
+
+    ProfileColumns columns;
+    for (int j = 0; j < kNodeColumnsWithoutRatios; ++j) columns[j] = quantity(j);
+    columns[kNodeColumnsWithoutRatios] = quantity(kEnvelopeFirstRatio);
+    columns[kNodeColumnsWithoutRatios + 1] = quantity(kEnvelopeFirstRatio + 1);
+    write_profile_extremes(ctx, g, static_cast<int>(count), h, columns);
+}
+
+}  // namespace
+
+void reset_envelopes(AnalysisContext& ctx) {
+    EnvelopeState& e = ctx.envelopes;
+    e.min_load.fill(0.0);
+    e.max_load.fill(0.0);
+    e.min_disp.fill(0.0);
+    e.max_disp.fill(0.0);
+
+    // The tables are sized for the pile groups at the first reset and only cleared afterwards.
+    const std::size_t groups = ctx.groups.size();
+    if (e.node_count.size() != groups) {
+        e.head_results.assign(groups, PileHeadValues{});
+        e.head_min.assign(groups, PileHeadValues{});
+        e.head_max.assign(groups, PileHeadValues{});
+        e.node_offset.assign(groups, 0);
+        e.node_count.assign(groups, 0);
+        std::size_t slots = 0;
+        for (std::size_t g = 0; g < groups; ++g) {
+            const int property = ctx.groups[g].property;
+            const bool known = property >= 1 && property <= static_cast<int>(ctx.pile_properties.size());
+            const int nodes = known ? ctx.pile_properties[static_cast<std::size_t>(property) - 1].increments + 1 : 0;
+            e.node_offset[g] = static_cast<int>(slots);
+            e.node_count[g] = nodes;
+            slots += static_cast<std::size_t>(nodes) * kEnvelopeNodeQuantities;
+        }
+        e.node_min.assign(slots, 0.0);
+        e.node_max.assign(slots, 0.0);
+        return;
+    }
+    std::fill(e.head_results.begin(), e.head_results.end(), PileHeadValues{});
+    std::fill(e.head_min.begin(), e.head_min.end(), PileHeadValues{});
+    std::fill(e.head_max.begin(), e.head_max.end(), PileHeadValues{});
+    std::fill(e.node_min.begin(), e.node_min.end(), 0.0);
+    std::fill(e.node_max.begin(), e.node_max.end(), 0.0);
+}
 
 void accumulate_cap_envelope(AnalysisContext& ctx, const std::array<double, 6>& load,
                              const std::array<double, 6>& disp) {
-    (void)ctx;
-    (void)load;
-    (void)disp;
+    EnvelopeState& e = ctx.envelopes;
+    const bool first = ctx.run.completed_runs == 1;
+    for (int i = 0; i < 6; ++i) {
+        if (first || load[i] > e.max_load[i]) e.max_load[i] = load[i];
+        if (first || load[i] < e.min_load[i]) e.min_load[i] = load[i];
+        if (first || disp[i] > e.max_disp[i]) e.max_disp[i] = disp[i];
+        if (first || disp[i] < e.min_disp[i]) e.min_disp[i] = disp[i];
+    }
 }
 
 void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
-    (void)ctx;
-    (void)kind;
-    (void)part;
-    (void)status;
+    FileSet& f = ctx.files;
+    EnvelopeState& e = ctx.envelopes;
+    const Words w = words_of(kind, part);
+    const bool minimum = part == kMinimumEnvelope;
+    const bool cases = kind == kLoadCases;
+    const int print = cases ? ctx.case_set.case_envelope_print : ctx.combination_set.combination_envelope_print;
+    const int interval =
+        cases ? ctx.case_set.case_envelope_interval : ctx.combination_set.combination_envelope_interval;
+    // The demand/capacity ratios belong to the combinations: the case envelopes are written
+    // before the first combination runs.
+    const bool demand_capacity = ctx.run.current_combination != 0;
+
+    report::write(f.report, kHeading, w.run, w.number, w.name, w.title);
+    report::write(f.summary, kHeading, w.run, w.number, w.name, w.title);
+    report::write(f.results, kHeadingData, w.run, w.number);
+    report::write(f.status, kHeadingStatus, w.run, w.number, w.title);
+    report::write(f.status, kCalculated);
+
+    // Table L of the envelope.
+    const std::array<double, 6>& load = minimum ? e.min_load : e.max_load;
+    const std::array<double, 6>& disp = minimum ? e.min_disp : e.max_disp;
+    write_printed_table(f.report, ctx.units, 8, 18, 5, load, disp);
+    write_printed_table(f.summary, ctx.units, 5, 19, 4, load, disp);
+    report::write(f.report, kTableM);
+    report::write(f.summary, kTableM);
+    report::write(f.results, kTableLData);
+    report::write(f.results, kEquivalentLoadData);
+    write_six(f.results, load);
+    report::write(f.results, kDisplacementData);
+    write_six(f.results, disp);
+    report::write(f.results, kTableMData);
+
+    // Table M of the envelope, and the records of the pile-top summary. A kind without runs
+    // was never reset: its tables are sized now and print zeros.
+    if (e.node_count.size() != ctx.groups.size()) reset_envelopes(ctx);
+    open_individual_pile_file(ctx, status);
+    if (status != status::kOk) return;
+    const std::vector<PileHeadValues>& heads = minimum ? e.head_min : e.head_max;
+    const std::vector<double>& nodes = minimum ? e.node_min : e.node_max;
+    const int groups = static_cast<int>(ctx.groups.size());
+    for (int g = 1; g <= groups; ++g) {
+        const std::size_t i = static_cast<std::size_t>(g) - 1;
+        if (e.node_count[i] < 2) continue;  // a group without a node grid has nothing to show
+        write_group(ctx, g, heads[i], nodes.data() + e.node_offset[i], e.node_count[i], demand_capacity, print,
+                    interval);
+    }
+    close_individual_pile_file(ctx, status);
+    if (status != status::kOk) return;
+    write_pile_top_summary(ctx, demand_capacity, status);
 }
 
 }  // namespace terva

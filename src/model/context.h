@@ -12,6 +12,7 @@
 #include "model/limits.h"
 #include "model/numeric.h"
 #include "cap/cap_state.h"
+#include "driver/envelope_state.h"
 #include "driver/run_state.h"
 #include "model/working.h"
 #include "pile/pile_state.h"
@@ -356,6 +357,7 @@ struct AnalysisContext {
     PyState py;                  // p-y curve evaluation
     AxialState axial;            // t-z, Q-w and the generated whole-pile curves
     LateralPileState lateral;    // laterally loaded pile solver
+    EnvelopeState envelopes;     // pile-group results and the envelopes over the runs
 
     // Tables the two-dimensional summary repeats (set right after the control record).
     bool summary_repeats_load_settlement = false;

@@ -64,6 +64,12 @@ const char* meaning(int code) {
             return "group reduction factors without a reference width: the first section of pile property 1 has a width of 0";
         case kReductionTooManyPiles:
             return "group reduction factors for more than 2000 individual piles";
+        case kIndividualPileUnreadable:
+            return "the individual-pile file cannot be reopened for reading: no pile-top summary";
+        case kIndividualPileShort:
+            return "the individual-pile file holds fewer than eight records per pile group: no pile-top summary";
+        case kIndividualPileMalformed:
+            return "a record of the individual-pile file cannot be read back: no pile-top summary";
         case kInternalError: return "an unexpected internal fault stopped the run";
         default: return "unknown status code";
     }

@@ -62,6 +62,11 @@ inline constexpr int kLoadIncrementOutOfRange = 143;    // a load increment fact
 // The engine's own codes of the group reduction factors for closely spaced piles.
 inline constexpr int kReductionNoWidth = 151;       // reference pile width 0 (or no pile property)
 inline constexpr int kReductionTooManyPiles = 152;  // more than 2000 individual piles in total
+// The engine's own codes of the pile-top summary, which reads the individual-pile file back.
+inline constexpr int kIndividualPileUnreadable = 161;  // the file cannot be reopened for reading
+inline constexpr int kIndividualPileShort = 162;       // fewer than eight records per pile group
+inline constexpr int kIndividualPileMalformed = 163;   // a record that does not read back, or
+                                                       // that belongs to another pile group
 inline constexpr int kInternalError = 199;          // an unexpected fault caught at the entry
 
 // Short meaning of a code, for the runner and for messages.

@@ -1,0 +1,492 @@
+// The pile-top summary of a run or an envelope: the individual-pile file, written by the pile
+// groups during the printing pass, read back into six tables of the output summary, one row
+// per pile group, closed by the minimum and the maximum over the groups and the group where
+// each occurs.
+//
+// Every group left eight records in the file, in group order:
+//   1 global pile-top displacements   (5X,I6,6X,1P,6(G12.5,2X))
+//   2 global pile-top reactions       (5X,I6,6X,1P,3(G12.5,2X),3(G12.5,2X),G14.5), stress last
+//   3, 4 the same in the pile's axes
+//   5 minima along the pile           (1X,I8,2X,13E11.3)
+//   6 their locations                 (1X,4X,'x(',A2,')',3X,13(F9.2,2X))
+//   7, 8 the maxima and their locations
+// The values are read back at the field boundaries of those layouts, so the summary shows what
+// the records hold. The whole file is checked before the first table is written: a file that
+// cannot be reopened, holds too few records or a record that does not read stops the summary
+// with a message, and nothing is printed from it.
+#include "cap/cap.h"
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "model/model.h"
+#include "model/status.h"
+#include "report/report.h"
+
+namespace terva {
+namespace {
+
+using report::Layout;
+using report::TextFile;
+
+constexpr int kRecordsPerGroup = 8;
+constexpr int kNodeColumnsInRecords = 13;
+constexpr int kNodeColumnsWithoutRatios = 11;
+// Longest record a group writes is a location record of 156 characters; a longer line is not
+// one of the file's records.
+constexpr int kLongestRecord = 256;
+constexpr int kLabelLength = 5;  // "x(" + length label + ")"
+
+// Field boundaries of the records (0-based first column, width).
+constexpr int kHeadGroupColumn = 5, kHeadGroupWidth = 6;
+constexpr int kHeadFirstValue = 17, kHeadValueStride = 14, kHeadValueWidth = 12, kHeadStressWidth = 14;
+constexpr int kExtremeGroupColumn = 1, kExtremeGroupWidth = 8;
+constexpr int kExtremeFirstValue = 11, kExtremeValueWidth = 11;
+constexpr int kLabelColumn = 5;
+constexpr int kFirstLocation = 13, kLocationStride = 11, kLocationWidth = 9;
+
+const Layout kGlobalSection(
+    "(/,/,7X,'THE GLOBAL STRUCTURAL COORDINATE SYSTEM',/,7X,'---------------------------------------',/)");
+const Layout kLocalSection(
+    "(/,/,7X,'THE PILE COORDINATE SYSTEM (LOCAL AXES)',/,7X,'---------------------------------------',/)");
+const Layout kEffectsSection("(/,7X,'* EFFECTS FOR LATERALLY LOADED PILE *   ')");
+
+const Layout kDisplacementsTitle("(7X,'* PILE TOP DISPLACEMENTS *')");
+const Layout kReactionsTitle("(/,7X,'* PILE TOP REACTIONS *')");
+const Layout kMinimaTitle("(/,7X,'* MINIMUM VALUES AND LOCATIONS *')");
+const Layout kMaximaTitle("(/,7X,'* MAXIMUM VALUES AND LOCATIONS *')");
+
+const Layout kGlobalDispHeading(
+    "(/,5X,' PILE GROUP  ',' DISP. X,',A2,3X,'DISP. Y,',A2,3X,'DISP. Z,',A2,3X,'ROT. X,',A3,3X,'ROT. Y,',A3,3X,"
+    "'ROT. Z,',A3,2X,/,6X,'**********',2X,'***********',2X,'***********',2X,'***********',2X,'***********',2X,"
+    "'***********',2X,'***********')");
+const Layout kGlobalForceHeading(
+    "(/,5X,' PILE GROUP  ',' FOR. X,',A3,3X,'FOR. Y,',A3,3X,'FOR. Z,',A3,1X,'MOM X,',A3,A1,A2,1X,'MOM Y,',A3,A1,"
+    "A2,1X,'MOM Z,',A3,A1,A2,2X,'STRESS,',A3,A1,A2,A2,A1,/,6X,'**********',2X,'***********',2X,'***********',2X,"
+    "'***********',2X,'***********',2X,'***********',2X,'***********',2X,'****************')");
+const Layout kLocalDispHeading(
+    "(/,5X,' PILE GROUP  ',' DISP. x,',A2,3X,'DISP. y,',A2,3X,'DISP. z,',A2,3X,'ROT. x,',A3,3X,'ROT. y,',A3,3X,"
+    "'ROT. z,',A3,2X,/,6X,'**********',2X,'***********',2X,'***********',2X,'***********',2X,'***********',2X,"
+    "'***********',2X,'***********')");
+const Layout kLocalForceHeading(
+    "(/,5X,' PILE GROUP ','  AXIAL,',A3,4X,'LAT. y,',A3,3X,'LAT. z,',A3,1X,'MOM x,',A3,A1,A2,1X,'MOM y,',A3,A1,A2,"
+    "1X,'MOM z,',A3,A1,A2,2X,'STRESS,',A3,A1,A2,A2,A1,/,6X,'**********',2X,'***********',2X,'***********',2X,"
+    "'***********',2X,'***********',2X,'***********',2X,'***********',2X,'****************')");
+const Layout kEffectsHeadingRatios(
+    "(/,2X,'   PILE ',2X,'      DEFLECTION      ',2X,'    BENDING MOMENT    ',2X,'      SHEAR FORCE     ',2X,"
+    "'     SOIL REACTION    ',2X,'   TOTAL  ',2X,'  FLEXURAL RIGIDITY   ',2X,'    DEMAND/CAPACITY   ',/,"
+    "2X,'        ',2X,'   y-DIR       z-DIR  ',2X,'   z-DIR       y-DIR  ',2X,'   y-DIR       z-DIR  ',2X,"
+    "'   y-DIR       z-DIR  ',2X,'  STRESS  ',2X,'   z-DIR       y-DIR  ',2X,'  BENDING      SHEAR  ',/,"
+    "2X,'        ',2X,4X,A2,10X,A2,4X,2X,2X,A3,A1,A2,6X,A3,A1,A2,2X,2X,4X,A3,9X,A3,3X,2X,2X,A3,A1,A2,6X,A3,A1,A2,"
+    "2X,2X,1X,A3,A1,A2,A2,A1,2X,1X,A3,A1,A2,A2,A1,3X,A3,A1,A2,A2,A1,/,"
+    "2X,'   *****',2X,'**********  **********',2X,'**********  **********',2X,'**********  **********',2X,"
+    "'**********  **********',2X,'**********',2X,'**********  **********',2X,'**********  **********')");
+// The same without the demand/capacity group of the two title lines and of the asterisks.
+const Layout kEffectsHeading(
+    "(/,2X,'   PILE ',2X,'      DEFLECTION      ',2X,'    BENDING MOMENT    ',2X,'      SHEAR FORCE     ',2X,"
+    "'     SOIL REACTION    ',2X,'   TOTAL  ',2X,'  FLEXURAL RIGIDITY   ',/,"
+    "2X,'        ',2X,'   y-DIR       z-DIR  ',2X,'   z-DIR       y-DIR  ',2X,'   y-DIR       z-DIR  ',2X,"
+    "'   y-DIR       z-DIR  ',2X,'  STRESS  ',2X,'   z-DIR       y-DIR  ',/,"
+    "2X,'        ',2X,4X,A2,10X,A2,4X,2X,2X,A3,A1,A2,6X,A3,A1,A2,2X,2X,4X,A3,9X,A3,3X,2X,2X,A3,A1,A2,6X,A3,A1,A2,"
+    "2X,2X,1X,A3,A1,A2,A2,A1,2X,1X,A3,A1,A2,A2,A1,3X,A3,A1,A2,A2,A1,/,"
+    "2X,'   *****',2X,'**********  **********',2X,'**********  **********',2X,'**********  **********',2X,"
+    "'**********  **********',2X,'**********',2X,'**********  **********')");
+
+const Layout kLocationLabel("(5X,A5,$)");
+const Layout kBeforeExtremes("(5X,I6,6X,6(E11.4,2X))");
+const Layout kMinimum("(5X,'  MINIMUM  ',$)");
+const Layout kMaximum("(5X,'  MAXIMUM  ',$)");
+const Layout kHeadGroups("(5X,'  Pile N. ',4X,6(I6,7X),I7)");
+const Layout kMin("(6X,'Min.',$)");
+const Layout kMax("(6X,'Max.',$)");
+const Layout kNodeGroups("(3X,'Pile N. ',1X,13(I6,6X),I8)");
+
+const Layout kSummaryStopped("(/,/,5X,'**** FATAL ERROR ****',/,5X,A)");
+
+// ------------------------------------------------------------------ reading the records back
+
+// The individual-pile file opened for reading from its start: the memory sink that a test
+// gave it, or the file of line 15 of the file list.
+struct RecordSource {
+    std::FILE* stream = nullptr;
+    std::string_view memory;
+    bool in_memory = false;
+    std::size_t position = 0;
+    char buffer[kLongestRecord + 2] = {};
+};
+
+[[nodiscard]] bool open_for_reading(AnalysisContext& ctx, RecordSource& src) {
+    const TextFile& ind = ctx.cap_state.individual_pile;
+    if (ind.memory != nullptr) {
+        src.in_memory = true;
+        src.memory = *ind.memory;
+        return true;
+    }
+    const std::string& name = ctx.files.names[kFileListLines - 1];
+    if (name.empty()) return false;
+    src.stream = std::fopen(name.c_str(), "r");
+    return src.stream != nullptr;
+}
+
+void close_source(RecordSource& src) {
+    if (src.stream != nullptr) std::fclose(src.stream);
+    src.stream = nullptr;
+}
+
+enum class Next { record, end, too_long };
+
+// The next record, without its line end.
+[[nodiscard]] Next next_record(RecordSource& src, std::string_view& line) {
+    if (src.in_memory) {
+        if (src.position >= src.memory.size()) return Next::end;
+        std::size_t end = src.memory.find('\n', src.position);
+        if (end == std::string_view::npos) end = src.memory.size();
+        line = src.memory.substr(src.position, end - src.position);
+        src.position = end + 1;
+        return line.size() > kLongestRecord ? Next::too_long : Next::record;
+    }
+    if (std::fgets(src.buffer, sizeof src.buffer, src.stream) == nullptr) return Next::end;
+    std::size_t length = std::strlen(src.buffer);
+    const bool ended = length > 0 && src.buffer[length - 1] == '\n';
+    if (ended) --length;
+    if (!ended && !std::feof(src.stream)) return Next::too_long;
+    if (length > 0 && src.buffer[length - 1] == '\r') --length;
+    line = std::string_view(src.buffer, length);
+    return Next::record;
+}
+
+// The field of `width` columns from column `first`; columns beyond the end of the line count as
+// blanks. Leading and trailing blanks are dropped.
+std::string_view field(std::string_view line, int first, int width) {
+    const std::size_t a = static_cast<std::size_t>(first);
+    if (a >= line.size()) return {};
+    std::string_view f = line.substr(a, static_cast<std::size_t>(width));
+    while (!f.empty() && f.front() == ' ') f.remove_prefix(1);
+    while (!f.empty() && f.back() == ' ') f.remove_suffix(1);
+    return f;
+}
+
+[[nodiscard]] bool read_int(std::string_view line, int first, int width, int& value) {
+    const std::string_view f = field(line, first, width);
+    if (f.empty() || f.size() > 11) return false;
+    char text[16];
+    f.copy(text, f.size());
+    text[f.size()] = '\0';
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end != text + f.size()) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+// A real as the E, F and G edits write it: a mantissa, and an exponent after E or D, or after
+// a bare sign when the exponent has three digits (0.123+105).
+[[nodiscard]] bool read_real(std::string_view line, int first, int width, double& value) {
+    const std::string_view f = field(line, first, width);
+    constexpr std::size_t kLongest = 30;
+    if (f.empty() || f.size() > kLongest) return false;
+    char text[kLongest + 2];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        char c = f[i];
+        if (c == 'D' || c == 'd') c = 'E';
+        const bool bare_exponent_sign = (c == '+' || c == '-') && i > 0 && f[i - 1] >= '0' && f[i - 1] <= '9';
+        if (bare_exponent_sign) text[n++] = 'E';
+        text[n++] = c;
+    }
+    text[n] = '\0';
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end != text + n || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+// The eight records of one pile group, as read back.
+struct GroupRecords {
+    std::array<double, 7> global_disp{};   // six values used
+    std::array<double, 7> global_force{};  // six forces and the stress
+    std::array<double, 7> local_disp{};
+    std::array<double, 7> local_force{};
+    std::array<int, kRecordsPerGroup> group{};  // group number of records 1 to 5 and 7
+    std::array<double, kNodeColumnsInRecords> minima{};
+    std::array<double, kNodeColumnsInRecords> minima_at{};
+    std::array<double, kNodeColumnsInRecords> maxima{};
+    std::array<double, kNodeColumnsInRecords> maxima_at{};
+    char minima_label[kLabelLength + 1] = {};
+    char maxima_label[kLabelLength + 1] = {};
+};
+
+enum class ReadFault { none, too_few, unreadable };
+
+// Record `r` (1 .. 8) of a group, parsed into `out`.
+[[nodiscard]] bool parse_record(std::string_view line, int r, GroupRecords& out) {
+    const auto head = [&](std::array<double, 7>& v, int count) {
+        if (!read_int(line, kHeadGroupColumn, kHeadGroupWidth, out.group[r - 1])) return false;
+        for (int i = 0; i < count; ++i) {
+            const int width = i == 6 ? kHeadStressWidth : kHeadValueWidth;
+            if (!read_real(line, kHeadFirstValue + i * kHeadValueStride, width, v[i])) return false;
+        }
+        return true;
+    };
+    const auto extremes = [&](std::array<double, kNodeColumnsInRecords>& v) {
+        if (!read_int(line, kExtremeGroupColumn, kExtremeGroupWidth, out.group[r - 1])) return false;
+        for (int i = 0; i < kNodeColumnsInRecords; ++i) {
+            if (!read_real(line, kExtremeFirstValue + i * kExtremeValueWidth, kExtremeValueWidth, v[i])) return false;
+        }
+        return true;
+    };
+    const auto locations = [&](std::array<double, kNodeColumnsInRecords>& x, char* label) {
+        if (line.size() < static_cast<std::size_t>(kLabelColumn + kLabelLength)) return false;
+        line.copy(label, kLabelLength, kLabelColumn);
+        label[kLabelLength] = '\0';
+        for (int i = 0; i < kNodeColumnsInRecords; ++i) {
+            if (!read_real(line, kFirstLocation + i * kLocationStride, kLocationWidth, x[i])) return false;
+        }
+        return true;
+    };
+    switch (r) {
+        case 1: return head(out.global_disp, 6);
+        case 2: return head(out.global_force, 7);
+        case 3: return head(out.local_disp, 6);
+        case 4: return head(out.local_force, 7);
+        case 5: return extremes(out.minima);
+        case 6: return locations(out.minima_at, out.minima_label);
+        case 7: return extremes(out.maxima);
+        default: return locations(out.maxima_at, out.maxima_label);
+    }
+}
+
+// Reads the eight records of group `g`; `record` is the number of the record that failed.
+[[nodiscard]] ReadFault read_group(RecordSource& src, int g, GroupRecords& out, int& record) {
+    for (record = 1; record <= kRecordsPerGroup; ++record) {
+        std::string_view line;
+        const Next next = next_record(src, line);
+        if (next == Next::end) return ReadFault::too_few;
+        if (next == Next::too_long || !parse_record(line, record, out)) return ReadFault::unreadable;
+        // Records of another group mean the file is not this run's.
+        const bool numbered = record <= 5 || record == 7;
+        if (numbered && out.group[record - 1] != g) return ReadFault::unreadable;
+    }
+    return ReadFault::none;
+}
+
+void stop_summary(AnalysisContext& ctx, const std::string& reason, int code, int& status) {
+    const std::string text = "THE PILE-TOP SUMMARY CANNOT BE FORMED: " + reason;
+    report::write(ctx.files.summary, kSummaryStopped, text);
+    report_fault(ctx, "the pile-top summary cannot be formed: " + reason);
+    status = code;
+}
+
+// Reads the whole file once before anything is printed.
+[[nodiscard]] bool check_records(AnalysisContext& ctx, int groups, GroupRecords& scratch, int& status) {
+    // The file's name for a message, formed only when there is one to write.
+    const auto file = [&ctx] {
+        const std::string& name = ctx.files.names[kFileListLines - 1];
+        return name.empty() ? std::string("the individual-pile file") : "the individual-pile file '" + name + "'";
+    };
+    RecordSource src;
+    if (!open_for_reading(ctx, src)) {
+        stop_summary(ctx, file() + " (line 15 of the file list) cannot be reopened for reading",
+                     status::kIndividualPileUnreadable, status);
+        return false;
+    }
+    for (int g = 1; g <= groups; ++g) {
+        int record = 0;
+        const ReadFault fault = read_group(src, g, scratch, record);
+        if (fault == ReadFault::none) continue;
+        close_source(src);
+        const std::string where = "record " + std::to_string(record) + " of pile group " + std::to_string(g);
+        if (fault == ReadFault::too_few) {
+            stop_summary(ctx, file() + " ends before " + where + "; it needs 8 records for each of the " +
+                                  std::to_string(groups) + " pile groups",
+                         status::kIndividualPileShort, status);
+        } else {
+            stop_summary(ctx, file() + " cannot be read back at " + where, status::kIndividualPileMalformed, status);
+        }
+        return false;
+    }
+    close_source(src);
+    return true;
+}
+
+// ------------------------------------------------------------------ the tables
+
+// Smallest and largest value of each column over the groups, and the group of each. Ties keep
+// the earliest group.
+struct Extremes {
+    std::array<double, kNodeColumnsInRecords> minimum{};
+    std::array<double, kNodeColumnsInRecords> maximum{};
+    std::array<int, kNodeColumnsInRecords> minimum_group{};
+    std::array<int, kNodeColumnsInRecords> maximum_group{};
+
+    void update(int g, const double* values, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (g == 1 || values[i] < minimum[i]) {
+                minimum[i] = values[i];
+                minimum_group[i] = g;
+            }
+            if (g == 1 || values[i] > maximum[i]) {
+                maximum[i] = values[i];
+                maximum_group[i] = g;
+            }
+        }
+    }
+};
+
+void write_values(TextFile& out, int width, const double* values, int count) {
+    for (int i = 0; i < count; ++i) report::write_real_field(out, width, 4, values[i]);
+    report::end_report_line(out);
+}
+
+template <std::size_t... I>
+void write_groups(TextFile& out, const Layout& layout, const std::array<int, kNodeColumnsInRecords>& groups,
+                  std::index_sequence<I...>) {
+    report::write(out, layout, groups[I]...);
+}
+
+void write_groups(TextFile& out, const Layout& layout, const std::array<int, kNodeColumnsInRecords>& groups,
+                  int count) {
+    switch (count) {
+        case 6: write_groups(out, layout, groups, std::make_index_sequence<6>{}); break;
+        case 7: write_groups(out, layout, groups, std::make_index_sequence<7>{}); break;
+        case 11: write_groups(out, layout, groups, std::make_index_sequence<11>{}); break;
+        default: write_groups(out, layout, groups, std::make_index_sequence<13>{}); break;
+    }
+}
+
+void write_heading(TextFile& out, const report::UnitLabels& u, int section, int part, bool demand_capacity) {
+    const std::string& f = u.force_label;
+    const std::string& l = u.length_short;
+    const std::string& r = u.radian_label;
+    if (section <= 2 && part == 1) {
+        report::write(out, section == 1 ? kGlobalDispHeading : kLocalDispHeading, l, l, l, r, r, r);
+    } else if (section <= 2) {
+        report::write(out, section == 1 ? kGlobalForceHeading : kLocalForceHeading, f, f, f, f, u.dash, l, f, u.dash,
+                      l, f, u.dash, l, f, u.slash, l, u.power, u.square);
+    } else {
+        report::write(out, demand_capacity ? kEffectsHeadingRatios : kEffectsHeading, l, l,
+                      f, u.dash, l, f, u.dash, l,                                      // moments
+                      f, f,                                                            // shears
+                      f, u.slash, l, f, u.slash, l,                                    // soil reactions
+                      f, u.slash, l, u.power, u.square,                                // stress
+                      f, u.dash, l, u.power, u.square, f, u.dash, l, u.power, u.square);  // rigidities
+    }
+}
+
+// One table of the summary: section 1 global axes, 2 the pile's axes, 3 along the piles; part
+// 1 displacements or minima, part 2 reactions or maxima. The records were checked before.
+void write_pile_top_table(AnalysisContext& ctx, int section, int part, int groups, bool demand_capacity,
+                          GroupRecords& rec) {
+    TextFile& out = ctx.files.summary;
+    if (section <= 2) {
+        report::write(out, part == 1 ? kDisplacementsTitle : kReactionsTitle);
+    } else {
+        report::write(out, part == 1 ? kMinimaTitle : kMaximaTitle);
+    }
+    write_heading(out, ctx.units, section, part, demand_capacity);
+
+    const int count = section <= 2 ? (part == 1 ? 6 : 7)
+                                   : (demand_capacity ? kNodeColumnsInRecords : kNodeColumnsWithoutRatios);
+    Extremes ext;
+    RecordSource src;
+    if (!open_for_reading(ctx, src)) return;  // it opened a moment ago
+    for (int g = 1; g <= groups; ++g) {
+        int record = 0;
+        if (read_group(src, g, rec, record) != ReadFault::none) break;
+        if (section <= 2) {
+            const std::array<double, 7>* values[2][2] = {{&rec.global_disp, &rec.global_force},
+                                                         {&rec.local_disp, &rec.local_force}};
+            const double* v = values[section - 1][part - 1]->data();
+            report::write_blanks(out, 5);
+            report::write_int_field(out, 6, rec.group[(section - 1) * 2 + part - 1]);
+            report::write_blanks(out, 5);
+            write_values(out, 13, v, count);
+            ext.update(g, v, count);
+        } else {
+            const double* v = part == 1 ? rec.minima.data() : rec.maxima.data();
+            const double* x = part == 1 ? rec.minima_at.data() : rec.maxima_at.data();
+            report::write_blanks(out, 1);
+            report::write_int_field(out, 8, rec.group[part == 1 ? 4 : 6]);
+            report::write_blanks(out, 1);
+            write_values(out, 12, v, count);
+            report::write(out, kLocationLabel, std::string_view(part == 1 ? rec.minima_label : rec.maxima_label));
+            write_values(out, 12, x, count);
+            ext.update(g, v, count);
+        }
+    }
+    close_source(src);
+
+    report::write(out, kBeforeExtremes);
+    if (section <= 2) {
+        report::write(out, kMinimum);
+        write_values(out, 13, ext.minimum.data(), count);
+        write_groups(out, kHeadGroups, ext.minimum_group, count);
+        report::write(out, kMaximum);
+        write_values(out, 13, ext.maximum.data(), count);
+        write_groups(out, kHeadGroups, ext.maximum_group, count);
+    } else if (part == 1) {
+        report::write(out, kMin);
+        write_values(out, 12, ext.minimum.data(), count);
+        write_groups(out, kNodeGroups, ext.minimum_group, count);
+    } else {
+        report::write(out, kMax);
+        write_values(out, 12, ext.maximum.data(), count);
+        write_groups(out, kNodeGroups, ext.maximum_group, count);
+    }
+}
+
+}  // namespace
+
+void open_individual_pile_file(AnalysisContext& ctx, int& status) {
+    TextFile& ind = ctx.cap_state.individual_pile;
+    // Every run and every envelope rewrites the file from its start.
+    if (ind.memory != nullptr) {
+        ind.memory->clear();
+        return;
+    }
+    const std::string& name = ctx.files.names[kFileListLines - 1];
+    ind.path = name;
+    ind.write_failed = false;
+    ind.stream = name.empty() ? nullptr : std::fopen(name.c_str(), "w");
+    if (ind.stream == nullptr) {
+        report_fault(ctx, "cannot open the individual-pile file '" + name + "' (line 15 of the file list)");
+        status = status::kFileOpenFailed;
+    }
+}
+
+void close_individual_pile_file(AnalysisContext& ctx, int& status) {
+    TextFile& ind = ctx.cap_state.individual_pile;
+    if (ind.stream == nullptr) return;
+    const bool failed = std::fflush(ind.stream) != 0 || ind.write_failed;
+    const bool close_failed = std::fclose(ind.stream) != 0;
+    ind.stream = nullptr;
+    if ((failed || close_failed) && status == status::kOk) {
+        report_fault(ctx, "writing to the individual-pile file '" + ind.path + "' failed");
+        status = status::kFileWriteFailed;
+    }
+}
+
+void write_pile_top_summary(AnalysisContext& ctx, bool demand_capacity, int& status) {
+    const int groups = static_cast<int>(ctx.groups.size());
+    GroupRecords rec;
+    if (!check_records(ctx, groups, rec, status)) return;
+    TextFile& out = ctx.files.summary;
+    report::write(out, kGlobalSection);
+    write_pile_top_table(ctx, 1, 1, groups, demand_capacity, rec);
+    write_pile_top_table(ctx, 1, 2, groups, demand_capacity, rec);
+    report::write(out, kLocalSection);
+    write_pile_top_table(ctx, 2, 1, groups, demand_capacity, rec);
+    write_pile_top_table(ctx, 2, 2, groups, demand_capacity, rec);
+    report::write(out, kEffectsSection);
+    write_pile_top_table(ctx, 3, 1, groups, demand_capacity, rec);
+    write_pile_top_table(ctx, 3, 2, groups, demand_capacity, rec);
+}
+
+}  // namespace terva

@@ -1,0 +1,336 @@
+// The tables that a pile group writes in the printing pass of a completed run, and the
+// records it keeps for the summaries and the envelopes.
+#include "pile/pile_tables.h"
+
+#include <cmath>
+
+#include "cap/cap.h"
+#include "report/report.h"
+
+namespace terva {
+namespace {
+
+using report::Layout;
+using report::TextFile;
+
+// A value printed in the node table of the report that is smaller than this in magnitude is
+// kept as this (positive) value from then on, so the extremes and the envelopes see the
+// floor where the report showed a row, and the raw value elsewhere.
+constexpr double kPrintedFloor = 1.0e-14;
+
+// Print levels of a run: the pile heads from 1 on, the node tables from 2 on.
+constexpr int kPrintHeads = 1;
+constexpr int kPrintNodes = 2;
+
+const Layout kPileGroup("(/,/,7X,\"* PILE GROUP *\",I6)");
+const Layout kPileTop("(/,/,8X,\"* PILE TOP DISPLACEMENTS AND REACTIONS *\",/)");
+const Layout kPileGroupData("(\"* PILE GROUP *\",I6)");
+const Layout kGlobalData("(7X,\"* PILE TOP DISP. AND REACT. GLOBAL\")");
+const Layout kLocalData("(7X,\"* PILE TOP DISP. AND REACT. LOCAL\")");
+
+const Layout kGlobalAxes(
+    "(/,7X,\"THE GLOBAL STRUCTURAL COORDINATE SYSTEM\",/,7X,\"---------------------------------------\",/)");
+const Layout kGlobalDisp(
+    "(/,5X,\" DISP. X,\",A2,3X,\"DISP. Y,\",A2,3X,\"DISP. Z,\",A2,3X,\"ROT. X,\",A3,3X,\"ROT. Y,\",A3,3X,"
+    "\"ROT. Z,\",A3,2X)");
+const Layout kGlobalForce(
+    "(/,5X,\" FOR. X,\",A3,3X,\"FOR. Y,\",A3,3X,\"FOR. Z,\",A3,2X,\"MOM X,\",A3,A1,A2,1X,\"MOM Y,\",A3,A1,A2,1X,"
+    "\"MOM Z,\",A3,A1,A2)");
+const Layout kStress("(/,5X,\"STR,\",A3,A1,A2,A2,A1)");
+const Layout kLocalAxes(
+    "(/,/,7X,\"THE PILE COORDINATE SYSTEM (LOCAL AXES)\",/,7X,\"---------------------------------------\",/)");
+const Layout kLocalDisp(
+    "(/,5X,\" DISP. x,\",A2,3X,\"DISP. y,\",A2,3X,\"DISP. z,\",A2,3X,\"ROT. x,\",A3,3X,\"ROT. y,\",A3,3X,"
+    "\"ROT. z,\",A3,2X)");
+const Layout kLocalForce(
+    "(/,5X,\"  AXIAL,\",A3,3X,\"LAT. y,\",A3,3X,\"LAT. z,\",A3,2X,\"MOM x,\",A3,A1,A2,1X,\"MOM y,\",A3,A1,A2,1X,"
+    "\"MOM z,\",A3,A1,A2)");
+
+const Layout kDispRecord("(5X,I6,6X,1P,6(G12.5,2X))");
+const Layout kForceRecord("(5X,I6,6X,1P,3(G12.5,2X),3(G12.5,2X),G14.5)");
+
+const Layout kEffectsData("(8X,\"* EFFECTS FOR LATERALLY LOADED PILE *   \")");
+const Layout kEffects("(/,/,8X,\"* EFFECTS FOR LATERALLY LOADED PILE *   \",/)");
+const Layout kNodeHeadingRatios(
+    "(/,7X,\"     X    \",2X,\"      DEFLECTION      \",2X,\"    BENDING MOMENT    \",2X,"
+    "\"      SHEAR FORCE     \",2X,\"     SOIL REACTION    \",2X,\"   TOTAL  \",2X,\"  FLEXURAL RIGIDITY   \",2X,"
+    "\"    DEMAND/CAPACITY   \",/,"
+    "7X,\"          \",2X,\"   y-DIR       z-DIR  \",2X,\"   z-DIR       y-DIR  \",2X,\"   y-DIR       z-DIR  \",2X,"
+    "\"   y-DIR       z-DIR  \",2X,\"  STRESS  \",2X,\"   z-DIR       y-DIR  \",2X,\"  BENDING      SHEAR  \",/,"
+    "7X,4X,A2,4X,2X,4X,A2,10X,A2,4X,2X,2X,A3,A1,A2,6X,A3,A1,A2,2X,2X,4X,A3,9X,A3,3X,2X,2X,A3,A1,A2,6X,A3,A1,A2,2X,"
+    "2X,1X,A3,A1,A2,A2,A1,2X,1X,A3,A1,A2,A2,A1,3X,A3,A1,A2,A2,A1,/,"
+    "7X,\"**********\",2X,\"**********  **********\",2X,\"**********  **********\",2X,\"**********  **********\",2X,"
+    "\"**********  **********\",2X,\"**********\",2X,\"**********  **********\",2X,\"**********  **********\")");
+// The same without the demand/capacity group of the two title lines and of the asterisks.
+const Layout kNodeHeading(
+    "(/,7X,\"     X    \",2X,\"      DEFLECTION      \",2X,\"    BENDING MOMENT    \",2X,"
+    "\"      SHEAR FORCE     \",2X,\"     SOIL REACTION    \",2X,\"   TOTAL  \",2X,\"  FLEXURAL RIGIDITY   \",/,"
+    "7X,\"          \",2X,\"   y-DIR       z-DIR  \",2X,\"   z-DIR       y-DIR  \",2X,\"   y-DIR       z-DIR  \",2X,"
+    "\"   y-DIR       z-DIR  \",2X,\"  STRESS  \",2X,\"   z-DIR       y-DIR  \",/,"
+    "7X,4X,A2,4X,2X,4X,A2,10X,A2,4X,2X,2X,A3,A1,A2,6X,A3,A1,A2,2X,2X,4X,A3,9X,A3,3X,2X,2X,A3,A1,A2,6X,A3,A1,A2,2X,"
+    "2X,1X,A3,A1,A2,A2,A1,2X,1X,A3,A1,A2,A2,A1,3X,A3,A1,A2,A2,A1,/,"
+    "7X,\"**********\",2X,\"**********  **********\",2X,\"**********  **********\",2X,\"**********  **********\",2X,"
+    "\"**********  **********\",2X,\"**********\",2X,\"**********  **********\")");
+const Layout kIterations("(/,5X,\"NUMBER OF ITERATIONS IN LLP = \",I5)");
+const Layout kIterationsLog("(5X,\"NUMBER OF ITERATIONS IN LLP = \",I4,\" (PILE No \",I4,\")\")");
+
+const Layout kExtremeValues("(1X,I8,2X,13E11.3)");
+const Layout kExtremeLocations("(1X,4X,\"x(\",A2,\")\",3X,13(F9.2,2X))");
+
+// Node arrays of the solver are addressed from node 0, the pile head.
+const double* from_head(const NodeArray& a) { return a.data() + kNodeOffset; }
+double* from_head(NodeArray& a) { return a.data() + kNodeOffset; }
+
+// A number line: `margin` blanks, the values each in `width` columns with `digits` digits.
+void write_number_line(TextFile& out, int margin, int width, int digits, std::span<const double> values) {
+    report::write_blanks(out, margin);
+    for (double v : values) report::write_real_field(out, width, digits, v);
+    report::end_report_line(out);
+}
+
+// The results data line of the pile head: six displacements, six forces and the stress.
+void write_head_data_line(TextFile& out, const std::array<double, 6>& disp, const std::array<double, 6>& force,
+                          double stress) {
+    report::write_blanks(out, 3);
+    for (double v : disp) report::write_real_field(out, 17, 8, v);
+    for (double v : force) report::write_real_field(out, 17, 8, v);
+    report::write_real_field(out, 17, 8, stress);
+    report::end_report_line(out);
+}
+
+// The columns of the pile the solver left in ctx.lateral, moments already in printed sign.
+ProfileColumns solver_columns(const LateralPileState& s) {
+    const std::size_t nodes = static_cast<std::size_t>(s.increments) + 1;
+    return {std::span<const double>(from_head(s.plane_y.deflection), nodes),
+            std::span<const double>(from_head(s.plane_z.deflection), nodes),
+            std::span<const double>(from_head(s.plane_y.moment), nodes),
+            std::span<const double>(from_head(s.plane_z.moment), nodes),
+            std::span<const double>(from_head(s.plane_y.shear), nodes),
+            std::span<const double>(from_head(s.plane_z.shear), nodes),
+            std::span<const double>(from_head(s.plane_y.soil_reaction), nodes),
+            std::span<const double>(from_head(s.plane_z.soil_reaction), nodes),
+            std::span<const double>(s.stress.data(), nodes),
+            std::span<const double>(from_head(s.plane_y.rigidity), nodes),
+            std::span<const double>(from_head(s.plane_z.rigidity), nodes),
+            std::span<const double>(s.bending_ratio.data(), nodes),
+            std::span<const double>(s.shear_ratio.data(), nodes)};
+}
+
+// Node k as a row: x, then the node columns (11, or 13 with the demand/capacity ratios).
+void write_node_row(TextFile& out, int margin, int width, int digits, double x, const ProfileColumns& c, int k,
+                    int columns) {
+    report::write_blanks(out, margin);
+    report::write_real_field(out, width, digits, x);
+    for (int j = 0; j < columns; ++j) report::write_real_field(out, width, digits, c[j][k]);
+    report::end_report_line(out);
+}
+
+void floor_printed(double& v) {
+    if (std::abs(v) < kPrintedFloor) v = kPrintedFloor;
+}
+
+// The node table of the report: the head and every `interval`-th node after it (the tip only
+// when n is a multiple of the interval; an interval of 0 or less prints the head alone). After
+// each row its deflections, soil reactions, moments and shears below the printed floor are
+// raised to it in the solver's arrays.
+void write_node_table_rows(TextFile& out, LateralPileState& s, int interval, int columns) {
+    const int n = s.increments;
+    const int step = interval < n ? interval : n;
+    const ProfileColumns c = solver_columns(s);
+    for (int k = 0; k <= n; k += step) {
+        write_node_row(out, 5, 12, 4, k * s.h, c, k, columns);
+        for (LateralPlane* p : {&s.plane_y, &s.plane_z}) {
+            floor_printed(from_head(p->deflection)[k]);
+            floor_printed(from_head(p->soil_reaction)[k]);
+            floor_printed(from_head(p->moment)[k]);
+            floor_printed(from_head(p->shear)[k]);
+        }
+        if (step <= 0) break;
+    }
+}
+
+void update(double value, double& minimum, double& maximum, bool first) {
+    if (first || value < minimum) minimum = value;
+    if (first || value > maximum) maximum = value;
+}
+
+void update_vector(const std::array<double, 6>& v, std::array<double, 6>& minimum, std::array<double, 6>& maximum,
+                   bool first) {
+    for (int i = 0; i < 6; ++i) update(v[i], minimum[i], maximum[i], first);
+}
+
+}  // namespace
+
+void write_pile_head_block(TextFile& out, const report::UnitLabels& u, const PileHeadValues& v) {
+    const std::span<const double> stress(&v.stress, 1);
+    report::write(out, kGlobalAxes);
+    report::write(out, kGlobalDisp, u.length_short, u.length_short, u.length_short, u.radian_label, u.radian_label,
+                  u.radian_label);
+    write_number_line(out, 3, 13, 4, v.global_disp);
+    report::write(out, kGlobalForce, u.force_label, u.force_label, u.force_label, u.force_label, u.dash,
+                  u.length_short, u.force_label, u.dash, u.length_short, u.force_label, u.dash, u.length_short);
+    write_number_line(out, 3, 13, 4, v.global_force);
+    report::write(out, kStress, u.force_label, u.slash, u.length_short, u.power, u.square);
+    write_number_line(out, 3, 13, 4, stress);
+    report::write(out, kLocalAxes);
+    report::write(out, kLocalDisp, u.length_short, u.length_short, u.length_short, u.radian_label, u.radian_label,
+                  u.radian_label);
+    write_number_line(out, 3, 13, 4, v.local_disp);
+    report::write(out, kLocalForce, u.force_label, u.force_label, u.force_label, u.force_label, u.dash,
+                  u.length_short, u.force_label, u.dash, u.length_short, u.force_label, u.dash, u.length_short);
+    write_number_line(out, 3, 13, 4, v.local_force);
+    report::write(out, kStress, u.force_label, u.slash, u.length_short, u.power, u.square);
+    write_number_line(out, 3, 13, 4, stress);
+}
+
+void write_pile_head_records(TextFile& out, int group, const PileHeadValues& v) {
+    const auto disp = [&](const std::array<double, 6>& d) {
+        report::write(out, kDispRecord, group, d[0], d[1], d[2], d[3], d[4], d[5]);
+    };
+    const auto force = [&](const std::array<double, 6>& f) {
+        report::write(out, kForceRecord, group, f[0], f[1], f[2], f[3], f[4], f[5], v.stress);
+    };
+    disp(v.global_disp);
+    force(v.global_force);
+    disp(v.local_disp);
+    force(v.local_force);
+}
+
+void write_node_table_heading(TextFile& out, const report::UnitLabels& u, bool demand_capacity) {
+    const std::string& f = u.force_label;
+    const std::string& l = u.length_short;
+    report::write(out, demand_capacity ? kNodeHeadingRatios : kNodeHeading, l, l, l,
+                  f, u.dash, l, f, u.dash, l,                                      // moments
+                  f, f,                                                            // shears
+                  f, u.slash, l, f, u.slash, l,                                    // soil reactions
+                  f, u.slash, l, u.power, u.square,                                // stress
+                  f, u.dash, l, u.power, u.square, f, u.dash, l, u.power, u.square);  // rigidities
+}
+
+void write_profile_extremes(AnalysisContext& ctx, int group, int node_count, double h, const ProfileColumns& columns) {
+    std::array<double, kNodeColumns> minimum{};
+    std::array<double, kNodeColumns> maximum{};
+    std::array<double, kNodeColumns> at_minimum{};
+    std::array<double, kNodeColumns> at_maximum{};
+    for (int j = 0; j < kNodeColumns; ++j) {
+        minimum[j] = maximum[j] = columns[j][0];
+        // Strict comparisons: an extreme met at several nodes is located at the first.
+        for (int k = 1; k < node_count; ++k) {
+            const double v = columns[j][k];
+            if (v < minimum[j]) {
+                minimum[j] = v;
+                at_minimum[j] = k * h;
+            }
+            if (v > maximum[j]) {
+                maximum[j] = v;
+                at_maximum[j] = k * h;
+            }
+        }
+    }
+    TextFile& out = ctx.cap_state.individual_pile;
+    const std::string& label = ctx.units.length_short;
+    const auto values = [&](const std::array<double, kNodeColumns>& v) {
+        report::write(out, kExtremeValues, group, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
+                      v[11], v[12]);
+    };
+    const auto locations = [&](const std::array<double, kNodeColumns>& x) {
+        report::write(out, kExtremeLocations, label, x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10],
+                      x[11], x[12]);
+    };
+    values(minimum);
+    locations(at_minimum);
+    values(maximum);
+    locations(at_maximum);
+}
+
+void record_pile_head_response(AnalysisContext& ctx, int group, const PileHeadValues& v) {
+    EnvelopeState& e = ctx.envelopes;
+    if (group < 1 || group > static_cast<int>(e.head_results.size())) return;
+    const std::size_t g = static_cast<std::size_t>(group) - 1;
+    e.head_results[g] = v;
+    const bool first = ctx.run.completed_runs == 1;
+    PileHeadValues& lo = e.head_min[g];
+    PileHeadValues& hi = e.head_max[g];
+    update_vector(v.global_disp, lo.global_disp, hi.global_disp, first);
+    update_vector(v.local_disp, lo.local_disp, hi.local_disp, first);
+    update_vector(v.global_force, lo.global_force, hi.global_force, first);
+    update_vector(v.local_force, lo.local_force, hi.local_force, first);
+    update(v.stress, lo.stress, hi.stress, first);
+}
+
+void record_profile_envelope(AnalysisContext& ctx, int group, int node_count, const ProfileColumns& columns) {
+    EnvelopeState& e = ctx.envelopes;
+    if (group < 1 || group > static_cast<int>(e.node_count.size())) return;
+    const std::size_t g = static_cast<std::size_t>(group) - 1;
+    if (e.node_count[g] != node_count) return;
+    const bool first = ctx.run.completed_runs == 1;
+    double* lo = e.node_min.data() + e.node_offset[g];
+    double* hi = e.node_max.data() + e.node_offset[g];
+    const auto& c = columns;
+    for (int k = 0; k < node_count; ++k) {
+        double q[kEnvelopeNodeQuantities];
+        for (int j = 0; j < kNodeColumnsWithoutRatios; ++j) q[j] = c[j][k];
+        q[kEnvelopeFirstResultant] = std::hypot(c[0][k], c[1][k]);
+        q[kEnvelopeFirstResultant + 1] = std::hypot(c[2][k], c[3][k]);
+        q[kEnvelopeFirstResultant + 2] = std::hypot(c[4][k], c[5][k]);
+        q[kEnvelopeFirstResultant + 3] = std::hypot(c[6][k], c[7][k]);
+        q[kEnvelopeFirstRatio] = c[11][k];
+        q[kEnvelopeFirstRatio + 1] = c[12][k];
+        for (int j = 0; j < kEnvelopeNodeQuantities; ++j) {
+            const std::size_t at = static_cast<std::size_t>(j * node_count + k);
+            update(q[j], lo[at], hi[at], first);
+        }
+    }
+}
+
+void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& local_to_global,
+                              const Vector6& local_disp, const Vector6& local_force) {
+    FileSet& f = ctx.files;
+    LateralPileState& s = ctx.lateral;
+    const RunState& run = ctx.run;
+    const int n = s.increments;
+    const bool demand_capacity = run.current_combination != 0;
+    const int columns = demand_capacity ? kNodeColumns : kNodeColumnsWithoutRatios;
+
+    // Pile-head response. Translations and rotations turn into the global axes alike.
+    PileHeadValues head;
+    head.local_disp = local_disp;
+    head.local_force = local_force;
+    matrix_product(head.global_disp, local_to_global, local_disp, 1);
+    matrix_product(head.global_force, local_to_global, local_force, 1);
+    head.stress = s.stress[0];
+
+    if (run.print_level >= kPrintHeads) {
+        report::write(f.report, kPileGroup, group);
+        report::write(f.report, kPileTop);
+    }
+    report::write(f.results, kPileGroupData, group);
+    report::write(f.results, kGlobalData);
+    write_head_data_line(f.results, head.global_disp, head.global_force, head.stress);
+    report::write(f.results, kLocalData);
+    write_head_data_line(f.results, head.local_disp, head.local_force, head.stress);
+    if (run.print_level >= kPrintHeads) write_pile_head_block(f.report, ctx.units, head);
+    write_pile_head_records(ctx.cap_state.individual_pile, group, head);
+    record_pile_head_response(ctx, group, head);
+
+    // Along the pile. The printed moment is +EI y'', the opposite of the solver's.
+    for (int k = 0; k <= n + 1; ++k) {
+        from_head(s.plane_y.moment)[k] = -from_head(s.plane_y.moment)[k];
+        from_head(s.plane_z.moment)[k] = -from_head(s.plane_z.moment)[k];
+    }
+    const ProfileColumns c = solver_columns(s);
+    report::write(f.results, kEffectsData);
+    for (int k = 0; k <= n; ++k) write_node_row(f.results, 6, 16, 8, k * s.h, c, k, columns);
+    if (run.print_level >= kPrintNodes) {
+        report::write(f.report, kEffects);
+        write_node_table_heading(f.report, ctx.units, demand_capacity);
+        write_node_table_rows(f.report, s, run.print_interval, columns);
+        report::write(f.report, kIterations, s.iterations);
+        report::write(f.runtime, kIterationsLog, s.iterations, group);
+        report::flush(f.runtime);
+    }
+    write_profile_extremes(ctx, group, n + 1, s.h, c);
+    record_profile_envelope(ctx, group, n + 1, c);
+}
+
+}  // namespace terva

@@ -1,0 +1,343 @@
+// Envelopes of the load cases and the combinations: the report of an envelope from recorded
+// runs against lines written by hand, two cases with opposite displacements against the
+// closed form of a long pile, the print option of a kind, and a first case without results.
+#include <array>
+#include <cmath>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "cap/cap_fixture.h"
+#include "driver/driver.h"
+#include "pile/pile_tables.h"
+
+namespace {
+
+using namespace cap_test;
+
+// ------------------------------------------------------------------ an envelope of two runs
+
+PileHeadValues scaled(const PileHeadValues& v, double f) {
+    PileHeadValues s = v;
+    for (int i = 0; i < 6; ++i) {
+        s.global_disp[i] *= f;
+        s.local_disp[i] *= f;
+        s.global_force[i] *= f;
+        s.local_force[i] *= f;
+    }
+    return s;
+}
+
+// One pile group of 2 increments of 4 (English units) with two recorded runs: the second
+// run's displacements, forces, deflections, moments, shears and soil reactions are those of
+// the first times -1/2; stress, rigidities and ratios stay.
+struct TwoRuns {
+    std::unique_ptr<AnalysisContext> ctx = std::make_unique<AnalysisContext>();
+    std::string report, summary, results, status_file, runtime, individual;
+
+    TwoRuns(int print, int current_combination) {
+        AnalysisContext& c = *ctx;
+        initialise_context(c);
+        c.units = report::unit_labels_for(1);
+        c.files.report.memory = &report;
+        c.files.summary.memory = &summary;
+        c.files.results.memory = &results;
+        c.files.status.memory = &status_file;
+        c.files.runtime.memory = &runtime;
+        c.cap_state.individual_pile.memory = &individual;
+        c.groups.resize(1);
+        c.groups[0].property = 1;
+        c.pile_properties.resize(1);
+        c.pile_properties[0].increments = 2;
+        c.pile_properties[0].length = 8.0;
+        c.case_set.case_envelope_print = print;
+        c.case_set.case_envelope_interval = 1;
+        c.combination_set.combination_envelope_print = print;
+        c.combination_set.combination_envelope_interval = 1;
+        c.run.current_combination = current_combination;
+        reset_envelopes(c);
+
+        PileHeadValues head;
+        head.global_disp = {0.02, 0.125, 0.5, 0.002, -0.008, -0.004};
+        head.global_force = {2000.0, 3.0, 12.0, 50.0, -125.0, -40.0};
+        head.local_disp = {0.02, 0.5, -0.125, 0.002, -0.004, 0.008};
+        head.local_force = {2000.0, 12.0, -3.0, 50.0, -40.0, 125.0};
+        head.stress = 1500.0;
+        std::array<std::array<double, 3>, kNodeColumns> first = {{
+            {0.5, 0.25, 0.0}, {-0.125, 0.0, 0.0}, {125.0, 250.0, 0.0}, {-40.0, 0.0, 20.0}, {12.0, -6.0, 0.0},
+            {-3.0, 4.5, 0.0}, {0.0, 50.0, 0.0}, {0.0, -120.0, 0.0}, {1500.0, 800.0, 250.0}, {2.0e6, 2.0e6, 2.0e6},
+            {1.5e6, 1.5e6, 1.5e6}, {0.5, 0.25, 0.0}, {0.125, 0.0625, 0.0}}};
+        std::array<std::array<double, 3>, kNodeColumns> second = first;
+        for (int j = 0; j < 8; ++j)
+            for (double& v : second[j]) v *= -0.5;
+
+        const auto record = [&](int run, const std::array<double, 6>& load, const std::array<double, 6>& disp,
+                                const PileHeadValues& h, const std::array<std::array<double, 3>, kNodeColumns>& cols) {
+            c.run.completed_runs = run;
+            accumulate_cap_envelope(c, load, disp);
+            record_pile_head_response(c, 1, h);
+            ProfileColumns pc;
+            for (int j = 0; j < kNodeColumns; ++j) pc[j] = cols[j];
+            record_profile_envelope(c, 1, 3, pc);
+        };
+        record(1, {1200.0, 150.0, -75.0, 0.0, 0.0, 0.0}, {0.012, 0.05, -0.02, 0.0, 0.0, 0.0}, head, first);
+        record(2, {800.0, -60.0, 0.0, 0.0, 0.0, 0.0}, {0.008, -0.02, 0.004, 0.0, 0.0, 0.0}, scaled(head, -0.5), second);
+    }
+};
+
+std::vector<std::string> first_lines(const std::string& text, std::size_t n) {
+    std::vector<std::string> lines = lines_of(text);
+    if (lines.size() > n) lines.resize(n);
+    return lines;
+}
+
+TEST(Envelopes, MaximumEnvelopeOfTheCombinationsFromTwoRuns) {
+    TwoRuns e(2, 1);
+    int status = status::kOk;
+    write_envelopes(*e.ctx, 2, 2, status);
+    ASSERT_EQ(status, status::kOk) << e.runtime;
+
+    EXPECT_EQ(lines_of(e.status_file),
+              (std::vector<std::string>{"LOAD COMB. ENV : 2", "      MAXIMUM ENVELOPE", "    1 CALCULATED AND PRINTED"}));
+
+    // Table L of the report: rows of 8 blanks and fields of 18 columns with 5 digits. Each
+    // component is the larger of the two runs.
+    const std::vector<std::string> report = {
+        "", "", "", "     LOAD COMB. ENV : 2", "     COMB. NAME     : MAXIMUM ENVELOPE",
+        "", "", "", "     * TABLE L *   COMPUTATION ON PILE CAP",
+        "", "", "     * EQUIVALENT CONC. LOAD AT ORIGIN *",
+        "", "", "           VERT. LOAD, LBS    HOR. LOAD Y, LBS   HOR. LOAD Z, LBS",
+        "        " "           1200.00" "           150.000" "           0.00000" " ",
+        "", "          MOMENT X ,IN-LBS    MOMENT Y,IN-LBS    MOMENT Z,IN-LBS",
+        "        " "           0.00000" "           0.00000" "           0.00000" " ",
+        "", "", "     * DISPLACEMENT OF GROUPED PILE FOUNDATION AT ORIGIN *",
+        "", "", "            VERTICAL ,IN      HORIZONTAL Y,IN     HORIZONTAL Z,IN",
+        "        " "         0.0120000" "         0.0500000" "       4.00000E-03" " ",
+        "", "          ANGLE ROT. X,RAD    ANGLE ROT. Y,RAD    ANGLE ROT. Z,RAD",
+        "        " "           0.00000" "           0.00000" "           0.00000" " ",
+        "", "", "", "     * TABLE M *   COMPUTATION ON INDIVIDUAL PILE",
+        "", "", "       * PILE GROUP *     1"};
+    EXPECT_EQ(first_lines(e.report, report.size()), report);
+    // The node rows: 5 blanks, x, the 11 columns and the two ratios of a combination, in 12
+    // columns with 4 digits. Node 1 (x = 4): the first run's values where they are larger.
+    const std::vector<std::string> all = lines_of(e.report);
+    ASSERT_EQ(all.size(), 79u);
+    EXPECT_EQ(all[72],
+              "            X            DEFLECTION            BENDING MOMENT            SHEAR FORCE            SOIL REACTION"
+              "         TOTAL      FLEXURAL RIGIDITY         DEMAND/CAPACITY   ");
+    EXPECT_EQ(all[77], "     " "      4.0000" "      0.2500" "      0.0000" "      250.00" "      0.0000" "      3.0000"
+                           "      4.5000" "      50.000" "      60.000" "      800.00" "  2.0000E+06" "  1.5000E+06"
+                           "      0.2500" "  6.2500E-02" " ");
+
+    // The summary: rows of 5 blanks and fields of 19 columns with 4 digits, then the Table M
+    // heading and the pile-top summary of the envelope.
+    const std::vector<std::string> summary = lines_of(e.summary);
+    ASSERT_GT(summary.size(), 40u);
+    EXPECT_EQ(summary[15], "     " "             1200.0" "             150.00" "             0.0000" " ");
+    // With 4 digits a value of 0.1 or less is written in exponential form.
+    EXPECT_EQ(summary[25], "     " "         1.2000E-02" "         5.0000E-02" "         4.0000E-03" " ");
+    EXPECT_EQ(summary[32], "     * TABLE M *   COMPUTATION ON INDIVIDUAL PILE");
+    EXPECT_EQ(summary[38], "       * PILE TOP DISPLACEMENTS *");
+
+    // Results data: the six components in 18 columns with 8 digits and 5 blanks; the pile
+    // head in 15 columns and 2 blanks; the nodes with x, the 11 columns, the four resultants
+    // and the two ratios in 16 columns. Node 1: resultant deflection 0.25, moment 250,
+    // shear sqrt(6^2 + 4.5^2) = 7.5, soil reaction sqrt(50^2 + 120^2) = 130.
+    const std::string b5 = "     ";
+    const std::vector<std::string> results = {
+        "LOAD COMB. ENV : 2",
+        "     * TABLE L *   COMPUTATION ON PILE CAP",
+        "* EQUIVALENT CONC. LOAD AT ORIGIN *",
+        "        1200.00000" + b5 + "        150.000000" + b5 + "        0.00000000" + b5 + "        0.00000000" + b5 +
+            "        0.00000000" + b5 + "        0.00000000" + b5 + " ",
+        "* DISPLACEMENT OF PILE CAP AT ORIGIN *",
+        "      0.0120000000" + b5 + "      0.0500000000" + b5 + "    4.00000000E-03" + b5 + "        0.00000000" + b5 +
+            "        0.00000000" + b5 + "        0.00000000" + b5 + " ",
+        "* TABLE M *   COMPUTATION ON INDIVIDUAL PILE",
+        "* PILE GROUP *     1",
+        "       * PILE TOP DISP. AND REACT. GLOBAL",
+        b5 + "   0.0200000000" "  " "     0.12500000" "  " "     0.50000000" "  " " 2.00000000E-03" "  " " 4.00000000E-03"
+             "  " " 2.00000000E-03" "  " +
+            b5 + "     2000.00000" "  " "     3.00000000" "  " "     12.0000000" "  " "     50.0000000" "  "
+                 "     62.5000000" "  " "     20.0000000" "  " "     1500.00000" " ",
+        "       * PILE TOP DISP. AND REACT. LOCAL",
+        b5 + "   0.0200000000" "  " "     0.50000000" "  " "   0.0625000000" "  " " 2.00000000E-03" "  " " 2.00000000E-03"
+             "  " " 8.00000000E-03" "  " +
+            b5 + "     2000.00000" "  " "     12.0000000" "  " "     1.50000000" "  " "     50.0000000" "  "
+                 "     20.0000000" "  " "     125.000000" "  " "     1500.00000" " ",
+        "        * EFFECTS FOR LATERALLY LOADED PILE *   "};
+    const std::vector<std::string> data = lines_of(e.results);
+    ASSERT_EQ(data.size(), results.size() + 3);
+    EXPECT_EQ(std::vector<std::string>(data.begin(), data.begin() + static_cast<long>(results.size())), results);
+    EXPECT_EQ(data[results.size() + 1],
+              "      " "      4.00000000" "      0.25000000" "      0.00000000" "      250.000000" "      0.00000000"
+              "      3.00000000" "      4.50000000" "      50.0000000" "      60.0000000" "      800.000000"
+              "      2000000.00" "      1500000.00" "      0.25000000" "      250.000000" "      7.50000000"
+              "      130.000000" "      0.25000000" "    0.0625000000" " ");
+
+    // The eight records of the individual-pile file, read back by the summary.
+    EXPECT_EQ(lines_of(e.individual).size(), 8u);
+}
+
+TEST(Envelopes, HeadingsAndColumnsOfEachKind) {
+    struct Row {
+        const char* name;
+        int kind, part, current_combination;
+        std::vector<std::string> status;
+        std::string run, title;
+        std::size_t data_fields;  // numbers on a node line of the results data file
+        bool ratios;              // demand/capacity columns in the report's node table
+    };
+    // The case envelopes are written before the first combination: no ratios.
+    const Row rows[] = {
+        {"minimum of the load cases", 1, 1, 0,
+         {"LOAD CASE ENV : 1", "      MINIMUM ENVELOPE", "    1 CALCULATED AND PRINTED"}, "     LOAD CASE ENV : 1",
+         "     CASE NAME     : MINIMUM ENVELOPE", 16, false},
+        {"maximum of the load cases", 1, 2, 0,
+         {"LOAD CASE ENV : 2", "      MAXIMUM ENVELOPE", "    1 CALCULATED AND PRINTED"}, "     LOAD CASE ENV : 2",
+         "     CASE NAME     : MAXIMUM ENVELOPE", 16, false},
+        {"minimum of the combinations", 2, 1, 3,
+         {"LOAD COMB. ENV : 1", "      MINIMUM ENVELOPE", "    1 CALCULATED AND PRINTED"}, "     LOAD COMB. ENV : 1",
+         "     COMB. NAME     : MINIMUM ENVELOPE", 18, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TwoRuns e(2, row.current_combination);
+        int status = status::kOk;
+        write_envelopes(*e.ctx, row.kind, row.part, status);
+        ASSERT_EQ(status, status::kOk);
+        EXPECT_EQ(lines_of(e.status_file), row.status);
+        for (const std::string* file : {&e.report, &e.summary}) {
+            const std::vector<std::string> lines = lines_of(*file);
+            ASSERT_GT(lines.size(), 5u);
+            EXPECT_EQ(lines[3], row.run);
+            EXPECT_EQ(lines[4], row.title);
+        }
+        EXPECT_EQ(lines_of(e.results)[0], row.run.substr(5));
+        std::istringstream node(lines_of(e.results).back());
+        std::size_t fields = 0;
+        for (double v; node >> v;) ++fields;
+        EXPECT_EQ(fields, row.data_fields);
+        EXPECT_EQ(e.report.find("DEMAND/CAPACITY") != std::string::npos, row.ratios);
+    }
+}
+
+// ------------------------------------------------------------------ complete analyses
+
+// The linear pile of the cap fixture with the load cases of `cases` and the case envelopes
+// requested with print option `print` and interval 10.
+std::string with_case_envelopes(const std::vector<LinearCase>& cases, int print) {
+    std::string text = linear_group_input({LinearPile{}}, cases);
+    const std::string from = "LOAD CASES\n" + std::to_string(cases.size()) + " 0 0 0\n";
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos);
+    text.replace(at, from.size(), "LOAD CASES\n" + std::to_string(cases.size()) + " 1 " + std::to_string(print) + " 10\n");
+    return text;
+}
+
+// The text of `file` from the line `start` on.
+std::string from_line(const std::string& file, const std::string& start) {
+    const std::size_t at = file.find("\n" + start + "\n");
+    return at == std::string::npos ? std::string() : file.substr(at + 1);
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// Cap displacement along Y of an envelope, from its Table L line in the results data file.
+double envelope_disp_y(const std::string& results, const std::string& heading) {
+    const std::vector<std::string> lines = lines_of(from_line(results, heading));
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i] != "* DISPLACEMENT OF PILE CAP AT ORIGIN *") ++i;
+    std::istringstream in(i + 1 < lines.size() ? lines[i + 1] : "");
+    double x = 0.0, y = 0.0;
+    in >> x >> y;
+    return y;
+}
+
+// Deflection y of the head node of an envelope, from its first node line.
+double envelope_head_deflection(const std::string& results, const std::string& heading) {
+    const std::vector<std::string> lines = lines_of(from_line(results, heading));
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i] != "        * EFFECTS FOR LATERALLY LOADED PILE *   ") ++i;
+    std::istringstream in(i + 1 < lines.size() ? lines[i + 1] : "");
+    double x = 0.0, y = 0.0;
+    in >> x >> y;
+    return y;
+}
+
+TEST(Envelopes, TwoCasesWithOppositeDisplacements) {
+    // Horizontal cap loads of +100 and -40 on the long free-head pile: the cap and the head
+    // move by y0 = 2 H lambda / k, +0.05 and -0.02. The minimum envelope takes the second
+    // case, the maximum the first.
+    auto a = analyse(with_case_envelopes({LinearCase{.py = 100.0}, LinearCase{.py = -40.0}}, 2));
+    ASSERT_EQ(a->status, status::kOk);
+    const double y0 = 2.0 * lambda() / kWinkler;
+    const double tolerance = 0.005 * 100.0 * y0;
+    EXPECT_NEAR(envelope_disp_y(a->results, "LOAD CASE ENV : 1"), -40.0 * y0, tolerance);
+    EXPECT_NEAR(envelope_disp_y(a->results, "LOAD CASE ENV : 2"), 100.0 * y0, tolerance);
+    EXPECT_NEAR(envelope_head_deflection(a->results, "LOAD CASE ENV : 1"), -40.0 * y0, tolerance);
+    EXPECT_NEAR(envelope_head_deflection(a->results, "LOAD CASE ENV : 2"), 100.0 * y0, tolerance);
+    // The applied load is enveloped the same way.
+    EXPECT_EQ(a->ctx->envelopes.min_load[1], -40.0);
+    EXPECT_EQ(a->ctx->envelopes.max_load[1], 100.0);
+
+    // Two status records per envelope, after the two cases.
+    const std::vector<std::string> status = lines_of(a->status_file);
+    ASSERT_GE(status.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(status.end() - 6, status.end()),
+              (std::vector<std::string>{"LOAD CASE ENV : 1", "      MINIMUM ENVELOPE", "    1 CALCULATED AND PRINTED",
+                                        "LOAD CASE ENV : 2", "      MAXIMUM ENVELOPE", "    1 CALCULATED AND PRINTED"}));
+    // The individual-pile file holds the maximum envelope's records at the end.
+    const std::vector<std::string> records = lines_of(a->individual);
+    ASSERT_EQ(records.size(), 8u);
+    EXPECT_NEAR(std::stod(records[0].substr(31, 12)), 100.0 * y0, tolerance);
+}
+
+TEST(Envelopes, PrintOptionOfTheKindDecidesOnlyThePileGroupBlocksOfTheReport) {
+    struct Row {
+        int print;
+        std::size_t groups;   // "* PILE GROUP *" blocks in the report per envelope
+        std::size_t tables;   // node tables in the report per envelope
+    };
+    const Row rows[] = {{0, 0, 0}, {1, 1, 0}, {2, 1, 1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE("print option " + std::to_string(row.print));
+        auto a = analyse(with_case_envelopes({LinearCase{.py = 100.0}, LinearCase{.pz = 50.0}}, row.print));
+        ASSERT_EQ(a->status, status::kOk);
+        const std::string report = from_line(a->report, "     LOAD CASE ENV : 1");
+        ASSERT_FALSE(report.empty());
+        EXPECT_EQ(count(report, "* TABLE L *"), 2u);
+        EXPECT_EQ(count(report, "* TABLE M *"), 2u);
+        EXPECT_EQ(count(report, "* PILE GROUP *"), 2 * row.groups);
+        EXPECT_EQ(count(report, "* EFFECTS FOR LATERALLY LOADED PILE *"), 2 * row.tables);
+        // Whatever the option: the results data lines, the records and the summary.
+        const std::string results = from_line(a->results, "LOAD CASE ENV : 1");
+        EXPECT_EQ(count(results, "* PILE GROUP *     1"), 2u);
+        EXPECT_EQ(count(results, "* EFFECTS FOR LATERALLY LOADED PILE *"), 2u);
+        EXPECT_EQ(lines_of(a->individual).size(), 8u);
+        const std::string summary = from_line(a->summary, "     LOAD CASE ENV : 1");
+        EXPECT_EQ(count(summary, "* PILE TOP REACTIONS *"), 4u);  // global and local, twice
+        EXPECT_EQ(count(summary, "* MAXIMUM VALUES AND LOCATIONS *"), 2u);
+    }
+}
+
+TEST(Envelopes, AFirstCaseWithoutResultsLeavesTheEnvelopesToTheSecond) {
+    // The first case allows one pile iteration and never converges, so no run has completed
+    // when the second case finishes: the second starts the envelopes, and both envelopes are
+    // its results (a negative maximum too, not the zeros of the reset).
+    auto a = analyse(with_case_envelopes({LinearCase{.py = 100.0, .max_iter_pile = 1}, LinearCase{.py = -40.0}}, 0));
+    ASSERT_EQ(a->status, status::kOk);
+    const double y0 = -40.0 * 2.0 * lambda() / kWinkler;
+    EXPECT_NEAR(envelope_disp_y(a->results, "LOAD CASE ENV : 1"), y0, 0.005 * std::abs(y0));
+    EXPECT_NEAR(envelope_disp_y(a->results, "LOAD CASE ENV : 2"), y0, 0.005 * std::abs(y0));
+    EXPECT_NEAR(envelope_head_deflection(a->results, "LOAD CASE ENV : 2"), y0, 0.005 * std::abs(y0));
+}
+
+}  // namespace
