@@ -91,30 +91,10 @@ void final_evaluation(AnalysisContext& ctx, int& status) {
     CapState& cs = ctx.cap_state;
     ctx.lateral.controls.print_pass = 1;
     write_pile_table_heading(ctx);
-    report::TextFile& ind = cs.individual_pile;
-    if (ind.memory != nullptr) ind.memory->clear();  // rewritten from its start, like the file
-    const std::string& name = ctx.files.names[kFileListLines - 1];
-    const bool opened_here = ind.memory == nullptr && !name.empty();
-    if (opened_here) {
-        ind.path = name;
-        ind.write_failed = false;
-        ind.stream = std::fopen(name.c_str(), "w");
-        if (ind.stream == nullptr) {
-            report_fault(ctx, "cannot open the individual-pile file '" + name + "' (line 15 of the file list)");
-            status = status::kFileOpenFailed;
-            return;
-        }
-    }
+    open_individual_pile_file(ctx, status);
+    if (status != status::kOk) return;
     assemble_cap_reaction(ctx, cs.work_vector, status);
-    if (opened_here) {
-        const bool failed = std::fflush(ind.stream) != 0 || ind.write_failed;
-        const bool close_failed = std::fclose(ind.stream) != 0;
-        ind.stream = nullptr;
-        if ((failed || close_failed) && status == status::kOk) {
-            report_fault(ctx, "writing to the individual-pile file '" + name + "' failed");
-            status = status::kFileWriteFailed;
-        }
-    }
+    close_individual_pile_file(ctx, status);
     if (status != status::kOk) return;
     write_pile_top_summary(ctx, ctx.run.current_combination != 0, status);
 }

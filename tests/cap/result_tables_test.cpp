@@ -254,8 +254,9 @@ TEST(PileTopSummary, AnIndividualPileFileItCannotReadStopsTheSummary) {
 }
 
 TEST(PileTopSummary, ARunWithoutAnIndividualPileFileEndsTheAnalysis) {
-    // The file list names no individual-pile file: the printing pass writes nowhere and the
-    // summary finds nothing to read back.
+    // The file list names no individual-pile file: the printing pass has nowhere to write its
+    // records, so the analysis ends before the first run's tables, as for any file of the set
+    // that cannot be opened.
     auto a = std::make_unique<Analysis>();
     AnalysisContext& ctx = *a->ctx;
     ctx.files.report.memory = &a->report;
@@ -268,8 +269,11 @@ TEST(PileTopSummary, ARunWithoutAnIndividualPileFileEndsTheAnalysis) {
     initialise_context(ctx);
     read_input_data(ctx, linear_group_input({LinearPile{}}, {LinearCase{.py = 100.0}, LinearCase{.py = 50.0}}), a->status);
     ASSERT_EQ(a->status, status::kOk);
+    ::testing::internal::CaptureStderr();
     run_input_echo(ctx, a->status);
-    EXPECT_EQ(a->status, status::kIndividualPileUnreadable);
+    ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(a->status, status::kFileOpenFailed);
+    EXPECT_NE(a->runtime.find("cannot open the individual-pile file '' (line 15 of the file list)"), std::string::npos);
     EXPECT_EQ(a->runtime.find("ANALYSIS FOR LOAD CASE   1/  2 FINISHED"), std::string::npos);
     EXPECT_EQ(a->report.find("LOAD CASE :     2"), std::string::npos);
 }
