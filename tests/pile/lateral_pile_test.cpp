@@ -508,6 +508,111 @@ TEST(LateralPile, RigidityInterpolatesBetweenAxialLoadLevels) {
     }
 }
 
+// A moment-curvature set that is one straight line of slope EI through the origin bends the
+// pile as its section does: the same deflections and forces to rounding, in a nonlinear soil (p-y curves that yield at 5 mm) with an elastic head in one plane and a
+// fixed head in the other. Two equal axial-load levels around the axial force interpolate to
+// the same line.
+TEST(LateralPile, StraightLineSetIsTheSectionRigidity) {
+    // (moment, curvature) = (5e4, 0.5): the slope 1e5 = EI is exact in binary.
+    MomentCurvatureCurve line;
+    line.point_count = 2;
+    line.points[1] = CurvePoint{0.5 * kRigidity, 0.5};
+    struct Row {
+        const char* name;
+        int levels;
+    };
+    const Row rows[] = {{"one axial-load level", 1}, {"two equal levels at 0 and 1000 kN", 2}};
+    const PileHeadMotion motion{0.02, 0.001, -0.01, 0.0005, 400.0, 0.0};
+    const auto make = [](bool nonlinear_bending, int levels, MomentCurvatureCurve curve) {
+        PileSetup setup;
+        setup.connection_y = 3;
+        setup.connection_z = 2;
+        setup.spring = kRigidity;
+        auto ctx = make_pile(setup);
+        for (int c = 0; c < 2; ++c) {
+            PyCurve& py = ctx->py_sets[0].curves[c];
+            py.point_count = 3;
+            py.points[1] = CurvePoint{5.0, 0.005};  // (p, y)
+            py.points[2] = CurvePoint{6.0, 0.1};
+        }
+        if (nonlinear_bending) {
+            MomentCurvatureSet set;
+            set.curve_count = levels;
+            for (int c = 0; c < levels; ++c) {
+                set.curves[c] = curve;
+                set.curves[c].axial_load = 1000.0 * c;
+            }
+            use_moment_curvature(*ctx, set);
+        }
+        return ctx;
+    };
+    auto section = make(false, 0, line);
+    const Solved reference = solve(*section, motion);
+    ASSERT_TRUE(section->lateral.converged);
+    ASSERT_GT(section->lateral.iterations, 3);  // the soil moduli do change
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto ctx = make(true, row.levels, line);
+        const Solved s = solve(*ctx, motion);
+        ASSERT_EQ(s.status, 0);
+        ASSERT_TRUE(ctx->lateral.converged);
+        // The rigidities come from the secant M / phi, equal to EI to rounding.
+        for (int k = 0; k <= PileSetup{}.increments; ++k) {
+            const double y = section->lateral.plane_y.deflection[k + kNodeOffset];
+            const double z = section->lateral.plane_z.deflection[k + kNodeOffset];
+            EXPECT_NEAR(ctx->lateral.plane_y.deflection[k + kNodeOffset], y, 1e-9 * 0.02);
+            EXPECT_NEAR(ctx->lateral.plane_z.deflection[k + kNodeOffset], z, 1e-9 * 0.02);
+        }
+        EXPECT_NEAR(s.forces.force_y, reference.forces.force_y, 1e-9 * std::abs(reference.forces.force_y));
+        EXPECT_NEAR(s.forces.force_z, reference.forces.force_z, 1e-9 * std::abs(reference.forces.force_z));
+        EXPECT_NEAR(s.forces.moment_y, reference.forces.moment_y, 1e-9 * std::abs(reference.forces.moment_y));
+        EXPECT_NEAR(s.forces.moment_z, reference.forces.moment_z, 1e-9 * std::abs(reference.forces.moment_z));
+    }
+}
+
+// A fixed-head pile in no soil under a uniform load w is a cantilever from its head: its
+// moments are fixed by statics, M = w u^2 / 2 at the distance u from the tip, whatever its
+// rigidity. With a bilinear section (EI up to the yield moment My at phi_y = My / EI, then
+// the tangent Et = 0.05 EI) the curvature is M / EI up to u_y = sqrt(2 My / w) and
+// phi_y + (M - My) / Et beyond, and the moment-area theorem gives the tip deflection
+//   d = int_0^L phi(u) u du
+//     = w u_y^4 / 8EI + (phi_y - My / Et) (L^2 - u_y^2) / 2 + w (L^4 - u_y^4) / 8Et.
+// L = 10 m, w = 2 kN/m, My = 25 kN m (u_y = 5 m), EI = 1e5 kN m2:
+//   d = 0.0015625 + (2.5e-4 - 5e-3) 37.5 + 0.46875 = 0.2921875 m.
+// The secant rigidities EI = M / phi keep 1 - Et / (M / phi) of their error at every
+// iteration (0.95 just above yield), so the iteration is given room and a tight tolerance.
+TEST(LateralPile, YieldingCantileverMatchesTheMomentAreaDeflection) {
+    PileSetup setup;
+    setup.connection_y = 2;
+    setup.soil_modulus = 0.0;
+    setup.length = 10.0;
+    auto ctx = make_pile(setup);
+    const int n = setup.increments;
+    const double h = setup.length / n;
+    const double w = 2.0;
+    DistributedLoadProfile profile;
+    profile.node_count = n + 1;
+    for (int k = 0; k <= n; ++k) {
+        profile.x[k] = k * h;
+        profile.load_y[k] = w;
+    }
+    ctx->lateral.controls.load_profiles.assign(1, profile);
+    const double yield_moment = 25.0;
+    MomentCurvatureSet set;
+    set.curve_count = 1;
+    set.curves[0] = bilinear(0.0, kRigidity, yield_moment / kRigidity, 0.05 * kRigidity);
+    use_moment_curvature(*ctx, set);
+    ctx->lateral.controls.deflection_tolerance = 1e-10;
+    ctx->lateral.controls.max_pile_iterations = 1000;
+
+    const Solved s = solve(*ctx, PileHeadMotion{0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
+    ASSERT_EQ(s.status, 0);
+    ASSERT_TRUE(ctx->lateral.converged);
+    EXPECT_LT(relative_error(s.forces.moment_y, -w * setup.length * setup.length / 2.0), 1e-6);
+    const double tip = ctx->lateral.plane_y.deflection[n + kNodeOffset];
+    EXPECT_LT(relative_error(tip, 0.2921875), 1e-3);  // to the discretisation error of the grid
+}
+
 // ------------------------------------------------------------------------- section results
 
 // Combined stress and demand/capacity at the head of a fixed-head pile moved along z only,
