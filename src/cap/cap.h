@@ -14,9 +14,6 @@
 
 namespace terva {
 
-// Largest matrix that gauss_jordan_invert takes (its bookkeeping arrays are fixed).
-inline constexpr int kMaxInvertOrder = 50;
-
 // ------------------------------------------------------------------ cap equilibrium
 
 // One three-dimensional run: finds the cap displacement under which the pile groups balance

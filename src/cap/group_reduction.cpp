@@ -15,10 +15,6 @@ namespace {
 using report::Layout;
 using report::TextFile;
 
-// Individual piles in the pair computation: one per group in three dimensions, pile_count
-// per row in two, so large two-dimensional rows can exceed the three-dimensional group count.
-constexpr int kMaxIndividualPiles = 2000;
-
 // Pair factors of one pile with respect to a neighbour, as power laws of the centre distance
 // in pile widths: side by side (across the movement), leading (the pile ahead in the sense of
 // movement) and trailing (the pile behind, in the shadow of the other).

@@ -43,6 +43,25 @@ inline constexpr int kMaxMomentCurvatureSets = 20;
 inline constexpr int kMaxCurvesPerMomentCurvatureSet = 20;
 inline constexpr int kMaxPointsPerMomentCurvature = 25;
 
+// Axial curve tables. The generators use 3 t-z curves per soil layer plus two near the
+// surface (62 for 20 layers) of 10 points each; the tables keep room for a curve of another
+// source as well.
+inline constexpr int kMaxTzCurves = 90;
+inline constexpr int kMaxTzPoints = 50;
+inline constexpr int kMaxTipPoints = 50;
+// Points of a generated whole-pile curve: two runs of 9 points and the origin use 19.
+inline constexpr int kMaxGeneratedCurvePoints = 50;
+// Points of one generator run: one per tip movement (or tip rotation).
+inline constexpr int kGeneratorRunPoints = 9;
+
+// Individual piles of the group-reduction pair computation: one per group in three
+// dimensions, pile_count per row in two, so large two-dimensional rows can exceed the
+// three-dimensional group count.
+inline constexpr int kMaxIndividualPiles = 2000;
+
+// Largest matrix that gauss_jordan_invert takes (its bookkeeping arrays are fixed).
+inline constexpr int kMaxInvertOrder = 50;
+
 // Lengths of the fixed-width texts.
 inline constexpr int kTitleLength = 80;
 inline constexpr int kNameLength = 80;

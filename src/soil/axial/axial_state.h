@@ -9,17 +9,6 @@
 
 namespace terva {
 
-// Capacities of the axial curve tables. The generators use 3 curves per soil layer plus two
-// near the surface (62 for 20 layers) of 10 points each; the tables keep the room of the
-// classic engine so that a curve of another source fits as well.
-inline constexpr int kMaxTzCurves = 90;
-inline constexpr int kMaxTzPoints = 50;
-inline constexpr int kMaxTipPoints = 50;
-// Points of a generated whole-pile curve: two runs of 9 points and the origin use 19.
-inline constexpr int kMaxGeneratedCurvePoints = 50;
-// Points of one generator run: one per tip movement (or tip rotation).
-inline constexpr int kGeneratorRunPoints = 9;
-
 // One t-z curve: unit side load transfer t (a stress on the shaft) against the axial movement
 // z of the shaft, at one depth.
 struct TzCurve {
