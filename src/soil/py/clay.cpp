@@ -117,16 +117,18 @@ struct SoftClay {
     double pu = 0.0;    // ultimate resistance
     double y50 = 0.0;   // deflection at half the ultimate resistance
     double xr = 0.0;    // depth below which the flow-around resistance 9 c b governs
+    double small = 0.0; // deflection below which the initial line applies
     bool cyclic = false;
 
     // Initial modulus: the secant of the curve at the small deflection.
-    double initial_modulus(const AnalysisContext& ctx) const {
-        return (0.5 * pu / y50) * std::pow(y50 / ctx.py.small_deflection, kTwoThirds);
+    double initial_modulus() const {
+        return (0.5 * pu / y50) * std::pow(y50 / small, kTwoThirds);
     }
 
     void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
         cyclic = f.cyclic;
+        small = ctx.py.small_deflection;
         c = profile_strength(ctx, s.x, status);
         if (status != status::kOk) return;
         gamma = average_unit_weight(ctx, s.x, status);
@@ -158,6 +160,8 @@ struct SoftClay {
     }
 
     double resistance(double y) const {
+        // Below the small deflection the soil follows the straight initial line p = Es0 y.
+        if (y < small) return y * initial_modulus();
         if (!cyclic) {
             if (y <= 8.0 * y50) return 0.5 * pu * std::pow(y / y50, kOneThird);
             return pu;
@@ -174,7 +178,7 @@ struct SoftClay {
     }
 
     double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
-        if (y < ctx.py.small_deflection) return initial_modulus(ctx);
+        if (y < ctx.py.small_deflection) return initial_modulus();
         return secant_modulus(ctx, f, y, p, 0.0);
     }
     double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
@@ -198,7 +202,9 @@ struct SoftClay {
     }
     void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int j, double y, double p) const {
         write_points(ctx, f, s, kPointNarrow, y, p);
-        if (j >= 2 && y < ctx.py.small_deflection) write(ctx.files.report, kSmallDeflection, initial_modulus(ctx));
+        // The warning is judged on the deflection as printed (scaled by ym below the cap).
+        const double printed = reported_point(f, s, y, p).first;
+        if (j >= 2 && printed < ctx.py.small_deflection) write(ctx.files.report, kSmallDeflection, initial_modulus());
     }
 };
 
@@ -213,11 +219,13 @@ struct StiffClayBelowWater {
     double pc = 0.0;            // ultimate resistance: the smaller of wedge and flow-around
     double y50 = 0.0;
     double kz = 0.0;            // initial modulus k z; every p stays below kz y
+    double small = 0.0;         // deflection below which the initial line applies
     bool cyclic = false;
 
     void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
         cyclic = f.cyclic;
+        small = ctx.py.small_deflection;
         c = profile_strength(ctx, s.x, status);
         if (status != status::kOk) return;
         gamma = average_unit_weight(ctx, s.x, status);
@@ -252,6 +260,8 @@ struct StiffClayBelowWater {
     }
 
     double resistance(double y) const {
+        // Below the small deflection the soil follows the initial line alone.
+        if (y < small) return kz * y;
         double p = 0.0;
         if (!cyclic) {
             const double ya = as * y50;

@@ -292,7 +292,6 @@ struct Silt {
     static constexpr bool kResetInReportPass = true;
 
     double c = 0.0, gamma = 0.0, phi = 0.0;
-    double z_act = 0.0;
     double a = 0.0, b_coefficient = 0.0;
     double pc = 0.0, ps = 0.0;   // cohesive and frictional resistance
     FourPartCurve curve;
@@ -320,7 +319,6 @@ struct Silt {
             status = status::kSiltSlopeCheck;
             return;
         }
-        z_act = s.z_raw;
         const double z_eq = frictional_depth(ctx, f, s, {c, c, gamma, phi}, status);
         if (status != status::kOk) return;
 
@@ -382,10 +380,11 @@ struct Silt {
     }
     double report_depth(const Site& s) const { return s.z; }
 
+    // Unlike API sand, silt reports the depth below the ground surface floored at 0.
     void write_header(AnalysisContext& ctx, const Frame& f, const Site& s) const {
         const report::UnitLabels& u = ctx.units;
         write(ctx.files.report, kSiltHeader, u.length_short, u.length_short, u.force_label, u.slash,
-              u.length_short, u.power, u.cube, z_act, s.b, in_degrees(f, phi), gamma, a, b_coefficient, pc, ps,
+              u.length_short, u.power, u.cube, s.z, s.b, in_degrees(f, phi), gamma, a, b_coefficient, pc, ps,
               u.length_short, u.force_label, u.slash, u.length_short);
     }
     void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {

@@ -95,6 +95,53 @@ TEST(SoftClay, BelowTheSmallDeflectionTheInitialModulus) {
     EXPECT_NEAR(pile->ctx.nodes.soil_modulus[pile->node_at(4.0) - 1], es0, rel(es0));
 }
 
+TEST(SoftClay, BelowTheSmallDeflectionTheResistanceLiesOnTheInitialLine) {
+    // With the small deflection raised to 1e-4 (as liquefied sand does), a cap-level node at
+    // 5e-5 takes p = y Es0. At the head (z = 0, b = 0.5, c = 20): pu = 3 c b = 30, y50 = 0.0125,
+    // Es0 = (0.5 pu / y50) (y50 / 1e-4)^(2/3) = 1200 * 25 = 30000, so p = 1.5 (the curve
+    // itself would give 15 * 0.004^(1/3) = 2.38).
+    auto pile = soft_clay_pile(1);
+    AnalysisContext& ctx = pile->ctx;
+    ctx.control.cap_embedded = 1;
+    ctx.cap.width = 0.5;
+    ctx.py.small_deflection = 1e-4;
+    const double pu = 0.5 * 20.0 * 3.0, y50 = 2.5 * 0.01 * 0.5, y = 5e-5;
+    const double es0 = (0.5 * pu / y50) * std::pow(y50 / 1e-4, 2.0 / 3.0);
+    ASSERT_EQ(pile->evaluate(y), 0);
+    EXPECT_NEAR(ctx.py.cap_resistance, y * es0, rel(y * es0));
+}
+
+TEST(SoftClay, TheSmallDeflectionWarningFollowsThePrintedDeflection) {
+    // Report pass at z = 3 with the request's own deflections 0 and y: the warning is written
+    // for the second point when y * ym, the deflection printed, is below 1e-14.
+    struct Case {
+        const char* why;
+        double ym, y;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"6e-15 printed as 1.2e-14: no warning", 2.0, 6e-15, false},
+        {"1.5e-14 printed as 7.5e-15: warning", 0.5, 1.5e-14, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        auto pile = soft_clay_pile(1);
+        AnalysisContext& ctx = pile->ctx;
+        ctx.y_multiplier[0] = c.ym;
+        PyPrintRequest r;
+        r.group = 1;
+        r.depth = 3.0;
+        r.deflection_count = 2;
+        r.deflections[0] = 0.0;
+        r.deflections[1] = c.y;
+        ctx.py_print_requests = {r};
+        int status = -1;
+        print_requested_py_curves(ctx, status);
+        ASSERT_EQ(status, 0);
+        EXPECT_EQ(pile->report.find("DEFLECTION IS LESS THAN 1.0E-14.") != std::string::npos, c.warned);
+    }
+}
+
 // Stiff clay below water 0..10: c 50, gamma' 9, e50 0.005, k 1e6 (stiff enough that the line
 // kz y does not cut the curve at the deflections tested); pile 0.6 m. At z = 3 m, z/b = 5 gives
 // As = 0.6 and Ac = 0.3; pct = 60 + 16.2 + 424.5 > pcd = 11 c b = 330.
@@ -164,6 +211,28 @@ TEST(StiffClayBelowWater, CyclicCurveAndTheInitialLine) {
     // Below the small deflection the modulus is kz = k z, without multipliers.
     ASSERT_EQ(pile->evaluate(0.0), 0);
     EXPECT_NEAR(pile->ctx.nodes.soil_modulus[k - 1], 1e6 * 3.0, 1e-6);
+}
+
+TEST(StiffClayBelowWater, BelowTheSmallDeflectionTheResistanceIsKzY) {
+    // Head 1 m below the ground line (G0 = -1), embedded cap of the pile's width, cyclic
+    // loading, small deflection raised to 1e-4. At the head z = 1, kz = 1e6 * 1, so at
+    // y = 5e-5 p = kz y = 50; the cyclic rise alone would give about Ac pc 2.5 y / (0.45 yp)
+    // = 4.7 there.
+    PileSetup setup;
+    setup.width = 0.6;
+    setup.ground = -1.0;
+    auto pile = std::make_unique<Pile>(
+        std::vector<SoilLayer>{layer(SoilType::stiff_clay_below_water, 0.0, 10.0, values(9.0, 50.0, 0, 1e6, 0, 0.005))},
+        setup);
+    AnalysisContext& ctx = pile->ctx;
+    ctx.py.loading_type = 0;
+    ctx.control.cap_embedded = 1;
+    ctx.cap.width = 0.6;
+    ctx.py.small_deflection = 1e-4;
+    const double kz = 1e6 * 1.0, y = 5e-5;
+    ASSERT_EQ(pile->evaluate(y), 0);
+    EXPECT_NEAR(ctx.py.cap_resistance, kz * y, rel(kz * y));
+    EXPECT_NEAR(ctx.nodes.soil_modulus[0], kz, rel(kz));
 }
 
 // Stiff clay above water 0..10: c 100, gamma' 9, e50 0.005; 0.6 m pile. At z = 2:

@@ -183,3 +183,28 @@ TEST(PrintedPyCurves, ARequestForAMissingGroupStops) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace py_test;
+
+TEST(PrintedPyCurves, SiltHeaderShowsTheDepthBelowTheGroundSurfaceFlooredAtZero) {
+    // The soil starts at the head but the ground line lies 1.0 below it: a request at 0.5 is
+    // in the soil and 0.5 above the ground line, where the depth below the ground surface is 0.
+    PileSetup setup{1.0, 10.0, 20};
+    setup.ground = 1.0;
+    auto pile = std::make_unique<Pile>(
+        std::vector<SoilLayer>{layer(SoilType::silt, 0.0, 10.0, values(10.0, 20.0, 30.0, 1e4))}, setup);
+    pile->ctx.py_print_requests = {request(1, 0.5)};
+    int status = -1;
+    print_requested_py_curves(pile->ctx, status);
+    ASSERT_EQ(status, 0);
+    // Values line 2F10.2,F10.1,E10.3,2F10.2,2E10.3: z = 0, b = 1, phi 30, gamma 10; A = 2.83 and
+    // B = 2.14 at z / b = 0 (static); pc = c b Np with Np = 3 at the surface, 3 * 20 * 1 = 60;
+    // ps = 0 at the surface.
+    const std::string values_line =
+        "\n      0.00      1.00      30.0 0.100E+02      2.83      2.14 0.600E+02 0.000E+00\n";
+    EXPECT_NE(pile->report.find(values_line), std::string::npos) << pile->report;
+}
+
+}  // namespace
