@@ -31,6 +31,8 @@ const Layout kCasesResultsRecord("('LOAD CASES RESULTS ')");
 const Layout kCaseHeading("(/,/,/,5X,'LOAD CASE : ',I5,/,5X,'CASE NAME : ',A80)");
 const Layout kCaseLoadType("(5X,'LOAD TYPE : ',A32)");
 const Layout kCaseRecord("('LOAD CASE : ',I5)");
+// The progress file holds the latest message and one empty line, which the progress writer
+// adds itself, so these layouts end with the message.
 const Layout kCaseStarted("('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,' STARTED')");
 const Layout kCaseFinished("('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,' FINISHED')");
 const Layout kCaseFinishedLog("('     ANALYSIS FOR LOAD CASE ',I3,'/',I3,' FINISHED',/,/)");
