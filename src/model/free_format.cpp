@@ -34,8 +34,12 @@ std::string shown(std::string_view text) { return "'" + cut(text) + "'"; }
 }  // namespace
 
 bool parse_integer(std::string_view text, int& value) {
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    if (text.empty() || text.front() == '+') return false;
+    // One sign at most: after a plus sign only digits may follow ("+-5" is not an integer).
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (text.empty() || !is_digit(text.front())) return false;
+    }
+    if (text.empty()) return false;
     // from_chars takes an optional minus sign and digits only, and refuses values that do not
     // fit a 32-bit integer.
     const char* end = text.data() + text.size();
