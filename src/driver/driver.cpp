@@ -273,7 +273,8 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
         run_load_case(ctx, c, status);
         if (status != status::kOk) return;
     }
-    if (ctx.case_set.case_envelope >= 1) {
+    // A kind without runs has nothing to envelope and writes no envelope at all.
+    if (ctx.case_set.case_envelope >= 1 && run.case_count >= 1) {
         write_envelopes(ctx, 1, 1, status);
         if (status != status::kOk) return;
         write_envelopes(ctx, 1, 2, status);
@@ -284,7 +285,7 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
         run_load_combination(ctx, c, status);
         if (status != status::kOk) return;
     }
-    if (ctx.combination_set.combination_envelope >= 1) {
+    if (ctx.combination_set.combination_envelope >= 1 && run.combination_count >= 1) {
         write_envelopes(ctx, 2, 1, status);
         if (status != status::kOk) return;
         write_envelopes(ctx, 2, 2, status);

@@ -10,10 +10,11 @@ namespace terva {
 
 // Runs every load case, the case envelopes, every combination, the combination envelopes and
 // the printing of the requested p-y curves (the input echo hands the print switch over in
-// ctx.py_print_switch). A nonzero status from a run ends the driver at once. A load increment
-// factor outside (0, 1] or a minimum factor of 0 or less stops it before the first run
-// (kLoadIncrementOutOfRange); a two-dimensional analysis stops at its first run
-// (kTwoDimensionalUnavailable).
+// ctx.py_print_switch). The envelopes of a kind are written only when the input has runs of
+// that kind: without combinations there are no combination envelopes. A nonzero status from
+// a run ends the driver at once. A load increment factor outside (0, 1] or a minimum factor
+// of 0 or less stops it before the first run (kLoadIncrementOutOfRange); a two-dimensional
+// analysis stops at its first run (kTwoDimensionalUnavailable).
 void run_analysis_driver(AnalysisContext& ctx, int& status);
 
 // ------------------------------------------------------------------ load assembly

@@ -255,8 +255,8 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
     write_six(f.results, disp);
     report::write(f.results, kTableMData);
 
-    // Table M of the envelope, and the records of the pile-top summary. A kind without runs
-    // was never reset: its tables are sized now and print zeros.
+    // Table M of the envelope, and the records of the pile-top summary. Tables that were
+    // never reset (no run started) are sized now and print zeros.
     if (e.node_count.size() != ctx.groups.size()) reset_envelopes(ctx);
     open_individual_pile_file(ctx, status);
     if (status != status::kOk) return;

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "model/model.h"
 #include "model/status.h"
 
@@ -41,6 +43,14 @@ inline std::unique_ptr<Analysis> analyse(std::string_view text, const std::strin
     read_input_data(ctx, text, a->status);
     if (a->status == status::kOk) run_input_echo(ctx, a->status);
     return a;
+}
+
+// `text` with its first `from` replaced by `to`; a `from` that is not there fails the test.
+inline std::string edited(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
 }
 
 inline std::vector<std::string> lines_of(const std::string& text) {

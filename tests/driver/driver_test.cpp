@@ -147,13 +147,7 @@ TEST_F(DriverFolder, TwoLoadCasesAndOneCombination) {
 
 // ------------------------------------------------------------------ refused runs
 
-// `text` with its first `from` replaced by `to`.
-std::string edited(std::string text, const std::string& from, const std::string& to) {
-    const std::size_t at = text.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) text.replace(at, from.size(), to);
-    return text;
-}
+using cap_test::edited;
 
 // The linear single pile with one case under a horizontal force, edited.
 std::string edited(const std::string& from, const std::string& to) {

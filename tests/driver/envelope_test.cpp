@@ -341,3 +341,46 @@ TEST(Envelopes, AFirstCaseWithoutResultsLeavesTheEnvelopesToTheSecond) {
 }
 
 }  // namespace
+
+TEST(Envelopes, AKindWithoutRunsWritesNoEnvelopes) {
+    // The same model written twice, once with the envelope of the kind that has no runs
+    // requested and once without: the requested envelope must leave no trace beyond its echo.
+    // A combination without members is a run under no load, enough to have combinations.
+    const std::string one_case = linear_group_input({LinearPile{}}, {LinearCase{.py = 100.0}});
+    const std::string no_case = linear_group_input({LinearPile{}}, {});
+    const std::string one_combination =
+        "LOAD COMBINATIONS\n1 1 2 10\n0 0 0 1 0 30 50\n1.0E-7 1.0E-9 1.0 0.1\nNO LOAD\n1.0 1.0 0\n0 1 0 0\n0\n";
+    const struct {
+        const char* name;
+        std::string requested, plain;
+        std::string missing;  // the heading word of the envelope that must not appear
+    } rows[] = {
+        {"combination envelope without combinations",
+         edited(edited(one_case, "LOAD CASES\n1 0 0 0\n", "LOAD CASES\n1 1 2 10\n"), "LOAD COMBINATIONS\n0 0 0 0\n",
+                "LOAD COMBINATIONS\n0 1 2 10\n"),
+         edited(one_case, "LOAD CASES\n1 0 0 0\n", "LOAD CASES\n1 1 2 10\n"), "LOAD COMB. ENV"},
+        {"case envelope without load cases",
+         edited(edited(no_case, "LOAD CASES\n0 0 0 0\n", "LOAD CASES\n0 1 2 10\n"), "LOAD COMBINATIONS\n0 0 0 0\n",
+                one_combination),
+         edited(no_case, "LOAD COMBINATIONS\n0 0 0 0\n", one_combination), "LOAD CASE ENV"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto requested = analyse(row.requested);
+        auto plain = analyse(row.plain);
+        ASSERT_EQ(requested->status, status::kOk) << requested->runtime;
+        ASSERT_EQ(plain->status, status::kOk) << plain->runtime;
+        for (const std::string* file : {&requested->report, &requested->summary, &requested->results,
+                                        &requested->status_file, &requested->runtime}) {
+            EXPECT_EQ(count(*file, row.missing), 0u);
+        }
+        // Beyond the echo of the request, every output is that of the model without it.
+        const std::string results = "                 *****     COMPUTATION RESULTS     *****";
+        EXPECT_EQ(from_line(requested->report, results), from_line(plain->report, results));
+        EXPECT_EQ(requested->summary, plain->summary);
+        EXPECT_EQ(requested->results, plain->results);
+        EXPECT_EQ(requested->status_file, plain->status_file);
+        EXPECT_EQ(requested->runtime, plain->runtime);
+        EXPECT_EQ(requested->individual, plain->individual);
+    }
+}
