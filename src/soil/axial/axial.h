@@ -87,6 +87,9 @@ void generate_torque_rotation(AnalysisContext& ctx, int property, AxialDirection
 // gets the reference -(its property), each such property its 19-point curve in
 // ctx.axial.load_settlement, printed to the report and the plot output file. Does nothing
 // without soil layers or without such a group. Needs the working pile groups (ctx.groups).
+// A property's curves are built for the head coordinate x of its own row (the row of the
+// same number) when that row uses it, otherwise of the first row that does; rows of one
+// property with their heads at different x get a warning, once per property.
 void write_generated_load_settlement(AnalysisContext& ctx, int& status);
 
 // The generated part of TABLE I (three-dimensional analysis only), the same for the

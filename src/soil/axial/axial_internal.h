@@ -37,10 +37,16 @@ struct PileValues {
     double diameter = 0.0;       // D: first section
     double tip_diameter = 0.0;   // D_t: last section
     double tip_section_area = 0.0;  // area of the last section
-    double x_head = 0.0;         // head coordinate of the pile group row of the same number
+    double x_head = 0.0;         // head coordinate x of the property's head row (head_row)
     double x_tip = 0.0;          // x_head + L
 };
 PileValues pile_values(const AnalysisContext& ctx, int property);
+
+// The pile group row (1-based) whose head coordinate x places the piles of a property in the
+// soil profile: the row of the same number when it uses the property, otherwise the first row
+// that does. For a property that no row uses, the row of the same number, or 0 (head at the
+// origin) without one.
+[[nodiscard]] int head_row(const AnalysisContext& ctx, int property);
 
 // Soil type at the tip: that of the first layer, from the top, whose bottom lies below x_tip,
 // or of the deepest layer.

@@ -74,6 +74,9 @@ struct AxialState {
     GeneratorRun run;
     // Which pile properties need a generated curve (scratch of the input echo).
     std::array<bool, kMaxPileProperties> marked{};
+    // Properties whose rows were checked for heads at different coordinates, so that the
+    // load-settlement and the torque-rotation curves warn once between them.
+    std::array<bool, kMaxPileProperties> heads_checked{};
     // Generated whole-pile curves, indexed by pile property (property p at index p - 1).
     // A pile group's reference r < 0 selects the curve of property -r.
     std::array<GeneratedLoadSettlement, kMaxPileProperties> load_settlement{};

@@ -24,6 +24,10 @@ const Layout kLsPlotHeading("(5X,'* LOAD-SETTLEMENT CURVES *')");
 const Layout kTrPlotHeading("(5X,'* TORQUE-ROTATION CURVES *')");
 const Layout kPlotCount("(5X,I5)");
 const Layout kPlotCurve("(5X,3I5)");
+const Layout kHeadsApart(
+    "(/,/,5X,'** WARNING **  ','PILE GROUPS',I5,' AND',I5,' OF PILE PROPERTY',I3,"
+    "' HAVE THEIR HEADS AT DIFFERENT X;',"
+    "/,20X,'THE GENERATED AXIAL CURVES OF THE PROPERTY ARE THOSE OF PILE GROUP',I5)");
 
 using Generator = void (*)(AnalysisContext&, int, AxialDirection, int&);
 
@@ -67,6 +71,25 @@ void write_point(TextFile& out, int number, int width, int digits, double a, dou
     report::end_report_line(out);
 }
 
+// A generated curve holds for one head coordinate: rows of the property whose heads lie
+// elsewhere get a curve built for another depth in the soil. Said once per property, naming
+// the row whose head is used and the first row whose head differs from it.
+void check_pile_heads(AnalysisContext& ctx, int property) {
+    bool& checked = ctx.axial.heads_checked[property - 1];
+    if (checked) return;
+    checked = true;
+    const int used = axial_detail::head_row(ctx, property);
+    if (used < 1) return;
+    const double x = ctx.pile_groups[used - 1].x;
+    for (int r = 1; r <= static_cast<int>(ctx.pile_groups.size()); ++r) {
+        const PileGroupRow& row = ctx.pile_groups[r - 1];
+        if (row.property == property && row.x != x) {
+            axial_detail::warn(ctx, kHeadsApart, used, r, property, used);
+            return;
+        }
+    }
+}
+
 void generate_and_write(AnalysisContext& ctx, const CurveKind& kind, int& status) {
     if (ctx.soil_layers.empty()) return;
     bool wanted = false;
@@ -88,6 +111,7 @@ void generate_and_write(AnalysisContext& ctx, const CurveKind& kind, int& status
     for (int p = 1; p <= properties; ++p) {
         if (!axial.marked[p - 1]) continue;
         ++generated;
+        check_pile_heads(ctx, p);
         kind.generate(ctx, p, AxialDirection::uplift, status);
         if (status != status::kOk) return;
         const GeneratorRun uplift = axial.run;

@@ -61,11 +61,22 @@ PileValues pile_values(const AnalysisContext& ctx, int property) {
         v.tip_diameter = last->diameter;
         v.tip_section_area = last->area;
     }
-    // The head is that of the pile group row with the property's number; without such a row
-    // the head lies at the origin.
-    if (property <= static_cast<int>(ctx.pile_groups.size())) v.x_head = ctx.pile_groups[property - 1].x;
+    const int row = head_row(ctx, property);
+    if (row >= 1) v.x_head = ctx.pile_groups[row - 1].x;
     v.x_tip = v.x_head + v.length;
     return v;
+}
+
+int head_row(const AnalysisContext& ctx, int property) {
+    const int rows = static_cast<int>(ctx.pile_groups.size());
+    const auto uses = [&](int r) { return ctx.pile_groups[r - 1].property == property; };
+    if (property <= rows && uses(property)) return property;
+    for (int r = 1; r <= rows; ++r) {
+        if (uses(r)) return r;
+    }
+    // No row uses the property, so no row reads its curves: the row of the same number, as
+    // good as any, or the origin.
+    return property <= rows ? property : 0;
 }
 
 int tip_soil_type(const AnalysisContext& ctx, double x_tip) {

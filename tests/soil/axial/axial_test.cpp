@@ -563,12 +563,17 @@ TEST(TorqueRotation, UniformFrictionMatchesTheHandIntegration) {
 
 // ------------------------------------------------------------------ assembly by the input echo
 
-// A layered profile with default friction (sand over clay over sand), two driven properties
-// and a drilled one, so that the curves are not trivial.
-void layered_model(Model& m) {
+// A layered profile with default friction (sand over clay over sand): the curves are not
+// trivial and depend on where the pile sits in the profile.
+void layered_soil(Model& m) {
     m.layer(4, 0.0, 120.0, soil(0.04, 0, 32.0, 0, 0, 0));
     m.layer(2, 120.0, 360.0, soil(0.035, 8.0, 0, 0.005, 0, 0));
     m.layer(8, 360.0, 720.0, soil(0.04, 0, 36.0, 0, 0, 0));
+}
+
+// The layered profile with two driven properties and a drilled one.
+void layered_model(Model& m) {
+    layered_soil(m);
     const int p1 = m.pile(1, 480.0, 40, 4e6, 12.0, 113.1, 8e9);
     const int p2 = m.pile(1, 300.0, 20, 4e6, 18.0, 254.5, 4e10);
     const int p3 = m.pile(2, 540.0, 30, 3.6e6, 36.0, 1017.9, 6e11);
@@ -578,15 +583,21 @@ void layered_model(Model& m) {
     m.group(p3, 12.0);
 }
 
-TEST(GeneratedCurves, NineteenPointsThroughTheOriginInAscendingOrder) {
-    Model m(1);
-    layered_model(m);
+// Derives the working tables and generates both kinds of curve, as the input echo does;
+// false when a generator stops.
+[[nodiscard]] bool derive_and_generate(Model& m) {
     m.derive();
     int status = 0;
     write_generated_load_settlement(m.ctx(), status);
-    ASSERT_EQ(status, 0);
+    if (status != 0) return false;
     write_generated_torque_rotation(m.ctx(), status);
-    ASSERT_EQ(status, 0);
+    return status == 0;
+}
+
+TEST(GeneratedCurves, NineteenPointsThroughTheOriginInAscendingOrder) {
+    Model m(1);
+    layered_model(m);
+    ASSERT_TRUE(derive_and_generate(m));
 
     // Rows without a curve of their own now refer to the generated curve of their property.
     const int ls[4] = {-1, -1, 1, -3};
@@ -693,6 +704,94 @@ TEST(GeneratedCurves, NothingWithoutSoilOrWithoutAGroupThatNeedsOne) {
         EXPECT_EQ(status, 0);
         EXPECT_EQ(m.report, "");
         EXPECT_EQ(m.ctx().axial.torque_rotation[0].point_count, 0);
+    }
+}
+
+// A pile group row of the two-property models below: its property and head coordinate x, and
+// its load-settlement reference (0: generated).
+struct HeadRow {
+    int property;
+    double x;
+    int ls_curve = 0;
+};
+
+// The layered profile with two driven properties of different length and diameter, and the
+// pile group rows of `rows`.
+void two_properties(Model& m, const std::vector<HeadRow>& rows) {
+    layered_soil(m);
+    m.pile(1, 480.0, 40, 4e6, 12.0, 113.1, 8e9);
+    m.pile(1, 300.0, 20, 4e6, 18.0, 254.5, 4e10);
+    for (const HeadRow& r : rows) m.group(r.property, r.x, r.ls_curve);
+}
+
+// The head that places a property in the soil is that of the row of the same number when
+// that row uses the property. Property 2, used only by row 1 with its head 24 below the
+// origin, must get the curves that the same model with its two rows swapped gives it, where
+// row 2 is its own row: the same points, the same t-z and Q-w blocks, the same tables.
+TEST(GeneratedCurves, APropertyWhoseRowUsesAnotherTakesTheHeadOfItsFirstRow) {
+    Model own_rows(1), other_rows(1);
+    two_properties(own_rows, {{1, 0.0}, {2, 24.0}});
+    two_properties(other_rows, {{2, 24.0}, {1, 0.0}});
+    ASSERT_TRUE(derive_and_generate(own_rows));
+    ASSERT_TRUE(derive_and_generate(other_rows));
+    for (int p : {1, 2}) {
+        SCOPED_TRACE("property " + std::to_string(p));
+        const AxialState& want = own_rows.ctx().axial;
+        const AxialState& got = other_rows.ctx().axial;
+        ASSERT_EQ(got.load_settlement[p - 1].point_count, 19);
+        ASSERT_EQ(got.torque_rotation[p - 1].point_count, 19);
+        for (int j = 0; j < 19; ++j) {
+            SCOPED_TRACE("point " + std::to_string(j + 1));
+            EXPECT_EQ(got.load_settlement[p - 1].load[j], want.load_settlement[p - 1].load[j]);
+            EXPECT_EQ(got.load_settlement[p - 1].settlement[j], want.load_settlement[p - 1].settlement[j]);
+            EXPECT_EQ(got.torque_rotation[p - 1].torque[j], want.torque_rotation[p - 1].torque[j]);
+            EXPECT_EQ(got.torque_rotation[p - 1].rotation[j], want.torque_rotation[p - 1].rotation[j]);
+        }
+    }
+    EXPECT_EQ(other_rows.axial, own_rows.axial);
+    EXPECT_EQ(other_rows.report, own_rows.report);
+    EXPECT_EQ(other_rows.runtime, "");
+}
+
+// Rows of one property whose heads lie at different coordinates x get a warning, once per
+// property (the load-settlement and the torque-rotation curves share their head), naming the
+// row whose head is used and the first row whose head differs from it.
+TEST(GeneratedCurves, RowsOfAPropertyWithHeadsApartAreNamedOnce) {
+    struct Case {
+        const char* why;
+        std::vector<HeadRow> rows;
+        std::string warning;  // empty: none
+    };
+    const auto warning = [](const std::string& groups, const std::string& property, const std::string& used) {
+        return "\n\n     ** WARNING **  PILE GROUPS" + groups + " OF PILE PROPERTY" + property +
+               " HAVE THEIR HEADS AT DIFFERENT X;\n" + blanks(20) +
+               "THE GENERATED AXIAL CURVES OF THE PROPERTY ARE THOSE OF PILE GROUP" + used + "\n";
+    };
+    const Case cases[] = {
+        {"row 1 is the property's own row; row 3 differs", {{1, 0.0}, {1, 0.0}, {1, 12.0}, {2, 12.0}},
+         warning("    1 AND    3", "  1", "    1")},
+        {"row 2 uses another property: the first row of property 2 is used",
+         {{2, 6.0}, {1, 0.0}, {2, -12.0}}, warning("    1 AND    3", "  2", "    1")},
+        {"row 2 is the property's own row: the earlier row 1 differs from it",
+         {{2, 6.0}, {2, 0.0}, {2, 6.0}, {1, 0.0}}, warning("    2 AND    1", "  2", "    2")},
+        {"only torque-rotation curves generated", {{1, 0.0, 1}, {1, 30.0, 1}}, warning("    1 AND    2", "  1", "    1")},
+        {"heads apart only between properties", {{1, 0.0}, {2, 12.0}, {2, 12.0}, {1, 0.0}}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Model m(1);
+        two_properties(m, c.rows);
+        ASSERT_TRUE(derive_and_generate(m));
+        EXPECT_EQ(m.runtime, c.warning);
+        if (c.warning.empty()) {
+            EXPECT_EQ(m.report.find("WARNING"), std::string::npos);
+        } else {
+            const std::size_t at = m.report.find(c.warning);
+            EXPECT_NE(at, std::string::npos);
+            if (at != std::string::npos) {
+                EXPECT_EQ(m.report.find(c.warning, at + 1), std::string::npos);
+            }
+        }
     }
 }
 
