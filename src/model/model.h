@@ -47,7 +47,7 @@ double section_width_at(const AnalysisContext& ctx, int property, double s);
 std::string_view load_type_name(int load_type);
 
 // Writes a one-line reason for a fault that ends the run to the runtime file (when it is
-// open, then flushed) and to standard error.
+// open, then flushed) and to standard error, and marks the stop as explained.
 void report_fault(AnalysisContext& ctx, std::string_view reason);
 
 }  // namespace terva
