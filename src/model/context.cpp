@@ -59,6 +59,7 @@ void report_fault(AnalysisContext& ctx, std::string_view reason) {
         report::flush(log);
     }
     std::fprintf(stderr, "terva: %.*s\n", static_cast<int>(reason.size()), reason.data());
+    ctx.fault_reported = true;
 }
 
 }  // namespace terva

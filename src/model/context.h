@@ -317,6 +317,7 @@ struct SharedConstants {
 
 struct AnalysisContext {
     FileSet files;
+    bool fault_reported = false;  // a one-line reason for the stop has gone to standard error
     report::UnitLabels units;
     SharedConstants constants;
 

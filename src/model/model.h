@@ -27,9 +27,11 @@ void build_section_properties(AnalysisContext& ctx);
 void build_soil_profile(AnalysisContext& ctx);
 
 // Checks every reference that the analysis follows (pile properties, cross sections, curve
-// sets, load cases, distributed-load sets, pile ranges, print requests) and the values that
-// size the node grid. A dangling reference stops the run (kDanglingReference, kInvalidValue)
-// with a message naming the table, the entry and the reference.
+// sets, load cases, distributed-load sets, pile ranges, print requests), the values that
+// size the node grid, the pile lengths, the section widths that a curve or a stress needs
+// and the order of each soil layer's top and bottom. A dangling reference (kDanglingReference)
+// or an unusable value (kInvalidValue) stops the run with a message naming the table, the
+// entry and the reference or field.
 void validate_references(AnalysisContext& ctx, int& status);
 
 // Section (1-based) of pile property `property` (1-based) at distance `s` along the pile from
@@ -45,7 +47,7 @@ double section_width_at(const AnalysisContext& ctx, int property, double s);
 std::string_view load_type_name(int load_type);
 
 // Writes a one-line reason for a fault that ends the run to the runtime file (when it is
-// open, then flushed) and to standard error.
+// open, then flushed) and to standard error, and marks the stop as explained.
 void report_fault(AnalysisContext& ctx, std::string_view reason);
 
 }  // namespace terva

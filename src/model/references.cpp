@@ -1,7 +1,10 @@
 // Checks that every reference the analysis will follow names an existing table entry, so
-// that no stage ever reads past a table. Runs before the analysis starts.
+// that no stage ever reads past a table, and that the lengths and widths the analysis divides
+// by are positive. Runs before the analysis starts.
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "model/model.h"
 
@@ -31,6 +34,49 @@ struct Checker {
 
 int size_of(const auto& table) { return static_cast<int>(table.size()); }
 
+// A length or width as the user wrote it, in the fewest digits that show it.
+std::string shown(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+// A driven pile: its tip curve in clay scales with the width of its last section.
+constexpr int kDrivenPileType = 1;
+
+// Pile properties whose generated axial curves and whose analysed piles read a section width.
+struct WidthDemand {
+    bool axial = false;      // a generated load-settlement or torque-rotation curve
+    bool driven_tip = false; // a generated load-settlement curve of a driven pile
+    bool nodes = false;      // p-y curves and stresses at the nodes of an analysed pile
+};
+
+// Checks the widths that the analysis divides by or scales with. A section whose own width
+// is below the smallest one takes the last section's width at the nodes, so only the width
+// that a node finally uses must be positive there.
+void check_section_widths(AnalysisContext& ctx, Checker& check, int p, const WidthDemand& need) {
+    const PileProperty& prop = ctx.pile_properties[p - 1];
+    const std::string where = "pile property " + std::to_string(p);
+    auto width_of = [&](int s) { return ctx.cross_sections[prop.sections[s - 1].cross_section - 1].diameter; };
+    auto refuse = [&](int s, const char* user) {
+        check.invalid("cross section " + std::to_string(prop.sections[s - 1].cross_section) + " (" + where +
+                      ", section " + std::to_string(s) + ") has a diameter of " + shown(width_of(s)) + "; " + user +
+                      " a width above 0");
+    };
+    const int last = prop.section_count;
+    if (need.axial && width_of(1) <= 0.0) refuse(1, "the shaft of a generated axial curve needs");
+    if (need.driven_tip && width_of(last) <= 0.0) {
+        refuse(last, "the tip of a generated load-settlement curve of a driven pile needs");
+    }
+    if (!need.nodes) return;
+    const double h = prop.length / prop.increments;
+    for (int k = 0; k <= prop.increments && check.status == status::kOk; ++k) {
+        int s = section_at(ctx, p, k * h);
+        if (width_of(s) < ctx.constants.tolerance) s = last;
+        if (width_of(s) <= 0.0) refuse(s, "the p-y curves and stresses along the pile need");
+    }
+}
+
 }  // namespace
 
 void validate_references(AnalysisContext& ctx, int& status) {
@@ -48,6 +94,9 @@ void validate_references(AnalysisContext& ctx, int& status) {
                           " increments; a pile takes 1 to " + std::to_string(kMaxIncrements));
         }
         if (prop.section_count < 1) check.invalid(where + " has no sections");
+        if (prop.length <= 0.0) {
+            check.invalid(where + " has a length of " + shown(prop.length) + "; a pile needs a length above 0");
+        }
         for (int s = 1; s <= prop.section_count && status == status::kOk; ++s) {
             const PileSection& sec = prop.sections[s - 1];
             const std::string at = where + ", section " + std::to_string(s);
@@ -103,6 +152,15 @@ void validate_references(AnalysisContext& ctx, int& status) {
         }
     }
 
+    // The X coordinate grows downward: a layer's top lies at or above its bottom.
+    for (int i = 1; i <= size_of(ctx.soil_layers) && status == status::kOk; ++i) {
+        const SoilLayer& layer = ctx.soil_layers[i - 1];
+        if (layer.top > layer.bottom) {
+            check.invalid("soil layer " + std::to_string(i) + " has its top at X = " + shown(layer.top) +
+                          ", below its bottom at X = " + shown(layer.bottom));
+        }
+    }
+
     for (int i = 1; i <= size_of(ctx.load_cases) && status == status::kOk; ++i) {
         const LoadCase& lc = ctx.load_cases[i - 1];
         for (int d = 1; d <= lc.distributed_count && status == status::kOk; ++d) {
@@ -134,6 +192,29 @@ void validate_references(AnalysisContext& ctx, int& status) {
             check.entry(ctx.py_print_requests[r - 1].group, groups,
                         "p-y curve print request " + std::to_string(r), "pile group");
         }
+    }
+
+    // Widths, once every reference above is known to hold. Every pile of a run gets its p-y
+    // moduli and stresses; a printed p-y curve reads the width of its group's pile too.
+    if (status != status::kOk) return;
+    std::vector<WidthDemand> demand(static_cast<std::size_t>(properties));
+    const bool runs = !ctx.load_cases.empty() || !ctx.combinations.empty();
+    const bool soil = !ctx.soil_layers.empty();
+    for (const PileGroupRow& row : ctx.pile_groups) {
+        WidthDemand& need = demand[static_cast<std::size_t>(row.property - 1)];
+        const bool generated_ls = soil && row.ls_curve == 0;
+        need.axial = need.axial || generated_ls || (soil && three_d && row.tr_curve == 0);
+        need.driven_tip = need.driven_tip ||
+                          (generated_ls && ctx.pile_properties[row.property - 1].pile_type == kDrivenPileType);
+        need.nodes = need.nodes || runs;
+    }
+    if (c.print_py_curves == 1) {
+        for (const PyPrintRequest& request : ctx.py_print_requests) {
+            demand[static_cast<std::size_t>(ctx.pile_groups[request.group - 1].property - 1)].nodes = true;
+        }
+    }
+    for (int p = 1; p <= properties && status == status::kOk; ++p) {
+        check_section_widths(ctx, check, p, demand[static_cast<std::size_t>(p - 1)]);
     }
 }
 

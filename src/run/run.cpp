@@ -56,6 +56,14 @@ int run_sequence(AnalysisContext& ctx) {
     return status;
 }
 
+// A stage that stops the run with a message of its own in the report or the runtime file
+// leaves the one-line reason to the end of the run: every nonzero status leaves the entry
+// with a reason on standard error and in the runtime file, and with one only.
+void explain_stop(AnalysisContext& ctx, int status) {
+    if (status == status::kOk || ctx.fault_reported) return;
+    report_fault(ctx, std::string(status::meaning(status)) + " (status " + std::to_string(status) + ")");
+}
+
 }  // namespace
 
 std::int32_t run_analysis(std::int32_t argument) noexcept {
@@ -72,7 +80,10 @@ std::int32_t run_analysis(std::int32_t argument) noexcept {
         else std::fputs("terva: internal error: the analysis could not start\n", stderr);
         status = status::kInternalError;
     }
-    if (ctx) close_file_set(*ctx, status);
+    if (ctx) {
+        explain_stop(*ctx, status);
+        close_file_set(*ctx, status);
+    }
     return status;
 }
 

@@ -183,9 +183,12 @@ AnalysisContext valid_model() {
     initialise_context(ctx);
     ctx.control.analysis_type = 3;
     ctx.cross_sections.resize(1);
+    ctx.cross_sections[0].diameter = 1.0;
     ctx.pile_properties.resize(1);
     ctx.pile_properties[0].section_count = 1;
     ctx.pile_properties[0].increments = 50;
+    ctx.pile_properties[0].length = 50.0;
+    ctx.pile_properties[0].sections[0].to = 50.0;
     ctx.pile_properties[0].sections[0].cross_section = 1;
     ctx.soil_layers.resize(1);
     ctx.soil_layers[0].soil_type = 1;
@@ -196,6 +199,24 @@ AnalysisContext valid_model() {
     ctx.combinations[0].member_count = 1;
     ctx.combinations[0].members[0].case_number = 1;
     return ctx;
+}
+
+// The checks run on the valid model spoiled by `spoil`: the status, the runtime file and
+// standard error.
+struct Checked {
+    int status = status::kOk;
+    std::string log;
+    std::string err;
+};
+Checked check_spoiled(void (*spoil)(AnalysisContext&)) {
+    AnalysisContext ctx = valid_model();
+    Checked out;
+    ctx.files.runtime.memory = &out.log;
+    spoil(ctx);
+    ::testing::internal::CaptureStderr();
+    validate_references(ctx, out.status);
+    out.err = ::testing::internal::GetCapturedStderr();
+    return out;
 }
 
 TEST(References, DanglingReferencesStopTheRunWithAMessage) {
@@ -267,18 +288,120 @@ TEST(References, DanglingReferencesStopTheRunWithAMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AnalysisContext ctx = valid_model();
-        std::string log;
-        ctx.files.runtime.memory = &log;
-        c.spoil(ctx);
-        int status = status::kOk;
-        ::testing::internal::CaptureStderr();
-        validate_references(ctx, status);
-        ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(status, c.status);
+        const Checked result = check_spoiled(c.spoil);
+        EXPECT_EQ(result.status, c.status);
         if (c.status != status::kOk) {
-            EXPECT_NE(log.find(c.message), std::string::npos) << log;
+            EXPECT_NE(result.log.find(c.message), std::string::npos) << result.log;
         }
+    }
+}
+
+// The valid model with user axial curves, so that only the piles' p-y curves and stresses
+// read the section widths.
+void use_user_axial_curves(AnalysisContext& c) {
+    c.control.user_load_settlement = 1;
+    c.control.user_torque_rotation = 1;
+    c.ls_curves.resize(1);
+    c.tr_curves.resize(1);
+    for (PileGroupRow& r : c.pile_groups) r.ls_curve = r.tr_curve = 1;
+}
+
+// Two sections of 25 each: section 1 on cross section 1, section 2 on cross section 2.
+void two_sections(AnalysisContext& c, double width_1, double width_2) {
+    c.cross_sections.resize(2);
+    c.cross_sections[0].diameter = width_1;
+    c.cross_sections[1].diameter = width_2;
+    PileProperty& p = c.pile_properties[0];
+    p.section_count = 2;
+    p.sections[0] = PileSection{0.0, 25.0, 1, 0, 0};
+    p.sections[1] = PileSection{25.0, 50.0, 2, 0, 0};
+}
+
+TEST(References, LengthsWidthsAndLayersTheAnalysisCannotUseAreRefused) {
+    struct Case {
+        const char* name;
+        void (*spoil)(AnalysisContext&);
+        int status;
+        const char* line;  // the whole runtime line of the reason; empty when accepted
+    };
+    const Case cases[] = {
+        {"pile length 0", [](AnalysisContext& c) { c.pile_properties[0].length = 0.0; },
+         status::kInvalidValue,
+         "     *** ERROR: input error: pile property 1 has a length of 0; a pile needs a length above 0"},
+        {"negative pile length", [](AnalysisContext& c) { c.pile_properties[0].length = -5.0; },
+         status::kInvalidValue,
+         "     *** ERROR: input error: pile property 1 has a length of -5; a pile needs a length above 0"},
+        {"width 0 on the shaft of a generated axial curve", [](AnalysisContext& c) {
+             c.cross_sections[0].diameter = 0.0;
+         }, status::kInvalidValue,
+         "     *** ERROR: input error: cross section 1 (pile property 1, section 1) has a diameter of 0; "
+         "the shaft of a generated axial curve needs a width above 0"},
+        {"width 0 at the tip of a driven pile's generated curve", [](AnalysisContext& c) {
+             two_sections(c, 1.0, 0.0);
+             c.pile_properties[0].pile_type = 1;
+         }, status::kInvalidValue,
+         "     *** ERROR: input error: cross section 2 (pile property 1, section 2) has a diameter of 0; "
+         "the tip of a generated load-settlement curve of a driven pile needs a width above 0"},
+        {"width 0 along an analysed pile", [](AnalysisContext& c) {
+             use_user_axial_curves(c);
+             c.cross_sections[0].diameter = 0.0;
+         }, status::kInvalidValue,
+         "     *** ERROR: input error: cross section 1 (pile property 1, section 1) has a diameter of 0; "
+         "the p-y curves and stresses along the pile need a width above 0"},
+        {"negative width of the last section, which the first one falls back to", [](AnalysisContext& c) {
+             use_user_axial_curves(c);
+             two_sections(c, 0.0, -2.0);
+         }, status::kInvalidValue,
+         "     *** ERROR: input error: cross section 2 (pile property 1, section 2) has a diameter of -2; "
+         "the p-y curves and stresses along the pile need a width above 0"},
+        // A section below the smallest width takes the last section's width along the pile.
+        {"width 0 of a section that falls back to the last one", [](AnalysisContext& c) {
+             use_user_axial_curves(c);
+             two_sections(c, 0.0, 1.0);
+         }, status::kOk, ""},
+        {"width 0 at the tip of a drilled shaft's generated curve", [](AnalysisContext& c) {
+             two_sections(c, 1.0, 0.0);
+             c.pile_properties[0].pile_type = 2;
+             c.load_cases.clear();
+             c.combinations.clear();
+         }, status::kOk, ""},
+        {"width 0 of a cross section no pile uses", [](AnalysisContext& c) {
+             c.cross_sections.resize(2);
+         }, status::kOk, ""},
+        {"width 0 of a pile that no run analyses", [](AnalysisContext& c) {
+             use_user_axial_curves(c);
+             c.cross_sections[0].diameter = 0.0;
+             c.load_cases.clear();
+             c.combinations.clear();
+         }, status::kOk, ""},
+        {"width 0 of a pile whose p-y curve is printed", [](AnalysisContext& c) {
+             use_user_axial_curves(c);
+             c.cross_sections[0].diameter = 0.0;
+             c.load_cases.clear();
+             c.combinations.clear();
+             c.control.print_py_curves = 1;
+             c.py_print_requests.resize(1);
+             c.py_print_requests[0].group = 2;
+         }, status::kInvalidValue,
+         "     *** ERROR: input error: cross section 1 (pile property 1, section 1) has a diameter of 0; "
+         "the p-y curves and stresses along the pile need a width above 0"},
+        // X grows downward: the top of a layer is its smaller coordinate.
+        {"soil layer top below its bottom", [](AnalysisContext& c) {
+             c.soil_layers[0].top = 20.0;
+             c.soil_layers[0].bottom = 0.0;
+         }, status::kInvalidValue,
+         "     *** ERROR: input error: soil layer 1 has its top at X = 20, below its bottom at X = 0"},
+        {"soil layer from 0 down to 20", [](AnalysisContext& c) { c.soil_layers[0].bottom = 20.0; },
+         status::kOk, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Checked result = check_spoiled(c.spoil);
+        EXPECT_EQ(result.status, c.status);
+        const std::string line = c.line;
+        EXPECT_EQ(result.log, line.empty() ? "" : line + "\n");
+        // Standard error carries the same reason after the program's name.
+        EXPECT_EQ(result.err, line.empty() ? "" : "terva: " + line.substr(line.find("input error")) + "\n");
     }
 }
 

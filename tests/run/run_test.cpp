@@ -202,6 +202,141 @@ TEST_F(RunFolder, MalformedInputEndsWithTheSectionReachedAndAReason) {
     EXPECT_NE(runtime.back().find("abc"), std::string::npos);
 }
 
+// One vertical pile in a clay layer from 0 to 20, free units, one load case; the knobs set
+// the values that stop the analysis.
+struct OnePile {
+    bool user_axial = false;         // user load-settlement and torque-rotation curves
+    const char* length = "10.0";
+    const char* area = "1.0";
+    const char* cohesion = "5.0";
+    const char* e50 = "0.02";
+};
+
+std::string one_pile_input(const OnePile& p) {
+    const std::string u = p.user_axial ? "1" : "0";
+    const std::string curves = p.user_axial ? "1 1" : "0 0";
+    const std::string soil_row = std::string("1.0 ") + p.cohesion + " 0.0 0.0 0.0 " + p.e50 + " 0.0 0.0 0.0\n";
+    std::string s = "ONE PILE\nstopped\nCONTROL\n3 3 0 0 0 " + u + " " + u + " 0 0 0 0 0\n";
+    s += "PILE CAP\n0.0 0.0 0.0\nLOAD CASES\n1 0 0 0\n0 0 0 1 0 100 100\n1.0 1.0E-5 1.0 0.1\nCASE 1\n"
+         "0 0 0 0 0 0 0\n0 1 1.0 0\n1\n100.0 10.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n";
+    s += "LOAD COMBINATIONS\n0 0 0 0\nDISTRIBUTED LOAD SETS\n0\nPILE GROUP ROWS\n1\n2 2 1 -1 " + curves + "\n";
+    s += "0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 0.0 0.0 0.0 90.0 0.0\n";
+    s += std::string("PILE PROPERTIES\n1\n0 1 20 ") + p.length + " 1000.0 1\n0.0 " + p.length + " 1 0 0\n";
+    s += std::string("CROSS SECTIONS\n1\n0 0 0\nGENERAL\n1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n0.0 ") + p.area +
+         " 1.0 1.0 0.0 1.0 0.0 0.0 0.0 0.0\n";
+    s += "SOIL LAYERS\n1\n0 1\n0.0 20.0\n2 9\n" + soil_row + soil_row;
+    if (p.user_axial) {
+        s += "LOAD-SETTLEMENT CURVES\n1\n0 3\n-1000.0 -1.0\n0.0 0.0\n1000.0 1.0\n"
+             "TORQUE-ROTATION CURVES\n1\n0 3\n-1000.0 -1.0\n0.0 0.0\n1000.0 1.0\n";
+    }
+    return s;
+}
+
+// A soft driven pile (E A = 1e4) in a layer of user p-y curves whose side friction has the
+// wrong sign: a segment's movement swings between two values and never settles.
+constexpr const char* kSegmentNeverSettles = R"(SEGMENT THAT NEVER SETTLES
+side friction of the wrong sign
+CONTROL
+1 3 0 0 1 0 0 0 0 0 0 0
+PILE CAP
+0.0 0.0 0.0
+LOAD CASES
+0 0 0 0
+LOAD COMBINATIONS
+0 0 0 0
+DISTRIBUTED LOAD SETS
+0
+PILE GROUP ROWS
+1
+2 2 1 -1 0 0
+0.0 0.0 1.0 1.0 1.0 1.0 1.0
+0.0 0.0 0.0 0.0 90.0 0.0
+PILE PROPERTIES
+1
+0 1 40 480.0 100.0 1
+0.0 480.0 1 0 0
+CROSS SECTIONS
+1
+0 0 0
+GENERAL
+12.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
+0.0 100.0 1.0 1.0 0.0 1.0E10 0.0 0.0 0.0 0.0
+SOIL LAYERS
+1
+0 5
+0.0 600.0
+2 9
+0.04 5.0 0.0 0.0 0.0 0.005 0.0 -10.0 100.0
+0.04 5.0 0.0 0.0 0.0 0.005 0.0 -10.0 100.0
+USER P-Y CURVES
+1
+0 1
+0.0
+2
+0.0 0.0
+100.0 1.0
+)";
+
+// The empty model made two-dimensional, with one load case without loads.
+std::string two_dimensional_model() {
+    std::string s = kEmptyModel;
+    s.replace(s.find("1 3 0 0"), 7, "1 2 0 0");
+    const std::string no_cases = "LOAD CASES\n0 0 0 0\n";
+    s.replace(s.find(no_cases), no_cases.size(),
+              "LOAD CASES\n1 0 0 0\n0 0 0 1 0 100 100\n1.0 1.0E-5 1.0 0.1\nCASE 1\n0 0 0 0 0 0 0\n0 1 1.0 0\n0\n0\n0\n");
+    return s;
+}
+
+// Every stop leaves the entry with one one-line reason on standard error and as the last line
+// of the runtime file; the stage's own message stays in the runtime file just above it.
+TEST_F(RunFolder, EveryStopGivesOneReasonOnStandardErrorAndInTheRuntimeFile) {
+    struct Case {
+        const char* name;
+        std::string input;
+        int status;
+        std::string own_line;  // last line of the stage's own message in the runtime file
+        std::string reason;    // the one-line reason
+    };
+    const Case cases[] = {
+        {"clay with e50 0", one_pile_input({.user_axial = true, .e50 = "0.0"}), 112,
+         "     PLEASE ENTER THE CORRECT VALUE AND RUN IT AGAIN.",
+         "a clay layer with a strain at 50% stress (e50) of 0 (status 112)"},
+        // p_u = 3 c b overflows to infinity.
+        {"clay strength of 1e308", one_pile_input({.user_axial = true, .cohesion = "1.0E308"}), 119,
+         "     PLEASE CHECK THE PROPERTIES OF THE LAYER AND RUN IT AGAIN.",
+         "a p-y curve value that is not a finite number (status 119)"},
+        {"segment that never settles", kSegmentNeverSettles, 131, "     PILE PROPERTY  1, LS CURVE",
+         "load-settlement curve: the movement of a pile segment did not settle in 200 passes (status 131)"},
+        {"section without area", one_pile_input({.area = "0.0"}), 134,
+         "     LOAD-SETTLEMENT CURVE OF PILE PROPERTY  1 NOT GENERATED",
+         "load-settlement curve: a pile section has zero axial rigidity EA (status 134)"},
+        {"two-dimensional analysis", two_dimensional_model(), 141,
+         "     IS NOT AVAILABLE IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED",
+         "the two-dimensional analysis is not available in this version of the engine (status 141)"},
+        // The generated curve looks up the strength at the tip, X = 30, below the layer.
+        {"pile tip below the strength table", one_pile_input({.length = "30.0"}), 23,
+         "     THE INPUT STRENGTH CURVE", "a depth beyond the strength table of the soil (status 23)"},
+        // A stage that gives its own reason gives no second one. The header line is read
+        // as 80 characters.
+        {"pile of length 0", one_pile_input({.length = "0.0"}), 107, "     READING SOIL LAYERS" + std::string(69, ' '),
+         "input error: pile property 1 has a length of 0; a pile needs a length above 0"},
+    };
+    write_file_list();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir_ / "model.dat", std::ios::trunc) << c.input;
+        ::testing::internal::CaptureStderr();
+        const int status = run::run_analysis(run::kHandshake);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(err, "terva: " + c.reason + "\n");
+        const std::vector<std::string> runtime = lines_of(read_file(dir_ / "model.run"));
+        ASSERT_GE(runtime.size(), 2u);
+        EXPECT_EQ(runtime[runtime.size() - 2], c.own_line);
+        EXPECT_EQ(runtime.back(), "     *** ERROR: " + c.reason);
+    }
+}
+
 TEST(PathSplit, PosixPathsHaveNoDrive) {
     struct Case {
         const char* path;
