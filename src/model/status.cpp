@@ -42,7 +42,6 @@ const char* meaning(int code) {
         case kVuggyZeroStrength: return "vuggy limestone with zero compressive strength";
         case kUserPySetMissing: return "a user p-y curve layer and a pile group without a valid curve set";
         case kZeroYMultiplier: return "a pile group with a y-multiplier of 0";
-        case kPyPrintBadGroup: return "a p-y curve print request names a pile group that does not exist";
         case kPyNotFinite: return "a p-y curve value that is not a finite number";
         case kLsSegmentNotConverged:
             return "load-settlement curve: the movement of a pile segment did not settle in 200 passes";

@@ -43,7 +43,6 @@ inline constexpr int kSandZeroFriction = 114;       // sand layer with zero fric
 inline constexpr int kVuggyZeroStrength = 115;      // vuggy limestone with zero strength
 inline constexpr int kUserPySetMissing = 116;       // user p-y layer without a valid curve set
 inline constexpr int kZeroYMultiplier = 117;        // pile group with a y-multiplier of 0
-inline constexpr int kPyPrintBadGroup = 118;        // p-y print request names no pile group
 inline constexpr int kPyNotFinite = 119;            // a p-y value that is not a finite number
 // The engine's own codes of the axial and torsional curve generators: cases the original
 // interface leaves open. Each stops the generation with a message naming the pile property.
