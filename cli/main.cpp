@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/limits.h"
 #include "model/status.h"
 
 namespace fs = std::filesystem;
@@ -49,7 +50,7 @@ void print_help() {
         "goes on, and prints the status with its meaning and the files written.\n"
         "\n"
         "Options:\n"
-        "  -o, --output DIR     output folder (default: INPUT-results beside the current folder)\n"
+        "  -o, --output DIR     output folder (default: INPUT-results in the current folder)\n"
         "  -l, --library PATH   engine library (default: libterva.so beside this program)\n"
         "      --handshake N    number passed to ITERVA8 (default: the build's handshake)\n"
         "  -q, --quiet          do not show progress messages\n"
@@ -119,11 +120,62 @@ fs::path default_library() {
     return TERVA_DEFAULT_LIBRARY;  // let the dynamic loader search for it
 }
 
+// The engine's per-iteration messages name a load case and the number of load cases also
+// while a combination is solved. The combinations run after all load cases, and each one
+// starts with its heading in the runtime file, which (unlike the progress file) keeps every
+// line; once that heading is there, an iteration message is shown as the combination's,
+// without the number of load cases.
+class CombinationWatch {
+public:
+    CombinationWatch(fs::path runtime, fs::file_time_type run_start)
+        : runtime_(std::move(runtime)), run_start_(run_start) {}
+
+    // Reads what the runtime file gained since the last look.
+    void update() {
+        if (combinations_) return;
+        // A runtime file older than the run is an earlier run's, until the engine rewrites it.
+        std::error_code ec;
+        const fs::file_time_type written = fs::last_write_time(runtime_, ec);
+        if (ec || written < run_start_) return;
+        std::ifstream in(runtime_, std::ios::binary);
+        if (!in) return;
+        in.seekg(read_);
+        std::string chunk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        read_ += static_cast<std::streamoff>(chunk.size());
+        tail_ += chunk;
+        if (tail_.find(kHeading) != std::string::npos) combinations_ = true;
+        // Keep enough of the end for a heading split between two reads.
+        if (tail_.size() > kHeading.size()) tail_.erase(0, tail_.size() - kHeading.size());
+    }
+
+    std::string shown(const std::string& message) {
+        static const std::string kCombination = "- ANALYSIS FOR LOAD COMB.";
+        static const std::string kCase = "- ANALYSIS FOR LOAD CASE ";
+        if (message.rfind(kCombination, 0) == 0) combinations_ = true;
+        const std::size_t line_end = message.find('\n');
+        if (!combinations_ || message.rfind(kCase, 0) != 0 || line_end == std::string::npos) return message;
+        // "- ANALYSIS FOR LOAD CASE " I3 "/" I3: keep the number, drop the count of load cases.
+        return kCombination + " " + message.substr(kCase.size(), 3) + message.substr(line_end);
+    }
+
+private:
+    static inline const std::string kHeading = "\n     LOAD COMB. : ";
+    fs::path runtime_;
+    fs::file_time_type run_start_;
+    std::streamoff read_ = 0;
+    std::string tail_;
+    bool combinations_ = false;
+};
+
 // Follows the progress file while the engine runs and prints each new message once.
-void follow_progress(const fs::path& progress, const std::atomic<bool>& done) {
+void follow_progress(const fs::path& progress, const fs::path& runtime, fs::file_time_type run_start,
+                     const std::atomic<bool>& done) {
+    CombinationWatch watch(runtime, run_start);
     std::string last;
     for (;;) {
         const bool finished = done.load();
+        // The runtime file first: a combination heading seen there precedes the message.
+        watch.update();
         std::ifstream in(progress);
         if (in) {
             std::stringstream text;
@@ -131,7 +183,7 @@ void follow_progress(const fs::path& progress, const std::atomic<bool>& done) {
             std::string message = text.str();
             while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
             if (!message.empty() && message != last) {
-                std::cout << "[progress] " << message << '\n' << std::flush;
+                std::cout << "[progress] " << watch.shown(message) << '\n' << std::flush;
                 last = message;
             }
         }
@@ -154,8 +206,31 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string stem = input.stem().string();
+    // The default folder lies in the current folder (a relative path made absolute).
     fs::path out_dir = opt.output_dir.empty() ? fs::path(stem + "-results") : opt.output_dir;
-    out_dir = fs::absolute(out_dir, ec);
+    out_dir = fs::absolute(out_dir, ec).lexically_normal();
+    if (!out_dir.has_filename()) out_dir = out_dir.parent_path();  // no trailing separator
+
+    // The file list: version, two free lines, then the files. Output files go into the folder
+    // under names derived from the input's name; the input is named by its absolute path.
+    // Every name is checked against the width of a file-list line before anything is created.
+    const char* extensions[] = {".out", ".sum", ".plt", ".run", ".sta", ".res",
+                                ".prg", ".axl", ".sf1", ".sf2", ".ind"};
+    std::vector<std::string> lines = {kVersionText, "terva command-line runner", stem, input.string()};
+    for (const char* ext : extensions) lines.push_back((out_dir / (stem + ext)).string());
+    for (const std::string& line : lines) {
+        // The engine cuts a longer line to this width.
+        if (line.size() > static_cast<std::size_t>(terva::kFileNameLength)) {
+            std::cerr << "terva: the path " << line << " is longer than the " << terva::kFileNameLength
+                      << " characters of a file-list line\n";
+            return 2;
+        }
+    }
+    const fs::path names_path = out_dir / "Names.dat";
+    if (fs::equivalent(input, names_path, ec)) {
+        std::cerr << "terva: the input data file " << input << " is the file list that the runner writes\n";
+        return 2;
+    }
     fs::create_directories(out_dir, ec);
     if (ec) {
         std::cerr << "terva: cannot create the output folder " << out_dir << ": " << ec.message() << '\n';
@@ -164,26 +239,17 @@ int main(int argc, char** argv) {
     if (opt.library.empty()) opt.library = default_library();
     else opt.library = fs::absolute(opt.library);
 
-    // The file list: version, two free lines, then the files. Output files go into the folder
-    // under names derived from the input's name; the input is named by its absolute path.
-    const char* extensions[] = {".out", ".sum", ".plt", ".run", ".sta", ".res",
-                                ".prg", ".axl", ".sf1", ".sf2", ".ind"};
-    std::vector<std::string> lines = {kVersionText, "terva command-line runner", stem, input.string()};
-    for (const char* ext : extensions) lines.push_back((out_dir / (stem + ext)).string());
-    for (const std::string& line : lines) {
-        if (line.size() > 255) {
-            std::cerr << "terva: the path " << line << " is longer than the 255 characters of a file-list line\n";
-            return 2;
-        }
-    }
     {
-        std::ofstream names(out_dir / "Names.dat");
+        std::ofstream names(names_path);
         for (const std::string& line : lines) names << line << '\n';
         if (!names) {
-            std::cerr << "terva: cannot write " << (out_dir / "Names.dat") << '\n';
+            std::cerr << "terva: cannot write " << names_path << '\n';
             return 2;
         }
     }
+    // Files of the run are written after the file list; older files of the same names are
+    // left from an earlier run.
+    const fs::file_time_type run_start = fs::last_write_time(names_path, ec);
 
     void* handle = dlopen(opt.library.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
@@ -207,16 +273,19 @@ int main(int argc, char** argv) {
     fs::remove(progress, ec);
     std::atomic<bool> done{false};
     std::thread follower;
-    if (!opt.quiet) follower = std::thread(follow_progress, progress, std::cref(done));
+    if (!opt.quiet) {
+        follower = std::thread(follow_progress, progress, out_dir / (stem + ".run"), run_start, std::cref(done));
+    }
     const std::int32_t status = entry(opt.handshake);
     done = true;
     if (follower.joinable()) follower.join();
     fs::current_path(previous, ec);
 
     std::cout << "\nStatus " << status << ": " << terva::status::meaning(status) << '\n';
-    std::cout << "Files in " << out_dir.string() << ":\n";
+    std::cout << "Files written in " << out_dir.string() << ":\n";
     for (std::size_t i = 4; i < lines.size(); ++i) {
-        if (fs::exists(lines[i])) std::cout << "  " << fs::path(lines[i]).filename().string() << '\n';
+        const fs::file_time_type written = fs::last_write_time(lines[i], ec);
+        if (!ec && written >= run_start) std::cout << "  " << fs::path(lines[i]).filename().string() << '\n';
     }
     dlclose(handle);
     return status == 0 ? 0 : 1;

@@ -35,6 +35,8 @@ const char* meaning(int code) {
             return "a count in the input data file exceeds its table's capacity";
         case kDanglingReference: return "a number in the input names no existing entry";
         case kInvalidValue: return "an input value the analysis cannot work with";
+        case kFileListCollision:
+            return "two lines of the file list name the same file, or a line names the file list itself";
         case kPyZeroWidth: return "a pile or cap width of 0 at a node in a soil layer";
         case kClayZeroStrain50: return "a clay layer with a strain at 50% stress (e50) of 0";
         case kClayZeroStrength: return "a clay layer with zero strength where its equivalent depth is needed";
@@ -42,7 +44,6 @@ const char* meaning(int code) {
         case kVuggyZeroStrength: return "vuggy limestone with zero compressive strength";
         case kUserPySetMissing: return "a user p-y curve layer and a pile group without a valid curve set";
         case kZeroYMultiplier: return "a pile group with a y-multiplier of 0";
-        case kPyPrintBadGroup: return "a p-y curve print request names a pile group that does not exist";
         case kPyNotFinite: return "a p-y curve value that is not a finite number";
         case kLsSegmentNotConverged:
             return "load-settlement curve: the movement of a pile segment did not settle in 200 passes";

@@ -33,6 +33,8 @@ inline constexpr int kInputMalformed = 104;         // input data file does not 
 inline constexpr int kCapacityExceeded = 105;       // a count in the input exceeds its table
 inline constexpr int kDanglingReference = 106;      // a reference names no existing entry
 inline constexpr int kInvalidValue = 107;           // a value the analysis cannot work with
+inline constexpr int kFileListCollision = 108;      // two lines of the file list name one file,
+                                                    // or a line names the file list itself
 // The engine's own codes of the lateral soil resistance: inputs with which a p-y criterion
 // would divide by zero or produce a number that is not finite. The message names the layer.
 inline constexpr int kPyZeroWidth = 111;            // pile or cap width 0 at a node in soil
@@ -43,7 +45,6 @@ inline constexpr int kSandZeroFriction = 114;       // sand layer with zero fric
 inline constexpr int kVuggyZeroStrength = 115;      // vuggy limestone with zero strength
 inline constexpr int kUserPySetMissing = 116;       // user p-y layer without a valid curve set
 inline constexpr int kZeroYMultiplier = 117;        // pile group with a y-multiplier of 0
-inline constexpr int kPyPrintBadGroup = 118;        // p-y print request names no pile group
 inline constexpr int kPyNotFinite = 119;            // a p-y value that is not a finite number
 // The engine's own codes of the axial and torsional curve generators: cases the original
 // interface leaves open. Each stops the generation with a message naming the pile property.

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 
 #include "model/model.h"
@@ -30,7 +31,7 @@ std::string fixed_field(std::string line, std::size_t width) {
 bool open_for_writing(report::TextFile& file, const std::string& path) {
     file.path = path;
     file.write_failed = false;
-    file.stream = path.empty() ? nullptr : std::fopen(path.c_str(), "w");
+    file.stream = std::fopen(path.c_str(), "w");
     return file.stream != nullptr;
 }
 
@@ -47,6 +48,93 @@ void close_text_file(report::TextFile& file, std::string& failures) {
 
 // Written as free-format output, hence the leading blank.
 const report::Layout kAnalysisStarted("(' - ANALYSIS STARTED')");
+
+// What each line of the file list names, for messages (lines 1 to 3 name no file).
+constexpr const char* kLineRoles[kFileListLines] = {
+    "version text",
+    "free text",
+    "free text",
+    "input data file",
+    "output report",
+    "output summary",
+    "plot output file",
+    "runtime file",
+    "status file",
+    "results data file",
+    "progress file",
+    "axial curve file",
+    "first stiffness scratch file",
+    "second stiffness scratch file",
+    "individual-pile file",
+};
+constexpr int kInputLine = 4;
+
+std::string line_label(int line) {
+    return "line " + std::to_string(line) + " (" + kLineRoles[line - 1] + ")";
+}
+
+// The file a name designates, relative to the working directory: symbolic links resolved
+// where they exist (also a dangling link on the last component, which writing would follow),
+// and `.` and `..` removed.
+std::filesystem::path resolved_path(const std::string& name) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = fs::absolute(name, ec);
+    if (ec) return fs::path(name).lexically_normal();
+    fs::path resolved = fs::weakly_canonical(p, ec);
+    if (ec) return p.lexically_normal();
+    // A link chain has a bound; beyond it the open fails anyway.
+    for (int hops = 0; hops < 40 && fs::is_symlink(resolved, ec); ++hops) {
+        const fs::path target = fs::read_symlink(resolved, ec);
+        if (ec) break;
+        const fs::path next = fs::weakly_canonical(resolved.parent_path() / target, ec);
+        if (ec) break;
+        resolved = next;
+    }
+    return resolved;
+}
+
+// Two names designate one file: the same resolved path, or, for files that exist, the same
+// file (hard links, and links that the path resolution could not follow).
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
+    if (a == b) return true;
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) && !ec;
+}
+
+std::string quoted(const std::string& name) { return "'" + name + "'"; }
+
+// Refuses a file list in which a file that the run writes shares its file with another line
+// or with the file list itself: opening it for writing would destroy the input, another
+// output or the list. An empty line names no file and collides with nothing (a line that
+// must name a file still fails when it is opened). Two files that are only read (the input
+// and the file list) may coincide. Nothing is opened here.
+[[nodiscard]] int check_distinct_files(AnalysisContext& ctx) {
+    const FileSet& f = ctx.files;
+    const std::filesystem::path file_list = resolved_path(kFileListName);
+    std::array<std::filesystem::path, kFileListLines> paths;
+    for (int line = kInputLine; line <= kFileListLines; ++line) {
+        const std::string& name = f.names[line - 1];
+        if (name.empty()) continue;
+        paths[line - 1] = resolved_path(name);
+        if (line != kInputLine && same_file(paths[line - 1], file_list)) {
+            report_fault(ctx, "file list: " + line_label(line) + " names the file list " +
+                                  std::string(kFileListName) + " itself");
+            return status::kFileListCollision;
+        }
+        for (int earlier = kInputLine; earlier < line; ++earlier) {
+            const std::string& other = f.names[earlier - 1];
+            if (other.empty() || !same_file(paths[line - 1], paths[earlier - 1])) continue;
+            const std::string lines = line_label(line) + " and " + line_label(earlier);
+            report_fault(ctx, name == other
+                                  ? "file list: " + lines + " name the same file " + quoted(name)
+                                  : "file list: " + lines + " name the same file (" + quoted(name) +
+                                        " and " + quoted(other) + ")");
+            return status::kFileListCollision;
+        }
+    }
+    return status::kOk;
+}
 
 }  // namespace
 
@@ -71,30 +159,39 @@ bool read_file_list(const std::string& path, FileSet& files) {
 
 int open_file_set(AnalysisContext& ctx) {
     FileSet& f = ctx.files;
-    f.input = f.input_path.empty() ? nullptr : std::fopen(f.input_path.c_str(), "r");
+    const int distinct = check_distinct_files(ctx);
+    if (distinct != status::kOk) return distinct;
+
+    if (f.input_path.empty()) {
+        report_fault(ctx, "cannot open the input data file: line 4 of the file list is empty");
+        return status::kFileOpenFailed;
+    }
+    f.input = std::fopen(f.input_path.c_str(), "r");
     if (f.input == nullptr) {
-        report_fault(ctx, "cannot open the input data file '" + f.input_path + "': " +
-                              std::strerror(errno));
+        const int error = errno;
+        report_fault(ctx, "cannot open the input data file '" + f.input_path + "': " + std::strerror(error));
         return status::kFileOpenFailed;
     }
     // Lines 5 to 10 and 12 of the file list, in that order.
     struct Target {
         report::TextFile* file;
         int line;
-        const char* role;
     };
     const Target targets[] = {
-        {&f.report, 5, "output report"},   {&f.summary, 6, "output summary"},
-        {&f.plot, 7, "plot output file"},  {&f.runtime, 8, "runtime file"},
-        {&f.status, 9, "status file"},     {&f.results, 10, "results data file"},
-        {&f.axial, 12, "axial curve file"},
+        {&f.report, 5}, {&f.summary, 6}, {&f.plot, 7}, {&f.runtime, 8},
+        {&f.status, 9}, {&f.results, 10}, {&f.axial, 12},
     };
     for (const Target& t : targets) {
         const std::string& path = f.names[t.line - 1];
+        const std::string what = std::string("cannot open the ") + kLineRoles[t.line - 1];
+        const std::string where = "line " + std::to_string(t.line) + " of the file list";
+        if (path.empty()) {
+            report_fault(ctx, what + ": " + where + " is empty");
+            return status::kFileOpenFailed;
+        }
         if (!open_for_writing(*t.file, path)) {
-            report_fault(ctx, std::string("cannot open the ") + t.role + " '" + path +
-                                  "' (line " + std::to_string(t.line) + " of the file list): " +
-                                  (path.empty() ? "no name given" : std::strerror(errno)));
+            const int error = errno;
+            report_fault(ctx, what + " '" + path + "' (" + where + "): " + std::strerror(error));
             return status::kFileOpenFailed;
         }
     }

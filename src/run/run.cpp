@@ -20,7 +20,7 @@ namespace {
 
 int run_sequence(AnalysisContext& ctx) {
     FileSet& f = ctx.files;
-    if (!read_file_list("Names.dat", f)) {
+    if (!read_file_list(kFileListName, f)) {
         report_fault(ctx, "the file list Names.dat is missing from the working directory or has "
                           "fewer than 15 lines");
         return status::kFileListUnreadable;

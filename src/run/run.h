@@ -18,12 +18,18 @@ inline constexpr std::int32_t kHandshake = TERVA_HANDSHAKE_VALUE;
 // One complete analysis: the body of ITERVA8. Returns the run's status. Never throws.
 std::int32_t run_analysis(std::int32_t argument) noexcept;
 
+// The file list, a bare name looked up in the working directory.
+inline constexpr const char* kFileListName = "Names.dat";
+
 // Reads the file list `Names.dat` of the working directory: the version text (8 characters)
 // and the 15 lines with trailing blanks removed. False when the file is missing or short.
 [[nodiscard]] bool read_file_list(const std::string& path, FileSet& files);
 
 // Opens the input data file and the output files of the file set and announces the start
-// in the progress file. Returns a status (kOk or kFileOpenFailed, with the reason reported).
+// in the progress file. Before anything is opened, a file list in which a written file
+// shares its file with another line or with the file list itself is refused
+// (kFileListCollision). Returns a status (kOk, kFileListCollision or kFileOpenFailed, with
+// the reason reported).
 [[nodiscard]] int open_file_set(AnalysisContext& ctx);
 
 // Closes every open file; a write that failed during the run is reported here once and

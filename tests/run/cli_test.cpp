@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,9 +21,11 @@ struct Result {
     std::string output;
 };
 
-Result run(const std::string& arguments) {
+// Runs the runner with `arguments`, from the folder `from` when one is given.
+Result run(const std::string& arguments, const fs::path& from = {}) {
     Result r;
-    const std::string command = std::string(TERVA_RUNNER) + " " + arguments + " 2>&1";
+    const std::string cd = from.empty() ? "" : "cd '" + from.string() + "' && ";
+    const std::string command = cd + TERVA_RUNNER + " " + arguments + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return r;
     char buffer[4096];
@@ -43,6 +46,13 @@ protected:
     void TearDown() override { fs::remove_all(dir_); }
     fs::path dir_;
 };
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
 
 TEST_F(Runner, RunsAnInputAndListsTheFilesWritten) {
     const Result r = run("-q -o " + dir_.string() + " " TERVA_EXAMPLES "/group_3d.dat");
@@ -81,6 +91,62 @@ TEST_F(Runner, ExitCodeFollowsTheStatus) {
         EXPECT_EQ(r.exit_code, c.exit_code) << r.output;
         EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
     }
+}
+
+// Only the files that this run wrote are listed: a scratch file left by an earlier run is
+// not, a report that the run rewrote is.
+TEST_F(Runner, ListsOnlyTheFilesThatTheRunWrote) {
+    const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const char* name : {"group_3d.sf1", "group_3d.out"}) {
+        std::ofstream(dir_ / name) << "from an earlier run\n";
+        fs::last_write_time(dir_ / name, long_ago);
+    }
+    const Result r = run("-q -o " + dir_.string() + " " TERVA_EXAMPLES "/group_3d.dat");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("  group_3d.out\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("group_3d.sf1"), std::string::npos) << r.output;
+}
+
+TEST_F(Runner, RefusesWithoutCreatingAnything) {
+    // Two folder names of 120 characters: the report's path passes the 255 characters of a
+    // file-list line.
+    const fs::path outer = dir_ / std::string(120, 'a');
+    const fs::path too_long = outer / std::string(120, 'b');
+    const Result r = run("-q -o " + too_long.string() + " " TERVA_EXAMPLES "/group_3d.dat");
+    EXPECT_EQ(r.exit_code, 2) << r.output;
+    EXPECT_NE(r.output.find("is longer than the 255 characters of a file-list line"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(outer));
+
+    // An input named like the file list that the runner writes into the output folder.
+    std::ofstream(dir_ / "Names.dat") << "not a file list\n";
+    const Result own = run("-q -o " + dir_.string() + " " + (dir_ / "Names.dat").string());
+    EXPECT_EQ(own.exit_code, 2) << own.output;
+    EXPECT_NE(own.output.find("is the file list that the runner writes"), std::string::npos) << own.output;
+    EXPECT_EQ(read_file(dir_ / "Names.dat"), "not a file list\n");
+}
+
+// The help names the default output folder where the runner creates it.
+TEST_F(Runner, DefaultOutputFolderIsWhereTheHelpSaysItIs) {
+    EXPECT_NE(run("--help").output.find("(default: INPUT-results in the current folder)"), std::string::npos);
+    const Result r = run("-q " TERVA_EXAMPLES "/group_3d.dat", dir_);
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_TRUE(fs::exists(dir_ / "group_3d-results" / "group_3d.out"));
+}
+
+// During a combination the engine's iteration messages name the load case count; the runner
+// shows the combination instead. The stand-in engine holds each message long enough to be seen.
+TEST_F(Runner, ProgressOfACombinationIsShownAsTheCombination) {
+    // The runtime file of an earlier run, which ended in a combination, tells nothing yet.
+    std::ofstream(dir_ / "group_3d.run") << "\n\n\n     LOAD COMB. :     1\n";
+    fs::last_write_time(dir_ / "group_3d.run", fs::file_time_type::clock::now() - std::chrono::hours(24));
+    const Result r = run("-l " TERVA_FAKE_ENGINE " -o " + dir_.string() + " " TERVA_EXAMPLES "/group_3d.dat");
+    ASSERT_EQ(r.exit_code, 0) << r.output;
+    EXPECT_NE(r.output.find("[progress] - ANALYSIS FOR LOAD CASE   1/  2\n STEP:    1 TCUR:    0.2500"),
+              std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("[progress] - ANALYSIS FOR LOAD COMB.   1\n STEP:    2 TCUR:    0.5000 ITERATION:    3\n"),
+              std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("LOAD CASE   1/  2\n STEP:    2"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("[progress] - ANALYSIS FOR LOAD COMB.   1/  1 FINISHED\n"), std::string::npos) << r.output;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -78,14 +79,22 @@ protected:
         fs::remove_all(dir_);
     }
 
+    // The 15 lines of a file list that runs; line n is element n - 1.
+    std::vector<std::string> file_list() const {
+        return {"TEST1.0 ", "free text", "", (dir_ / "model.dat").string(), "model.out", "model.sum",
+                "model.plt", "model.run", "model.sta", "model.res", "model.prg", "model.axl",
+                "model.sf1", "model.sf2", "model.ind"};
+    }
+    void write_names(const std::vector<std::string>& lines) {
+        std::ofstream out(dir_ / "Names.dat");
+        for (const std::string& line : lines) out << line << '\n';
+    }
     // Writes Names.dat; `progress` replaces the progress file's line.
     void write_file_list(const std::string& progress = "model.prg", int lines = 15) {
-        const std::vector<std::string> all = {
-            "TEST1.0 ", "free text", "", (dir_ / "model.dat").string(), "model.out", "model.sum",
-            "model.plt", "model.run", "model.sta", "model.res", progress, "model.axl",
-            "model.sf1", "model.sf2", "model.ind"};
-        std::ofstream out(dir_ / "Names.dat");
-        for (int i = 0; i < lines; ++i) out << all[i] << '\n';
+        std::vector<std::string> all = file_list();
+        all[10] = progress;
+        all.resize(lines);
+        write_names(all);
     }
 
     fs::path dir_;
@@ -167,29 +176,116 @@ TEST_F(RunFolder, ProgressFileThatCannotBeOpenedDoesNotStopTheRun) {
 }
 
 TEST_F(RunFolder, FailuresOfTheFileSetEndTheRunWithTheirOwnStatus) {
+    const std::string input = (dir_ / "model.dat").string();
     struct Case {
         const char* name;
         int lines;           // lines written to Names.dat (0: no file at all)
         bool remove_input;   // the input data file is missing
         bool block_report;   // the output report cannot be created
+        int blank_line;      // a line of the file list left empty (0: none)
         int expected;
+        std::string says;    // the reason on standard error
     };
     const Case cases[] = {
-        {"no Names.dat", 0, false, false, status::kFileListUnreadable},
-        {"Names.dat of 14 lines", 14, false, false, status::kFileListUnreadable},
-        {"missing input data file", 15, true, false, status::kFileOpenFailed},
-        {"output report cannot be created", 15, false, true, status::kFileOpenFailed},
+        {"no Names.dat", 0, false, false, 0, status::kFileListUnreadable,
+         "the file list Names.dat is missing from the working directory or has fewer than 15 lines"},
+        {"Names.dat of 14 lines", 14, false, false, 0, status::kFileListUnreadable,
+         "the file list Names.dat is missing from the working directory or has fewer than 15 lines"},
+        {"missing input data file", 15, true, false, 0, status::kFileOpenFailed,
+         "cannot open the input data file '" + input + "': No such file or directory"},
+        // An empty name sets no errno: the reason says what is wrong instead.
+        {"input data file not named", 15, false, false, 4, status::kFileOpenFailed,
+         "cannot open the input data file: line 4 of the file list is empty"},
+        {"output report cannot be created", 15, false, true, 0, status::kFileOpenFailed,
+         "cannot open the output report 'model.out' (line 5 of the file list): Is a directory"},
+        {"output report not named", 15, false, false, 5, status::kFileOpenFailed,
+         "cannot open the output report: line 5 of the file list is empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove(dir_ / "Names.dat");
-        if (c.lines > 0) write_file_list("model.prg", c.lines);
+        std::vector<std::string> lines = file_list();
+        lines.resize(c.lines);
+        if (c.blank_line > 0) lines[c.blank_line - 1] = "";
+        if (c.lines > 0) write_names(lines);
         if (c.remove_input) fs::remove(dir_ / "model.dat");
         if (c.block_report) fs::create_directory(dir_ / "model.out");  // a folder in its place
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(run::run_analysis(run::kHandshake), c.expected);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "terva: " + c.says + "\n");
         std::ofstream(dir_ / "model.dat") << kEmptyModel;
         fs::remove_all(dir_ / "model.out");
     }
+}
+
+// Opening a file for writing destroys what it holds, so a file list in which a written file
+// is also the input, another output or the list itself is refused before any file is opened.
+TEST_F(RunFolder, AFileListThatNamesOneFileTwiceIsRefusedBeforeAnythingIsOpened) {
+    const std::string input = (dir_ / "model.dat").string();
+    fs::create_directory(dir_ / "sub");
+    fs::create_symlink(dir_ / "model.dat", dir_ / "alias.dat");
+    fs::create_hard_link(dir_ / "model.dat", dir_ / "twin.dat");
+    fs::create_symlink("model.out", dir_ / "ahead.sum");  // a link to a file not yet written
+    struct Case {
+        const char* name;
+        int line;          // the line changed
+        std::string text;  // its new name
+        std::string says;  // the reason on standard error
+    };
+    const Case cases[] = {
+        {"report is the input", 5, input,
+         "file list: line 5 (output report) and line 4 (input data file) name the same file '" + input + "'"},
+        {"individual-pile file is the input", 15, input,
+         "file list: line 15 (individual-pile file) and line 4 (input data file) name the same file '" + input +
+             "'"},
+        {"progress file is the input", 11, input,
+         "file list: line 11 (progress file) and line 4 (input data file) name the same file '" + input + "'"},
+        {"summary is the report", 6, "model.out",
+         "file list: line 6 (output summary) and line 5 (output report) name the same file 'model.out'"},
+        {"an output is the file list", 9, "Names.dat",
+         "file list: line 9 (status file) names the file list Names.dat itself"},
+        {"the input spelled differently", 7, "./sub/../model.dat",
+         "file list: line 7 (plot output file) and line 4 (input data file) name the same file "
+         "('./sub/../model.dat' and '" + input + "')"},
+        {"a symbolic link to the input", 10, "alias.dat",
+         "file list: line 10 (results data file) and line 4 (input data file) name the same file "
+         "('alias.dat' and '" + input + "')"},
+        {"a hard link to the input", 12, "twin.dat",
+         "file list: line 12 (axial curve file) and line 4 (input data file) name the same file "
+         "('twin.dat' and '" + input + "')"},
+        {"a link to an output not yet written", 6, "ahead.sum",
+         "file list: line 6 (output summary) and line 5 (output report) name the same file "
+         "('ahead.sum' and 'model.out')"},
+    };
+    const auto folder = [&] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> lines = file_list();
+        lines[c.line - 1] = c.text;
+        write_names(lines);
+        const std::string list = read_file(dir_ / "Names.dat");
+        const std::vector<std::string> before = folder();
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run::run_analysis(run::kHandshake), status::kFileListCollision);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), "terva: " + c.says + "\n");
+        EXPECT_EQ(read_file(dir_ / "model.dat"), kEmptyModel);
+        EXPECT_EQ(read_file(dir_ / "Names.dat"), list);
+        EXPECT_EQ(folder(), before);  // nothing created
+    }
+}
+
+// Empty lines name no file: unused scratch names and an empty progress line do not collide.
+TEST_F(RunFolder, EmptyLinesOfTheFileListNameNoFile) {
+    std::vector<std::string> lines = file_list();
+    lines[10] = lines[12] = lines[13] = "";
+    write_names(lines);
+    EXPECT_EQ(run::run_analysis(run::kHandshake), status::kOk);
+    EXPECT_EQ(lines_of(read_file(dir_ / "model.run")).back(), "     ANALYSIS COMPLETED");
 }
 
 TEST_F(RunFolder, MalformedInputEndsWithTheSectionReachedAndAReason) {

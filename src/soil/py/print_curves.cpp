@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "model/model.h"
 #include "soil/py/criteria.h"
 
 namespace terva {
@@ -37,9 +38,6 @@ const Layout kCurve(
     "(/,/,9X,\"CURVE NUMBER              =\",I5,/,/,9X,\"PILE GROUP NUMBER         =\",I5,/,/,9X,"
     "\"DEPTH                     =\",F10.2,1X,A2,/,/,9X,\"NUMBER OF POINTS ON CURVE =\",I5)");
 const Layout kPlotRecord("(I5,I5,I5)");
-const Layout kNoSuchGroup(
-    "(/,5X,'**** FATAL ERROR ****',/,5X,'P-Y CURVE TO PRINT ',I5,' NAMES PILE GROUP ',I5,"
-    "', WHICH DOES NOT EXIST.')");
 
 // A request at the cap: the cap is embedded and the depth lies within its thickness below the
 // ground line of the request's group.
@@ -68,13 +66,16 @@ void print_requested_py_curves(AnalysisContext& ctx, int& status) {
     st.curve_report_mode = 1;
     const int count = static_cast<int>(ctx.py_print_requests.size());
     const int group_count = static_cast<int>(ctx.groups.size());
+    // The pile group of every request is checked with the other references before the
+    // analysis starts; this bound only keeps a caller that skipped that check from reading
+    // past the table of groups.
     for (int j = 1; j <= count; ++j) {
         const int g = ctx.py_print_requests[j - 1].group;
         if (g >= 1 && g <= group_count) continue;
-        write(ctx.files.report, kNoSuchGroup, j, g);
-        write(ctx.files.runtime, kNoSuchGroup, j, g);
-        report::flush(ctx.files.runtime);
-        status = status::kPyPrintBadGroup;
+        report_fault(ctx, "reference error: p-y curve print request " + std::to_string(j) +
+                              " refers to pile group " + std::to_string(g) + ", which does not exist (" +
+                              std::to_string(group_count) + " given)");
+        status = status::kDanglingReference;
         return;
     }
     // Only the first request at cap level is printed.

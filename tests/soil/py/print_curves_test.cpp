@@ -171,14 +171,17 @@ TEST(PrintedPyCurves, LiquefiedSandEndsItsScheduleAt150Millimetres) {
     }
 }
 
+// The reference check before the analysis refuses such a request (106); called without that
+// check, the printing stops with the same code before it reads past the table of groups.
 TEST(PrintedPyCurves, ARequestForAMissingGroupStops) {
     auto pile = std::make_unique<Pile>(std::vector<SoilLayer>{layer(SoilType::soft_clay, 0.0, 10.0, soft_clay_values())});
     pile->ctx.py_print_requests = {request(1, 3.0), request(7, 3.0)};
     int status = 0;
     print_requested_py_curves(pile->ctx, status);
-    EXPECT_EQ(status, status::kPyPrintBadGroup);
-    EXPECT_EQ(pile->report, "\n     **** FATAL ERROR ****\n     P-Y CURVE TO PRINT     2 NAMES PILE GROUP     7,"
-                            " WHICH DOES NOT EXIST.\n");
+    EXPECT_EQ(status, status::kDanglingReference);
+    EXPECT_EQ(pile->runtime, "     *** ERROR: reference error: p-y curve print request 2 refers to pile group 7,"
+                             " which does not exist (1 given)\n");
+    EXPECT_TRUE(pile->report.empty());
     EXPECT_TRUE(pile->plot.empty());
 }
 
