@@ -167,4 +167,79 @@ TEST(CapRun, AxialForceFactorActsOnTheBeamColumnOnly) {
     }
 }
 
+// One vertical 24-in pile of `length` in `increments` increments in a sand layer of the same
+// depth, under a vertical and a lateral load at the cap (English units).
+std::string pile_as_long_as_the_soil(double length, int increments) {
+    const std::string l = number(length);
+    return R"(ONE PILE AS LONG AS THE SOIL IS DEEP
+English units
+*** CONTROL PARAMETERS ***
+1 3 0 0 0 1 1 0 0 0 0 0
+*** PILE CAP ***
+0.0 0.0 0.0
+*** LOAD CASES ***
+1 0 0 0
+0 0 0 1 0 100 100
+1.0E-4 1.0E-5 1.0 0.05
+VERTICAL AND LATERAL LOAD
+0 0 0 0 0 0 0
+0 1 1.0 0
+1
+100000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
+0
+0
+*** LOAD COMBINATIONS ***
+0 0 0 0
+*** DISTRIBUTED LOAD SETS ***
+0
+*** PILE GROUP ROWS ***
+1
+2 2 1 0 1 1
+0.0 0.0 1.0 1.0 1.0 1.0 1.0
+0.0 0.0 0.0 0.0 90.0 0.0
+*** PILE PROPERTIES ***
+1
+0 1 )" + std::to_string(increments) + " " + l + R"( 29.0E6 1
+0.0 )" + l + R"( 1 0 0
+*** CROSS SECTIONS ***
+1
+0 0 0
+GENERAL_24
+24.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
+11.2E6 36.9 2549.0 2549.0 0.0 5.71E10 9.94E6 3.98E5 0.0 0.0
+*** SOIL LAYERS ***
+1
+0 4
+0.0 )" + l + R"(
+2 9
+0.0336 0.0 34.0 90.0 0.0 0.0 0.0 0.0 0.0
+0.0336 0.0 36.0 90.0 0.0 0.0 0.0 0.0 0.0
+*** LOAD-SETTLEMENT CURVES ***
+1
+0 3
+-1.0E6 -1.0
+0.0 0.0
+1.0E6 1.0
+*** TORQUE-ROTATION CURVES ***
+1
+0 3
+-1.0E6 -0.01
+0.0 0.0
+1.0E6 0.01
+)";
+}
+
+TEST(CapRun, APileAsLongAsTheSoilIsDeepIsAnalysed) {
+    // 100 increments of 7.2 summed one by one end 7e-13 below the sand; 100 x (127.9 / 100)
+    // ends 3e-14 below it, where the friction angle of the sand is no longer defined.
+    const std::pair<double, int> rows[] = {{720.0, 100}, {127.9, 100}, {720.0, 60}};
+    for (const auto& [length, increments] : rows) {
+        SCOPED_TRACE(number(length) + " in " + std::to_string(increments) + " increments");
+        auto a = analyse(pile_as_long_as_the_soil(length, increments));
+        ASSERT_EQ(a->status, status::kOk) << a->runtime.substr(a->runtime.size() > 600 ? a->runtime.size() - 600 : 0);
+        EXPECT_EQ(a->report.find("FATAL ERROR"), std::string::npos);
+        EXPECT_EQ(lines_of(a->status_file).back(), "    1 ANALYSIS COMPLETED");
+    }
+}
+
 }  // namespace
