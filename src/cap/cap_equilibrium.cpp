@@ -6,13 +6,15 @@
 // small against the displacement gained in the step. A step that fails (no convergence within
 // the iteration limit, a pile that does not converge, a singular stiffness) is retried with
 // half the increment until the increment falls below its minimum; the run then gives up and
-// reports the last converged level, if any.
+// reports the last converged level, if any. It gives up the same way when the number of load
+// steps reaches its bound.
 #include "cap/cap.h"
 
 #include <cstdio>
 #include <string>
 
 #include "driver/driver.h"
+#include "model/limits.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "report/report.h"
@@ -50,6 +52,7 @@ const Layout kProgressDof(
 const Layout kSingular("(/,/,5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO')");
 const Layout kGiveUp(
     "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS')");
+const Layout kStepBound("(/,/,5X,'** WARNING **  ','NUMBER OF LOAD STEPS REACHED ITS LIMIT OF ',I5)");
 const Layout kPartialWarning(
     "(/,5X,'  Warning:',/,5X,'  TERVA could not get a solution for 100% for the load',/,/,5X,"
     "'  Results are for ',F8.2,'% of the total load',/)");
@@ -134,6 +137,14 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
     log_lines_done(ctx);
 
     while (tcur <= kFullLoad) {
+        // An increment too small to reach the full load in a bounded number of steps: the
+        // run ends at the last converged level, as after giving up.
+        if (step == kMaxLoadSteps) {
+            report::write(ctx.files.report, kStepBound, kMaxLoadSteps);
+            report::write(log, kStepBound, kMaxLoadSteps);
+            log_lines_done(ctx);
+            break;
+        }
         ++step;
         cs.reached_level = tcur;
         report::write(log, kStepLine, step, tcur, dtcur);

@@ -2,6 +2,8 @@
 // node geometry of its pile.
 #include "cap/cap.h"
 
+#include <cmath>
+
 #include "model/status.h"
 #include "pile/axial_readers.h"
 #include "pile/pile.h"
@@ -17,6 +19,11 @@ const report::Layout kBelowDeepestLayer(
 
 constexpr int kPinnedHead = 1;
 
+// A node this close to a layer boundary, as a fraction of the pile length, lies on it: far
+// above the rounding of a coordinate formed from the head (about 1e-16 of it), far below any
+// difference between a pile length and a layer depth that an input means.
+constexpr double kNodeOnBoundary = 1.0e-9;
+
 }  // namespace
 
 void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
@@ -30,13 +37,29 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
     nodes.group = group;
     nodes.node_count = n + 1;
     nodes.h = prop.length / n;
+    // Each node is placed from the head, x_head + k h, so that rounding does not build up
+    // down the pile.
+    auto node_at = [&](int k) { return grp.x + k * nodes.h; };
     nodes.x[0] = grp.x;
 
     // A pile on its own user p-y curves does not look at the soil layers.
     if (ctx.control.user_py_curves == 1 && grp.py_set >= 0) {
-        for (int k = 1; k <= n; ++k) nodes.x[k] = nodes.x[k - 1] + nodes.h;
+        for (int k = 1; k <= n; ++k) nodes.x[k] = node_at(k);
         return;
     }
+
+    // A node meant to lie on a layer boundary (the tip of a pile as long as the soil is deep)
+    // can still miss it by a unit in the last place, to either side: n (L / n) is not always
+    // L. Within the tolerance it is put on the boundary, so that it passes the length check,
+    // belongs to its layer as if it were exact, and never looks up the soil below the profile.
+    const double tolerance = kNodeOnBoundary * prop.length;
+    auto on_boundary = [&](double x) {
+        for (const SoilLayer& layer : ctx.soil_layers) {
+            if (std::abs(x - layer.top) <= tolerance) return layer.top;
+            if (std::abs(x - layer.bottom) <= tolerance) return layer.bottom;
+        }
+        return x;
+    };
 
     // Walk down the nodes (numbers k = 1 .. n + 1, stored at k - 1) with a layer pointer j
     // that moves at most one layer per node. A node that has reached the top of layer j is
@@ -51,7 +74,7 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
     int j = 1;
     for (int k = 1; k <= n + 1; ++k) {
         if (k >= 2) {
-            nodes.x[k - 1] = nodes.x[k - 2] + nodes.h;
+            nodes.x[k - 1] = on_boundary(node_at(k - 1));
             if (layers == 0 || nodes.x[k - 1] > deepest) {
                 report::write(ctx.files.report, kBelowDeepestLayer, prop.length, ctx.units.length_label);
                 report::write(ctx.files.runtime, kBelowDeepestLayer, prop.length, ctx.units.length_label);

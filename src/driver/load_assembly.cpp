@@ -86,11 +86,10 @@ void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s)
             const double sb = std::sin(grp.beta);
             const double cb = std::cos(grp.beta);
             const double phi = 0.5 * ctx.constants.pi - grp.alpha;  // two-dimensional pile axis
-            double x = 0.0;
             double wy_prev = 0.0;
             double wz_prev = 0.0;
             for (int k = 0; k <= n; ++k) {
-                if (k > 0) x += h;
+                const double x = k * h;  // the node's distance from the head
                 profile.x[k] = x;
                 const double wy = s * ref.factor_y * set_load(ctx, ref.set_y, x);
                 const double wz = three_d ? s * ref.factor_z * set_load(ctx, ref.set_z, x) : 0.0;

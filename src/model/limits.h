@@ -59,6 +59,13 @@ inline constexpr int kGeneratorRunPoints = 9;
 // three-dimensional group count.
 inline constexpr int kMaxIndividualPiles = 2000;
 
+// Load steps of one cap run (a retried step keeps its number). The full load in increments of
+// 0.01, halved six times after failed steps, takes 6400 steps; an increment too small to move
+// the load level (1e-300, or one lost in the rounding of the level) would step for ever. The
+// run gives up at the bound with the last converged level. Retries are bounded apart from
+// this, since every one halves the increment towards its minimum.
+inline constexpr int kMaxLoadSteps = 10000;
+
 // Largest matrix that gauss_jordan_invert takes (its bookkeeping arrays are fixed).
 inline constexpr int kMaxInvertOrder = 50;
 

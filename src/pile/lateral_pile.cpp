@@ -73,8 +73,8 @@ void apply_distributed_load(const DistributedLoadProfile& profile, const Grid& g
     double* wy = at_head(py.load);
     double* wz = at_head(pz.load);
     int i = 1;  // upper point of the bracket (0-based), starting at the second point
-    double distance = 0.0;
-    for (int k = 0; k <= g.n; ++k, distance += g.h) {
+    for (int k = 0; k <= g.n; ++k) {
+        const double distance = k * g.h;
         if (distance < profile.x[0]) continue;
         if (m == 1) {
             if (distance == profile.x[0]) {

@@ -90,6 +90,7 @@ struct GroupOptions {
     int cap_embedded = 0;
     double cap_thickness = 0.0;
     std::vector<CurvePoints> extra_ls_curves;  // load-settlement curves 2, 3, ...
+    int increments = 100;                      // of the pile, 80 long
 };
 
 struct LinearCase {
@@ -137,7 +138,7 @@ inline std::string linear_group_input(const std::vector<LinearPile>& piles, cons
         s << "0.0 " << number(p.y) << ' ' << number(p.z) << ' ' << number(p.alpha) << ' ' << number(p.beta)
           << ' ' << number(p.ground) << '\n';
     }
-    s << "PILE PROPERTIES\n1\n0 1 100 80.0 1000.0 1\n0.0 80.0 1 0 0\n";
+    s << "PILE PROPERTIES\n1\n0 1 " << options.increments << " 80.0 1000.0 1\n0.0 80.0 1 0 0\n";
     s << "CROSS SECTIONS\n1\n0 0 0\nGENERAL\n1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n";
     s << "0.0 1.0 1000.0 1000.0 0.0 1.0E6 0.0 0.0 0.0 0.0\n";
     s << "SOIL LAYERS\n0\n";

@@ -21,9 +21,10 @@ struct Layer {
     double top, bottom;
 };
 
-// One pile group of a pile 10 long in 10 increments with its head at `head`, in `layers`.
+// One pile group of a pile `length` long in `increments` increments with its head at `head`,
+// in `layers`.
 std::unique_ptr<AnalysisContext> pile_in_layers(double head, const std::vector<Layer>& layers, std::string& report,
-                                                std::string& runtime) {
+                                                std::string& runtime, double length = 10.0, int increments = 10) {
     auto ctx = std::make_unique<AnalysisContext>();
     initialise_context(*ctx);
     ctx->control.analysis_type = 3;
@@ -31,8 +32,8 @@ std::unique_ptr<AnalysisContext> pile_in_layers(double head, const std::vector<L
     ctx->files.report.memory = &report;
     ctx->files.runtime.memory = &runtime;
     ctx->pile_properties.resize(1);
-    ctx->pile_properties[0].increments = 10;
-    ctx->pile_properties[0].length = 10.0;
+    ctx->pile_properties[0].increments = increments;
+    ctx->pile_properties[0].length = length;
     PileGroup g;
     g.property = 1;
     g.py_set = -1;
@@ -119,6 +120,72 @@ TEST(PreparePileNodes, APileBelowTheDeepestLayerIsFatal) {
             EXPECT_EQ(ctx->nodes.first_node[0], 0);  // no layer indices
         }
     }
+}
+
+TEST(PreparePileNodes, ATipOnTheBottomOfTheDeepestLayerPassesWhateverTheIncrements) {
+    // Summed increment by increment, the tip coordinate drifts by rounding: 100 x 0.32 gives
+    // 32.00000000000002 and 100 x 7.2 gives 720.0000000000007, just below a bottom at 32 or 720.
+    // Even formed in one product, 100 x (127.9 / 100) is 127.90000000000002. The tip of a pile
+    // as long as the soil is deep lies on the bottom; one clearly below it is still refused.
+    struct Row {
+        const char* name;
+        double head, length;
+        int increments;
+        double bottom;
+        int expected;
+    };
+    const Row rows[] = {
+        {"32.0 m in 100 increments of 0.32", 0.0, 32.0, 100, 32.0, status::kOk},
+        {"32.0 m in 90 increments", 0.0, 32.0, 90, 32.0, status::kOk},
+        {"32.0 m in 60 increments", 0.0, 32.0, 60, 32.0, status::kOk},
+        {"720 in in 100 increments", 0.0, 720.0, 100, 720.0, status::kOk},
+        {"720 in in 90 increments", 0.0, 720.0, 90, 720.0, status::kOk},
+        {"720 in in 60 increments", 0.0, 720.0, 60, 720.0, status::kOk},
+        {"127.9 in 100 increments: n h above L", 0.0, 127.9, 100, 127.9, status::kOk},
+        {"head below the origin", 1.5, 30.5, 100, 32.0, status::kOk},
+        // Within 1e-9 of the length (3.2e-8) the tip counts as on the bottom.
+        {"tip 1e-11 below the bottom", 0.0, 32.0, 100, 32.0 - 1.0e-11, status::kOk},
+        {"tip 1e-6 below the bottom", 0.0, 32.0, 100, 32.0 - 1.0e-6, status::kPileBelowSoil3D},
+        {"tip 0.001 below the bottom", 0.0, 720.0, 100, 719.999, status::kPileBelowSoil3D},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string report, runtime;
+        auto ctx = pile_in_layers(row.head, {{0.0, 0.5 * row.bottom}, {0.5 * row.bottom, row.bottom}}, report,
+                                  runtime, row.length, row.increments);
+        int status = status::kOk;
+        prepare_pile_nodes(*ctx, 1, status);
+        EXPECT_EQ(status, row.expected);
+        if (row.expected != status::kOk) {
+            EXPECT_NE(report.find("BOTTOM OF THE DEEPEST LAYER."), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(report, "");
+        const int n = row.increments;
+        // The tip lies exactly on the bottom, so the soil below it is never looked up.
+        EXPECT_EQ(ctx->nodes.x[n], row.bottom);
+        EXPECT_EQ(ctx->nodes.last_node[1], n + 1);
+        // Every node from the head: x_k = x_head + k h, to rounding in the last digits.
+        for (int k = 0; k < n; ++k) {
+            EXPECT_NEAR(ctx->nodes.x[k], row.head + k * (row.length / n), 1e-12 * row.length);
+        }
+    }
+}
+
+TEST(PreparePileNodes, ANodeMeantOnALayerBoundaryBelongsToTheDeeperLayer) {
+    // A pile 1.5 long in 10 increments of 0.15 over a boundary at 0.45: in doubles 3 x 0.15
+    // is 0.44999999999999996, yet node 4 lies on the boundary and, as any node on it, belongs
+    // to the deeper layer. Nodes 1 .. 3 are in the upper layer, 4 .. 11 in the lower one.
+    std::string report, runtime;
+    auto ctx = pile_in_layers(0.0, {{0.0, 0.45}, {0.45, 1.5}}, report, runtime, 1.5, 10);
+    int status = status::kOk;
+    prepare_pile_nodes(*ctx, 1, status);
+    ASSERT_EQ(status, status::kOk);
+    EXPECT_EQ(ctx->nodes.x[3], 0.45);
+    EXPECT_EQ(ctx->nodes.first_node[0], 1);
+    EXPECT_EQ(ctx->nodes.last_node[0], 3);
+    EXPECT_EQ(ctx->nodes.first_node[1], 4);
+    EXPECT_EQ(ctx->nodes.last_node[1], 11);
 }
 
 // ------------------------------------------------------------------ inversion

@@ -167,4 +167,113 @@ TEST(CapRun, AxialForceFactorActsOnTheBeamColumnOnly) {
     }
 }
 
+TEST(CapRun, TheNumberOfLoadStepsIsBounded) {
+    // An increment of 1e-300 of the load would need 1e300 steps. Each step converges at its
+    // second iteration (the displacement gained stays below the 1e-12 floor), so the run gives
+    // up at the step bound with the partial-solution outcome at the level of its last step,
+    // 10000 x 1e-300 of the load, printed as 0.00 %. The next case is analysed as usual. A
+    // pile of 4 increments keeps the 10000 steps quick.
+    const LinearCase endless{.px = 1000.0, .load_increment = 1.0e-300, .load_increment_min = 1.0e-300};
+    const LinearCase whole{.px = 1000.0};
+    auto a = analyse(linear_group_input({LinearPile{}}, {endless, whole},
+                                        GroupOptions{.cap_embedded = 0, .cap_thickness = 0.0, .extra_ls_curves = {},
+                                                     .increments = 4}));
+    ASSERT_EQ(a->status, status::kOk);
+    // (/,/,5X,'** WARNING **  ','NUMBER OF LOAD STEPS REACHED ITS LIMIT OF ',I5) with 10000.
+    const std::string bound = "     ** WARNING **  NUMBER OF LOAD STEPS REACHED ITS LIMIT OF 10000";
+    EXPECT_TRUE(contains_line(a->runtime, bound));
+    EXPECT_TRUE(contains_line(a->report, bound));
+    const std::vector<std::string> steps = lines_starting(a->runtime, "     STEP ");
+    ASSERT_EQ(steps.size(), 10001u);  // 10000 steps of the first case, one of the second
+    EXPECT_EQ(steps[9999], "     STEP 10000, TCUR     0.0000, DTCUR     0.0000");
+    // It is a run outcome, not a failure to converge: the two outcome records in the order of
+    // the cases, and no give-up warning.
+    const std::vector<std::string> records = lines_of(a->status_file);
+    const auto partial = std::find(records.begin(), records.end(), "    2 SOLUTION AT     0.00 % OF THE TOTAL LOAD");
+    ASSERT_NE(partial, records.end());
+    EXPECT_EQ(std::find(partial, records.end(), "    1 ANALYSIS COMPLETED"), records.end() - 1);
+    EXPECT_EQ(a->report.find("PILE CAP DISPL DOES NOT CONVERGE"), std::string::npos);
+    EXPECT_TRUE(contains_line(a->report, "       Results are for     0.00% of the total load"));
+    EXPECT_TRUE(contains_line(a->summary, "       Results are for     0.00% of the total load"));
+    // The second case carries its whole load: w = P / slope.
+    EXPECT_EQ(a->ctx->cap_state.outcome, RunOutcome::completed);
+    EXPECT_NEAR(a->ctx->cap_state.cap_disp[0], 1000.0 / kAxialSlope, 1e-12);
+    EXPECT_EQ(a->ctx->run.completed_runs, 3);  // counted from 1: both runs gave results
+}
+
+// One vertical 24-in pile of `length` in `increments` increments in a sand layer of the same
+// depth, under a vertical and a lateral load at the cap (English units).
+std::string pile_as_long_as_the_soil(double length, int increments) {
+    const std::string l = number(length);
+    return R"(ONE PILE AS LONG AS THE SOIL IS DEEP
+English units
+*** CONTROL PARAMETERS ***
+1 3 0 0 0 1 1 0 0 0 0 0
+*** PILE CAP ***
+0.0 0.0 0.0
+*** LOAD CASES ***
+1 0 0 0
+0 0 0 1 0 100 100
+1.0E-4 1.0E-5 1.0 0.05
+VERTICAL AND LATERAL LOAD
+0 0 0 0 0 0 0
+0 1 1.0 0
+1
+100000.0 10000.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
+0
+0
+*** LOAD COMBINATIONS ***
+0 0 0 0
+*** DISTRIBUTED LOAD SETS ***
+0
+*** PILE GROUP ROWS ***
+1
+2 2 1 0 1 1
+0.0 0.0 1.0 1.0 1.0 1.0 1.0
+0.0 0.0 0.0 0.0 90.0 0.0
+*** PILE PROPERTIES ***
+1
+0 1 )" + std::to_string(increments) + " " + l + R"( 29.0E6 1
+0.0 )" + l + R"( 1 0 0
+*** CROSS SECTIONS ***
+1
+0 0 0
+GENERAL_24
+24.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
+11.2E6 36.9 2549.0 2549.0 0.0 5.71E10 9.94E6 3.98E5 0.0 0.0
+*** SOIL LAYERS ***
+1
+0 4
+0.0 )" + l + R"(
+2 9
+0.0336 0.0 34.0 90.0 0.0 0.0 0.0 0.0 0.0
+0.0336 0.0 36.0 90.0 0.0 0.0 0.0 0.0 0.0
+*** LOAD-SETTLEMENT CURVES ***
+1
+0 3
+-1.0E6 -1.0
+0.0 0.0
+1.0E6 1.0
+*** TORQUE-ROTATION CURVES ***
+1
+0 3
+-1.0E6 -0.01
+0.0 0.0
+1.0E6 0.01
+)";
+}
+
+TEST(CapRun, APileAsLongAsTheSoilIsDeepIsAnalysed) {
+    // 100 increments of 7.2 summed one by one end 7e-13 below the sand; 100 x (127.9 / 100)
+    // ends 3e-14 below it, where the friction angle of the sand is no longer defined.
+    const std::pair<double, int> rows[] = {{720.0, 100}, {127.9, 100}, {720.0, 60}};
+    for (const auto& [length, increments] : rows) {
+        SCOPED_TRACE(number(length) + " in " + std::to_string(increments) + " increments");
+        auto a = analyse(pile_as_long_as_the_soil(length, increments));
+        ASSERT_EQ(a->status, status::kOk) << a->runtime.substr(a->runtime.size() > 600 ? a->runtime.size() - 600 : 0);
+        EXPECT_EQ(a->report.find("FATAL ERROR"), std::string::npos);
+        EXPECT_EQ(lines_of(a->status_file).back(), "    1 ANALYSIS COMPLETED");
+    }
+}
+
 }  // namespace

@@ -659,7 +659,7 @@ TEST(LateralPile, UniformLoadOnACantilever) {
     DistributedLoadProfile profile;
     profile.node_count = n + 1;
     for (int k = 0; k <= n; ++k) {
-        profile.x[k] = k == 0 ? 0.0 : profile.x[k - 1] + h;
+        profile.x[k] = k * h;  // recorded at each node's distance from the head
         profile.load_y[k] = w;
         profile.load_z[k] = 0.1 * k;  // a different value at every node
     }
