@@ -18,6 +18,7 @@
 #include "pile/pile_state.h"
 #include "soil/axial/axial_state.h"
 #include "soil/py/py_state.h"
+#include "report/progress.h"
 #include "report/report.h"
 
 namespace terva {
@@ -317,6 +318,9 @@ struct SharedConstants {
 
 struct AnalysisContext {
     FileSet files;
+    // Where the stages send their progress messages; set by the run sequence, null when a
+    // stage runs on its own.
+    report::ProgressObserver* progress = nullptr;
     bool fault_reported = false;  // a one-line reason for the stop has gone to standard error
     report::UnitLabels units;
     SharedConstants constants;

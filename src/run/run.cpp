@@ -64,25 +64,33 @@ void explain_stop(AnalysisContext& ctx, int status) {
     report_fault(ctx, std::string(status::meaning(status)) + " (status " + std::to_string(status) + ")");
 }
 
+// One call of the entry: the analysis context and the observer that writes its progress
+// file under the name that the file list gives, which live and end together.
+struct Call {
+    AnalysisContext ctx;
+    ProgressFile progress{ctx.files.progress_path};
+    Call() { ctx.progress = &progress; }
+};
+
 }  // namespace
 
 std::int32_t run_analysis(std::int32_t argument) noexcept {
     if (argument != kHandshake) return status::kHandshakeMismatch;
     int status = status::kOk;
-    std::unique_ptr<AnalysisContext> ctx;
+    std::unique_ptr<Call> call;
     try {
-        ctx = std::make_unique<AnalysisContext>();
-        status = run_sequence(*ctx);
+        call = std::make_unique<Call>();
+        status = run_sequence(call->ctx);
     } catch (...) {
         // Nothing in the engine throws on purpose; an allocation failure or a library fault
         // still must not cross the entry into the host process.
-        if (ctx) report_fault(*ctx, "internal error: the analysis stopped unexpectedly");
+        if (call) report_fault(call->ctx, "internal error: the analysis stopped unexpectedly");
         else std::fputs("terva: internal error: the analysis could not start\n", stderr);
         status = status::kInternalError;
     }
-    if (ctx) {
-        explain_stop(*ctx, status);
-        close_file_set(*ctx, status);
+    if (call) {
+        explain_stop(call->ctx, status);
+        close_file_set(call->ctx, status);
     }
     return status;
 }

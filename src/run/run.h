@@ -2,12 +2,13 @@
 // and the progress messages that the front end follows during a run.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "model/context.h"
+#include "report/progress.h"
 #include "report/report.h"
 
 namespace terva::run {
@@ -26,8 +27,8 @@ inline constexpr const char* kFileListName = "Names.dat";
 [[nodiscard]] bool read_file_list(const std::string& path, FileSet& files);
 
 // Opens the input data file and the output files of the file set and announces the start
-// in the progress file. Before anything is opened, a file list in which a written file
-// shares its file with another line or with the file list itself is refused
+// to the context's progress observer. Before anything is opened, a file list in which a
+// written file shares its file with another line or with the file list itself is refused
 // (kFileListCollision). Returns a status (kOk, kFileListCollision or kFileOpenFailed, with
 // the reason reported).
 [[nodiscard]] int open_file_set(AnalysisContext& ctx);
@@ -45,19 +46,18 @@ struct PathParts {
 };
 PathParts split_path(std::string_view path);
 
-// Writes one progress message through a layout: the progress file is opened, written
-// (the message, then an empty line) and closed again, so it always holds the latest message.
-// A progress file that cannot be opened loses the message silently.
-void progress_message(AnalysisContext& ctx, const report::Layout& layout,
-                      std::span<const report::Item> items);
-template <typename... Args>
-void progress(AnalysisContext& ctx, const report::Layout& layout, const Args&... args) {
-    if constexpr (sizeof...(Args) == 0) {
-        progress_message(ctx, layout, {});
-    } else {
-        const report::Item items[] = {report::Item(args)...};
-        progress_message(ctx, layout, std::span<const report::Item>(items));
-    }
-}
+// The progress observer of a run: the progress file, opened, written (the message, then an
+// empty line) and closed again for every message, so that it always holds the latest message
+// and the front end can read it at any time. A file that cannot be opened loses the message
+// silently; without a name (an empty line 11 of the file list) every message is dropped.
+class ProgressFile final : public report::ProgressObserver {
+public:
+    // `path` is read at every message: the file set's name of the progress file.
+    explicit ProgressFile(const std::string& path) : path_(path) {}
+    void message(const report::Layout& layout, std::span<const report::Item> items) override;
+
+private:
+    const std::string& path_;
+};
 
 }  // namespace terva::run
