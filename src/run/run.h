@@ -19,6 +19,20 @@ inline constexpr std::int32_t kHandshake = TERVA_HANDSHAKE_VALUE;
 // One complete analysis: the body of ITERVA8. Returns the run's status. Never throws.
 std::int32_t run_analysis(std::int32_t argument) noexcept;
 
+// The analysis of a context whose files are open and whose input tables are read, in the
+// order of the run sequence: check the references of the input, derive the working tables,
+// echo the input into the report, run the load cases and combinations (the driver), and end
+// the runtime file with the closing line "    ANALYSIS COMPLETED". The first step that sets a
+// nonzero status ends it; a stop of the derivation still lets the echo print up to the table
+// of the step that stopped.
+void analyse_input(AnalysisContext& ctx, int& status);
+
+// The working tables, in the order the echo prints them: the model's own tables, the
+// equivalent loads of the load cases, the generated load-settlement and torque-rotation curves
+// (the report text of their warnings held in ctx.derivation) and the group reduction factors.
+// The first step that sets a nonzero status ends it and is named in ctx.derivation.stop.
+void derive_model(AnalysisContext& ctx, int& status);
+
 // The file list, a bare name looked up in the working directory.
 inline constexpr const char* kFileListName = "Names.dat";
 

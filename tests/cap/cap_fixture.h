@@ -27,7 +27,7 @@ struct Analysis {
     int status = status::kOk;
 };
 
-// Reads `text` and runs the input echo, which derives the working tables and runs the driver.
+// Reads `text` and analyses it: the references, the derived tables, the echo and the driver.
 // The progress messages go to `observer`, or else to the progress file, which is written only
 // when `progress_path` names one.
 inline std::unique_ptr<Analysis> analyse(std::string_view text, const std::string& progress_path = "",
@@ -46,7 +46,7 @@ inline std::unique_ptr<Analysis> analyse(std::string_view text, const std::strin
     ctx.cap_state.individual_pile.memory = &a->individual;
     initialise_context(ctx);
     read_input_data(ctx, text, a->status);
-    if (a->status == status::kOk) run_input_echo(ctx, a->status);
+    if (a->status == status::kOk) run::analyse_input(ctx, a->status);
     return a;
 }
 
