@@ -17,8 +17,8 @@
 #include "model/limits.h"
 #include "model/model.h"
 #include "model/status.h"
+#include "report/progress.h"
 #include "report/report.h"
-#include "run/run.h"
 
 namespace terva {
 namespace {
@@ -76,10 +76,10 @@ void write_progress(AnalysisContext& ctx, int step, double tcur) {
     const RunState& run = ctx.run;
     const int iteration = ctx.cap_state.global_iterations;
     if (run.dof_run_count == 1 || run.active_dof == run.dof_run_count) {
-        run::progress(ctx, kProgress, run.current_case, run.case_count, step, tcur, iteration);
+        report::progress(ctx.progress, kProgress, run.current_case, run.case_count, step, tcur, iteration);
     } else {
-        run::progress(ctx, kProgressDof, run.current_case, run.case_count, run.active_dof, run.level_index, step,
-                      tcur, iteration);
+        report::progress(ctx.progress, kProgressDof, run.current_case, run.case_count, run.active_dof,
+                         run.level_index, step, tcur, iteration);
     }
 }
 

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/driver.h"
 #include "model/model.h"
 #include "model/status.h"
 
@@ -129,48 +128,12 @@ void write_factor_row(TextFile& out, int group, double p, double y) {
     report::end_report_line(out);
 }
 
-using FactorTable = std::array<double, kMaxPileGroups>;
-
-void write_factor_rows(AnalysisContext& ctx, const FactorTable& p, const FactorTable& y) {
-    const int groups = group_count(ctx);
-    for (int g = 0; g < groups; ++g) write_factor_row(ctx.files.report, g + 1, p[g], y[g]);
-}
-
-// Equivalent load at the origin of the first load case (zero when there is none).
-void first_case_load(AnalysisContext& ctx) {
-    if (ctx.load_cases.empty()) {
-        ctx.cap_load.fill(0.0);
-        return;
-    }
-    assemble_case_load(ctx, 1);
-}
-
 double sense_of(double value) { return value < 0.0 ? -1.0 : 1.0; }
 
-const Layout kTableK("(/,/,/,5X,'* TABLE K *   REDUCTION FACTORS        ')");
-const Layout kHeading2D(
-    "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',/,7X,'                                 ',/,"
-    "7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
-const Layout kUserHeadingY(
-    "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',1X,'ALONG Y-DIRECTION',/,"
-    "7X,'                                 ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
-const Layout kUserHeadingZ(
-    "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',1X,'ALONG Z-DIRECTION',/,"
-    "7X,'                                 ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
-const Layout kComputedHeadingY(
-    "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',1X,'ALONG Y-DIRECTION',/,"
-    "7X,'ESTIMATED ASSUMING MOVEMENT IN',1X,'THE DIRECTION OF Y-FORCE ',A3,/,"
-    "7X,'                                 ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
-const Layout kComputedHeadingZ(
-    "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',1X,'ALONG Z-DIRECTION',/,"
-    "7X,'ESTIMATED ASSUMING MOVEMENT IN',1X,'THE DIRECTION OF Z-FORCE ',A3,/,"
-    "7X,'                                 ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
 const Layout kCombinedHeading(
     "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS, COMBINED Y AND Z DIRECTIONS',/,"
     "7X,'ESTIMATED USING MOVEMENT IN',1X,'THE DIRECTION OF PILE CAP DISPLACEMENTS',/,"
     "7X,'                                 ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
-
-const char* sense_text(double force) { return force < 0.0 ? "(-)" : "(+)"; }
 
 }  // namespace
 
@@ -275,41 +238,15 @@ void write_reduction_table(AnalysisContext& ctx) {
     }
 }
 
-void write_reduction_factors(AnalysisContext& ctx, int& status) {
-    const int option = ctx.control.group_reduction;
-    TextFile& out = ctx.files.report;
-    if (ctx.control.analysis_type != 3) {
-        if (option == 0) return;
-        if (option == 1) {
-            first_case_load(ctx);
-            directional_reduction_factors(ctx, MovementDirection::y, sense_of(ctx.cap_load[1]), status);
-            if (status != status::kOk) return;
-        }
-        report::write(out, kTableK);
-        report::write(out, kHeading2D);
-        write_factor_rows(ctx, ctx.p_multiplier, ctx.y_multiplier);
-        return;
-    }
-    if (option == 2) {
-        report::write(out, kTableK);
-        report::write(out, kUserHeadingY);
-        write_factor_rows(ctx, ctx.p_multiplier_y, ctx.y_multiplier_y);
-        report::write(out, kUserHeadingZ);
-        write_factor_rows(ctx, ctx.p_multiplier_z, ctx.y_multiplier_z);
-        return;
-    }
-    if (option != 1) return;
-    first_case_load(ctx);
-    const std::array<double, 6> load = ctx.cap_load;
+void derive_reduction_factors(AnalysisContext& ctx, int& status) {
+    if (ctx.control.group_reduction != 1) return;
+    // The equivalent load of the first load case at the origin (none without cases).
+    std::array<double, 6> load{};
+    if (!ctx.equivalent_loads.empty()) load = ctx.equivalent_loads[0];
     directional_reduction_factors(ctx, MovementDirection::y, sense_of(load[1]), status);
-    if (status != status::kOk) return;
+    if (status != status::kOk || ctx.control.analysis_type != 3) return;
     directional_reduction_factors(ctx, MovementDirection::z, sense_of(load[2]), status);
     if (status != status::kOk) return;
-    report::write(out, kTableK);
-    report::write(out, kComputedHeadingY, sense_text(load[1]));
-    write_factor_rows(ctx, ctx.p_multiplier, ctx.y_multiplier);
-    report::write(out, kComputedHeadingZ, sense_text(load[2]));
-    write_factor_rows(ctx, ctx.p_multiplier_z, ctx.y_multiplier_z);
 
     std::copy(ctx.p_multiplier.begin(), ctx.p_multiplier.end(), ctx.p_multiplier_y.begin());
     std::copy(ctx.y_multiplier.begin(), ctx.y_multiplier.end(), ctx.y_multiplier_y.begin());

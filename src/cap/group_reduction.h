@@ -54,9 +54,11 @@ void update_reduction_factors(AnalysisContext& ctx, const std::array<double, 6>&
 // at the completion of a three-dimensional run. Writes nothing with group_reduction 0.
 void write_reduction_table(AnalysisContext& ctx);
 
-// TABLE K of the input echo: the factors computed from the load of the first load case, or
-// those given by the user, and in three dimensions their combination by that load's
-// direction.
-void write_reduction_factors(AnalysisContext& ctx, int& status);
+// The factors that the input echo prints in TABLE K, with group_reduction 1: computed for the
+// senses of the equivalent load of the first load case (ctx.equivalent_loads) along Y, and in
+// three dimensions along Z, then copied into the tables along Y and combined by that load's
+// direction (its horizontal forces, else its moments about Z and Y, else equal weights).
+// The factors that the user gives need nothing here.
+void derive_reduction_factors(AnalysisContext& ctx, int& status);
 
 }  // namespace terva

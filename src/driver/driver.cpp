@@ -11,8 +11,8 @@
 #include "cap/cap.h"
 #include "model/model.h"
 #include "model/status.h"
+#include "report/progress.h"
 #include "report/report.h"
-#include "run/run.h"
 #include "soil/py/py.h"
 
 namespace terva {
@@ -31,8 +31,8 @@ const Layout kCasesResultsRecord("('LOAD CASES RESULTS ')");
 const Layout kCaseHeading("(/,/,/,5X,'LOAD CASE : ',I5,/,5X,'CASE NAME : ',A80)");
 const Layout kCaseLoadType("(5X,'LOAD TYPE : ',A32)");
 const Layout kCaseRecord("('LOAD CASE : ',I5)");
-// The progress file holds the latest message and one empty line, which the progress writer
-// adds itself, so these layouts end with the message.
+// The progress file holds the latest message and one empty line, which its observer adds
+// itself, so these layouts end with the message.
 const Layout kCaseStarted("('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,' STARTED')");
 const Layout kCaseFinished("('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,' FINISHED')");
 const Layout kCaseFinishedLog("('     ANALYSIS FOR LOAD CASE ',I3,'/',I3,' FINISHED',/,/)");
@@ -148,7 +148,7 @@ void run_load_case(AnalysisContext& ctx, int c, int& status) {
     FileSet& f = ctx.files;
     const LoadCase& lc = ctx.load_cases[c - 1];
     run.current_case = c;
-    run::progress(ctx, kCaseStarted, c, run.case_count);
+    report::progress(ctx.progress, kCaseStarted, c, run.case_count);
     run.current_combination = 0;
     run.stiffness_request = 0;
     if (c == 1) {
@@ -190,7 +190,7 @@ void run_load_case(AnalysisContext& ctx, int c, int& status) {
     }, status);
     if (status != status::kOk) return;
 
-    run::progress(ctx, kCaseFinished, c, run.case_count);
+    report::progress(ctx.progress, kCaseFinished, c, run.case_count);
     report::write(f.runtime, kCaseFinishedLog, c, run.case_count);
     report::flush(f.runtime);
 }
@@ -200,7 +200,7 @@ void run_load_combination(AnalysisContext& ctx, int c, int& status) {
     FileSet& f = ctx.files;
     const LoadCombination& comb = ctx.combinations[c - 1];
     run.current_case = c;
-    run::progress(ctx, kCombinationStarted, c, run.combination_count);
+    report::progress(ctx.progress, kCombinationStarted, c, run.combination_count);
     run.current_combination = c;
     run.stiffness_request = 0;
     if (c == 1) {
@@ -231,7 +231,7 @@ void run_load_combination(AnalysisContext& ctx, int c, int& status) {
     }, status);
     if (status != status::kOk) return;
 
-    run::progress(ctx, kCombinationFinished, c, run.combination_count);
+    report::progress(ctx.progress, kCombinationFinished, c, run.combination_count);
     report::write(f.runtime, kCombinationFinishedLog, c, run.combination_count);
     report::flush(f.runtime);
 }

@@ -9,7 +9,7 @@
 namespace terva {
 
 // Runs every load case, the case envelopes, every combination, the combination envelopes and
-// the printing of the requested p-y curves (the input echo hands the print switch over in
+// the printing of the requested p-y curves (the run sequence hands the print switch over in
 // ctx.py_print_switch). The envelopes of a kind are written only when the input has runs of
 // that kind: without combinations there are no combination envelopes. A nonzero status from
 // a run ends the driver at once. A load increment factor outside (0, 1] or a minimum factor
@@ -22,6 +22,10 @@ void run_analysis_driver(AnalysisContext& ctx, int& status);
 // `cap_load` := the equivalent concentrated load at the origin of load case `case_number`
 // (1-based), multiplied by the case's scale factor.
 void assemble_case_load(AnalysisContext& ctx, int case_number);
+
+// ctx.equivalent_loads := the equivalent concentrated load at the origin of every load case,
+// as assemble_case_load gives it: the table that the input echo prints.
+void derive_equivalent_loads(AnalysisContext& ctx);
 
 // `cap_load` := the sum over the combination's members of factor x the member case's load.
 void assemble_combination_load(AnalysisContext& ctx, int combination_number);

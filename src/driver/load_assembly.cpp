@@ -126,6 +126,12 @@ void assemble_case_load(AnalysisContext& ctx, int case_number) {
     ctx.cap_load = case_load(ctx, case_number);
 }
 
+void derive_equivalent_loads(AnalysisContext& ctx) {
+    const int cases = static_cast<int>(ctx.load_cases.size());
+    ctx.equivalent_loads.resize(ctx.load_cases.size());
+    for (int c = 1; c <= cases; ++c) ctx.equivalent_loads[c - 1] = case_load(ctx, c);
+}
+
 void assemble_combination_load(AnalysisContext& ctx, int combination_number) {
     std::array<double, 6> sum{};
     const LoadCombination& comb = ctx.combinations[combination_number - 1];

@@ -18,6 +18,7 @@
 #include "pile/pile_state.h"
 #include "soil/axial/axial_state.h"
 #include "soil/py/py_state.h"
+#include "report/progress.h"
 #include "report/report.h"
 
 namespace terva {
@@ -317,6 +318,9 @@ struct SharedConstants {
 
 struct AnalysisContext {
     FileSet files;
+    // Where the stages send their progress messages; set by the run sequence, null when a
+    // stage runs on its own.
+    report::ProgressObserver* progress = nullptr;
     bool fault_reported = false;  // a one-line reason for the stop has gone to standard error
     report::UnitLabels units;
     SharedConstants constants;
@@ -341,11 +345,16 @@ struct AnalysisContext {
     std::vector<TorqueRotationCurve> tr_curves;
     std::vector<MomentCurvatureSet> mc_sets;
 
-    // Working tables derived by the input echo.
+    // Working tables derived from the input tables ahead of the input echo.
     std::vector<PileGroup> groups;                   // one per pile group row
     std::vector<PropertySections> section_props;     // one per pile property
     SoilProfile profile;
     int min_increments = 0;      // smallest increment count over the pile properties
+    // Width of the cap in the soil curves of an embedded cap: in 3D the cap's diagonal.
+    double cap_soil_width = 0.0;
+    // Equivalent concentrated load at the origin of every load case, scale factor included.
+    std::vector<std::array<double, 6>> equivalent_loads;
+    DerivationNotes derivation;  // what the derivation leaves for the echo to print
     int py_print_switch = 0;     // print_py_curves handed to the driver
     PileNodes nodes;             // node geometry of the current pile group
 

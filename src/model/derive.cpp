@@ -1,5 +1,6 @@
 // Working tables derived from the input tables: pile groups in analysis form, per-section
-// properties of the piles, and the soil profile.
+// properties of the piles, the soil profile, the cap width of the soil curves and the default
+// load levels of the foundation stiffness.
 #include <algorithm>
 #include <cmath>
 
@@ -15,7 +16,27 @@ constexpr double kNoInertia = 1e-10;
 // The strain e50 that a vuggy limestone layer carries in the profile.
 constexpr double kVuggyLimestoneE50 = 0.0005;
 
+// The load levels of a foundation-stiffness request that gives none: 0.1 and the common
+// logarithms of 2 .. 10, evenly spaced on a logarithmic load scale up to the full load.
+void default_stiffness_levels(LoadCase& lc) {
+    if (lc.stiffness_request < 1 || lc.stiffness_level_count != 0) return;
+    lc.stiffness_level_count = kMaxStiffnessLevels;
+    lc.stiffness_levels[0] = sp(0.1f);
+    for (int i = 1; i < kMaxStiffnessLevels; ++i) lc.stiffness_levels[i] = std::log10(i + 1.0);
+}
+
 }  // namespace
+
+void derive_working_tables(AnalysisContext& ctx) {
+    // The soil curves of an embedded cap take its diagonal as its width in three dimensions.
+    const PileCap& cap = ctx.cap;
+    ctx.cap_soil_width = ctx.control.analysis_type == 3 ? std::sqrt(cap.width * cap.width + cap.length * cap.length)
+                                                         : cap.width;
+    for (LoadCase& lc : ctx.load_cases) default_stiffness_levels(lc);
+    build_pile_groups(ctx);
+    build_section_properties(ctx);
+    build_soil_profile(ctx);
+}
 
 void build_pile_groups(AnalysisContext& ctx) {
     const bool three_d = ctx.control.analysis_type == 3;

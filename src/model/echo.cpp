@@ -1,12 +1,13 @@
-// The input echo: the input information in the output report (Tables B to J), the working
-// tables derived from it, and the hand-over to the analysis.
+// The input echo: the input information in the output report (TABLES B to K) and the
+// generated axial curves in the plot output file, printed from the input and the derived
+// tables.
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 
-#include "cap/cap.h"
-#include "driver/driver.h"
-#include "soil/axial/axial.h"
 #include "model/model.h"
 
 namespace terva {
@@ -224,12 +225,39 @@ const Layout kLsPointColumns("(12X,'POINT',8X,'AXIAL LOAD,',A3,7X,'SETTLEMENT,',
 const Layout kTableI("(/,/,/,5X,'* TABLE I *   TORS. MOM. VS ANGLE ROT. ')");
 const Layout kUserTorqueRotation("(/,5X,'USER DEFINED TORQUE-ROTATION CURVE',:)");
 const Layout kTrPointColumns("(12X,'POINT',8X,'TORS.MOMEN,',A3,A1,A2,5X,'ROT. ANGLE,','Rad.')");
+const Layout kLsGenerated("(/,5X,'LOAD-SETTLEMENT CURVES',' GENERATED INTERNALLY ')");
+const Layout kTrGenerated("(/,5X,'TORQUE-ROTATION CURVES',' GENERATED INTERNALLY ')");
+const Layout kLsPlotHeading("(5X,'* LOAD-SETTLEMENT CURVES *')");
+const Layout kTrPlotHeading("(5X,'* TORQUE-ROTATION CURVES *')");
+const Layout kPlotCount("(5X,I5)");
+const Layout kPlotCurve("(5X,3I5)");
 const Layout kTableJ("(/,/,/,5X,'* TABLE J *   MOMENT CURVATURE SETS    ')");
 const Layout kUserMomentCurvature("(/,/,5X,'  USER DEFINED MOMENT CURVATURE')");
 const Layout kMcSetHeading("(/,/,7X,'CURVE SET',I3,10X,'NUM OF CURVES',I3,/)");
 const Layout kMcCurveHeading("(/,8X,'CURVE',I3,6X,'        AXIAL LOAD ',3X,E10.3,A4,/)");
 const Layout kMcPointColumns(
     "(12X,'POINT',9X,'MOMENT',13X,'CURVATURE',/,12X,'     ',8X,A4,'-',A2,13X,'RADIAN/',A2)");
+
+// ------------------------------------------------------------------- TABLE K
+
+const Layout kTableK("(/,/,/,5X,'* TABLE K *   REDUCTION FACTORS        ')");
+const Layout kHeading2D(
+    "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',/,7X,'                                 ',/,"
+    "7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
+const Layout kUserHeadingY(
+    "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',1X,'ALONG Y-DIRECTION',/,"
+    "7X,'                                 ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
+const Layout kUserHeadingZ(
+    "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',1X,'ALONG Z-DIRECTION',/,"
+    "7X,'                                 ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
+const Layout kComputedHeadingY(
+    "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',1X,'ALONG Y-DIRECTION',/,"
+    "7X,'ESTIMATED ASSUMING MOVEMENT IN',1X,'THE DIRECTION OF Y-FORCE ',A3,/,"
+    "7X,'                                 ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
+const Layout kComputedHeadingZ(
+    "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS',1X,'ALONG Z-DIRECTION',/,"
+    "7X,'ESTIMATED ASSUMING MOVEMENT IN',1X,'THE DIRECTION OF Z-FORCE ',A3,/,"
+    "7X,'                                 ',/,7X,'     GROUP NO     P-FACTOR     Y-FACTOR        ',/)");
 
 // ------------------------------------------------------------------- helpers
 
@@ -265,14 +293,21 @@ void write_control(AnalysisContext& ctx, const Record& r, const Layout& every) {
     write_print_option(out, r.print_option, r.print_interval, every);
 }
 
-// A row of the form: margin, int field, gap, real, gap, real (curve points and sets).
-void write_point_row(TextFile& out, int number, double a, double b) {
-    write_blanks(out, 10);
+// The spacing of a row of the form: margin, int 5 field, gap, real, gap, real.
+struct PointRow {
+    int margin, gap, width, digits, between;
+};
+constexpr PointRow kCurvePoint{10, 11, 12, 5, 9};  // curve points in the report
+constexpr PointRow kPlotPoint{10, 11, 15, 8, 9};   // generated curves in the plot output file
+constexpr PointRow kFactorRow{12, 5, 12, 4, 1};    // group, p-factor and y-factor
+
+void write_point_row(TextFile& out, int number, double a, double b, const PointRow& row = kCurvePoint) {
+    write_blanks(out, row.margin);
     write_int_field(out, 5, number);
-    write_blanks(out, 11);
-    write_real_field(out, 12, 5, a);
-    write_blanks(out, 9);
-    write_real_field(out, 12, 5, b);
+    write_blanks(out, row.gap);
+    write_real_field(out, row.width, row.digits, a);
+    write_blanks(out, row.between);
+    write_real_field(out, row.width, row.digits, b);
     end_report_line(out);
 }
 
@@ -301,16 +336,12 @@ void write_header(AnalysisContext& ctx) {
 
 void write_pile_cap(AnalysisContext& ctx) {
     TextFile& out = ctx.files.report;
-    PileCap& cap = ctx.cap;
+    const PileCap& cap = ctx.cap;
     if (ctx.control.cap_embedded == 1 || cap.length + cap.width + cap.thickness > 1e-10) {
         write(out, kTableB);
         const std::string& l2 = ctx.units.length_short;
         write(out, kCapDimensions, l2, cap.length, l2, cap.width, l2, cap.thickness);
         write(out, ctx.control.cap_embedded == 1 ? kCapEmbedded : kCapNotConsidered);
-    }
-    // The soil-curve generators take the cap's diagonal as its width in three dimensions.
-    if (ctx.control.analysis_type == 3) {
-        cap.width = std::sqrt(cap.width * cap.width + cap.length * cap.length);
     }
 }
 
@@ -318,7 +349,7 @@ void write_load_case(AnalysisContext& ctx, int number) {
     TextFile& out = ctx.files.report;
     const report::UnitLabels& u = ctx.units;
     const bool three_d = ctx.control.analysis_type == 3;
-    LoadCase& lc = ctx.load_cases[number - 1];
+    const LoadCase& lc = ctx.load_cases[number - 1];
     write(out, kLoadCaseName, number, lc.name);
     write(out, kLoadType, load_type_name(lc.load_type));
     write(out, kScaleFactor);
@@ -351,8 +382,7 @@ void write_load_case(AnalysisContext& ctx, int number) {
             }
             end_report_line(out);
         }
-        assemble_case_load(ctx, number);
-        const std::array<double, 6>& load = ctx.cap_load;
+        const std::array<double, 6>& load = ctx.equivalent_loads[number - 1];
         write(out, kEquivalentHeading);
         if (three_d) {
             write(out, kEquivalentForces3D, u.force_label, u.force_label, u.force_label);
@@ -396,13 +426,6 @@ void write_load_case(AnalysisContext& ctx, int number) {
     }
 
     if (lc.stiffness_request >= 1) {
-        // Default load levels: 0.1 and the common logarithms of 2 .. 10, so that the levels
-        // are evenly spaced on a logarithmic load scale up to the full load.
-        if (lc.stiffness_level_count == 0) {
-            lc.stiffness_level_count = kMaxStiffnessLevels;
-            lc.stiffness_levels[0] = sp(0.1f);
-            for (int i = 1; i < kMaxStiffnessLevels; ++i) lc.stiffness_levels[i] = std::log10(i + 1.0);
-        }
         write(out, kStiffnessHeading);
         write(out, kStiffnessLevelsHeading);
         write(out, kStiffnessLevelColumns);
@@ -482,7 +505,6 @@ void write_pile_groups(AnalysisContext& ctx) {
     TextFile& out = ctx.files.report;
     const report::UnitLabels& u = ctx.units;
     write(out, kTableD);
-    build_pile_groups(ctx);
     const int rows = static_cast<int>(ctx.pile_groups.size());
     if (ctx.control.analysis_type == 3) {
         write(out, kGroupColumns3D);
@@ -783,27 +805,89 @@ void write_user_axial_curves(TextFile& out, const std::vector<Curve>& curves, co
     }
 }
 
-void write_load_settlement(AnalysisContext& ctx, int& status) {
-    TextFile& out = ctx.files.report;
-    write(out, kTableH);
-    if (ctx.control.user_load_settlement == 1 && !ctx.ls_curves.empty()) {
-        write(out, kUserLoadSettlement);
-        const report::Item units[] = {ctx.units.force_label, ctx.units.length_label};
-        write_user_axial_curves(out, ctx.ls_curves, kLsPointColumns, units);
-    }
-    write_generated_load_settlement(ctx, status);
+// The points of a generated whole-pile curve: (axial load, settlement) or (torque, rotation).
+struct GeneratedPoints {
+    int count;
+    const double* force;
+    const double* movement;
+};
+
+GeneratedPoints load_settlement_points(const AnalysisContext& ctx, int property) {
+    const GeneratedLoadSettlement& c = ctx.axial.load_settlement[property - 1];
+    return {c.point_count, c.load.data(), c.settlement.data()};
 }
 
-void write_torque_rotation(AnalysisContext& ctx, int& status) {
+GeneratedPoints torque_rotation_points(const AnalysisContext& ctx, int property) {
+    const GeneratedTorqueRotation& c = ctx.axial.torque_rotation[property - 1];
+    return {c.point_count, c.torque.data(), c.rotation.data()};
+}
+
+// What differs between the generated parts of TABLES H and I.
+struct GeneratedTable {
+    const Layout& report_heading;
+    const Layout& plot_heading;
+    const Layout& columns;
+    std::span<const report::Item> units;
+    const GeneratedCurveMarks& marks;
+    GeneratedPoints (*points)(const AnalysisContext&, int);
+};
+
+// The generated curves of one kind: to the report, numbered by pile property, and to the plot
+// output file with their sequence number, property and point count.
+void write_generated_curves(AnalysisContext& ctx, const GeneratedTable& table) {
+    if (!table.marks.wanted) return;
+    TextFile& out = ctx.files.report;
+    TextFile& plot = ctx.files.plot;
+    write(out, table.report_heading);
+    write(out, kCurveTotal, table.marks.count);
+    write(plot, table.plot_heading);
+    write(plot, kPlotCount, table.marks.count);
+    const int properties = std::min(static_cast<int>(ctx.pile_properties.size()), kMaxPileProperties);
+    int sequence = 0;
+    for (int p = 1; p <= properties; ++p) {
+        if (!table.marks.property[p - 1]) continue;
+        ++sequence;
+        const GeneratedPoints curve = table.points(ctx, p);
+        write(out, kCurveHeading, p, curve.count);
+        write(out, table.columns, table.units);
+        for (int j = 0; j < curve.count; ++j) write_point_row(out, j + 1, curve.force[j], curve.movement[j]);
+        write(plot, kPlotCurve, sequence, p, curve.count);
+        for (int j = 0; j < curve.count; ++j) {
+            write_point_row(plot, j + 1, curve.force[j], curve.movement[j], kPlotPoint);
+        }
+    }
+}
+
+// TABLE H: the user curves, the warnings of the generators and the generated curves; after a
+// stop of the generators the warnings end it.
+void write_load_settlement(AnalysisContext& ctx) {
+    TextFile& out = ctx.files.report;
+    write(out, kTableH);
+    const report::Item units[] = {ctx.units.force_label, ctx.units.length_label};
+    if (ctx.control.user_load_settlement == 1 && !ctx.ls_curves.empty()) {
+        write(out, kUserLoadSettlement);
+        write_user_axial_curves(out, ctx.ls_curves, kLsPointColumns, units);
+    }
+    report::put(out, ctx.derivation.load_settlement);
+    if (ctx.derivation.stop == DerivationStop::load_settlement) return;
+    write_generated_curves(ctx, {kLsGenerated, kLsPlotHeading, kLsPointColumns, units,
+                                 ctx.axial.load_settlement_marks, load_settlement_points});
+}
+
+// TABLE I (three-dimensional analysis only), in the same way.
+void write_torque_rotation(AnalysisContext& ctx) {
     if (ctx.control.analysis_type != 3) return;
     TextFile& out = ctx.files.report;
     write(out, kTableI);
+    const report::Item units[] = {ctx.units.force_label, ctx.units.dash, ctx.units.length_short};
     if (ctx.control.user_torque_rotation == 1 && !ctx.tr_curves.empty()) {
         write(out, kUserTorqueRotation);
-        const report::Item units[] = {ctx.units.force_label, ctx.units.dash, ctx.units.length_short};
         write_user_axial_curves(out, ctx.tr_curves, kTrPointColumns, units);
     }
-    write_generated_torque_rotation(ctx, status);
+    report::put(out, ctx.derivation.torque_rotation);
+    if (ctx.derivation.stop == DerivationStop::torque_rotation) return;
+    write_generated_curves(ctx, {kTrGenerated, kTrPlotHeading, kTrPointColumns, units,
+                                 ctx.axial.torque_rotation_marks, torque_rotation_points});
 }
 
 void write_moment_curvature(AnalysisContext& ctx) {
@@ -827,39 +911,66 @@ void write_moment_curvature(AnalysisContext& ctx) {
     }
 }
 
+using FactorTable = std::array<double, kMaxPileGroups>;
+
+void write_factor_rows(AnalysisContext& ctx, const FactorTable& p, const FactorTable& y) {
+    const int groups = std::min(static_cast<int>(ctx.groups.size()), kMaxPileGroups);
+    for (int g = 0; g < groups; ++g) write_point_row(ctx.files.report, g + 1, p[g], y[g], kFactorRow);
+}
+
+const char* sense_text(double force) { return force < 0.0 ? "(-)" : "(+)"; }
+
+// TABLE K: the factors of the pile groups as the derivation left them. Two-dimensional: the
+// current factors, computed or given. Three-dimensional: those along Y, then along Z, given by
+// the user, or computed for the senses of the first load case's forces (the current factors
+// are then their combination, which the table does not show).
+void write_reduction_factors(AnalysisContext& ctx) {
+    const int option = ctx.control.group_reduction;
+    TextFile& out = ctx.files.report;
+    if (ctx.control.analysis_type != 3) {
+        if (option == 0) return;
+        write(out, kTableK);
+        write(out, kHeading2D);
+        write_factor_rows(ctx, ctx.p_multiplier, ctx.y_multiplier);
+        return;
+    }
+    if (option == 2) {
+        write(out, kTableK);
+        write(out, kUserHeadingY);
+        write_factor_rows(ctx, ctx.p_multiplier_y, ctx.y_multiplier_y);
+        write(out, kUserHeadingZ);
+        write_factor_rows(ctx, ctx.p_multiplier_z, ctx.y_multiplier_z);
+        return;
+    }
+    if (option != 1) return;
+    std::array<double, 6> load{};
+    if (!ctx.equivalent_loads.empty()) load = ctx.equivalent_loads[0];
+    write(out, kTableK);
+    write(out, kComputedHeadingY, sense_text(load[1]));
+    write_factor_rows(ctx, ctx.p_multiplier_y, ctx.y_multiplier_y);
+    write(out, kComputedHeadingZ, sense_text(load[2]));
+    write_factor_rows(ctx, ctx.p_multiplier_z, ctx.y_multiplier_z);
+}
+
 }  // namespace
 
-void run_input_echo(AnalysisContext& ctx, int& status) {
-    validate_references(ctx, status);
-    if (status != status::kOk) return;
-
+void write_input_echo(AnalysisContext& ctx) {
+    const DerivationStop stop = ctx.derivation.stop;
     write_header(ctx);
     write_pile_cap(ctx);
     write_loads(ctx);
     write_pile_groups(ctx);
     write_pile_properties(ctx);
-    build_section_properties(ctx);
-    build_soil_profile(ctx);
     write_soil(ctx);
     write_py_print_requests(ctx);
     write_user_py_curves(ctx);
-    write_load_settlement(ctx, status);
-    if (status != status::kOk) return;
-    write_torque_rotation(ctx, status);
-    if (status != status::kOk) return;
+    write_load_settlement(ctx);
+    if (stop == DerivationStop::load_settlement) return;
+    write_torque_rotation(ctx);
+    if (stop == DerivationStop::torque_rotation) return;
     write_moment_curvature(ctx);
-    write_reduction_factors(ctx, status);
-    if (status != status::kOk) return;
-
-    // Hand-over to the analysis. The p-y printing switch goes to the driver, which prints the
-    // requested curves after all runs.
-    ctx.py_print_switch = ctx.control.print_py_curves;
-    ctx.control.print_py_curves = 0;
-    run_analysis_driver(ctx, status);
-    if (status != status::kOk) return;
-    // Free-format output, hence one more leading blank.
-    report::write_free(ctx.files.runtime, {"    ANALYSIS COMPLETED"});
-    report::flush(ctx.files.runtime);
+    if (stop == DerivationStop::reduction_factors) return;
+    write_reduction_factors(ctx);
 }
 
 }  // namespace terva

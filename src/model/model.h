@@ -1,4 +1,5 @@
-// Input model: the analysis context, the reader of the input data file and the input echo.
+// Input model: the analysis context, the reader of the input data file, the checks of its
+// references, the derivation of the working tables and the input echo.
 #pragma once
 
 #include <string_view>
@@ -14,17 +15,26 @@ namespace terva {
 // stopped and a one-line reason, and `status` is set (kInputMalformed, kCapacityExceeded).
 void read_input_data(AnalysisContext& ctx, std::string_view text, int& status);
 
-// The input echo: prints the input information, derives the working tables, generates the
-// axial curves, runs the analysis driver and writes the closing line of the runtime file.
-void run_input_echo(AnalysisContext& ctx, int& status);
-
-// Derivation of the working tables (run by the input echo; usable alone in tests).
+// The working tables that the model derives from its own input tables, ahead of the input
+// echo: the pile groups in analysis form, the per-section properties, the soil profile, the
+// cap width of the soil curves (ctx.cap_soil_width) and the default load levels of a load case
+// that asks for the foundation stiffness without giving them. The generated axial curves, the
+// equivalent loads and the group reduction factors are derived by their own subsystems.
+void derive_working_tables(AnalysisContext& ctx);
+// Its parts, usable alone in tests.
 // Pile groups in analysis form, angles in radians (and pi replaced by 2 asin(1)).
 void build_pile_groups(AnalysisContext& ctx);
 // Per-section properties of every pile property and the smallest increment count.
 void build_section_properties(AnalysisContext& ctx);
 // The soil profile, with the properties that a layer's soil type does not use cleared.
 void build_soil_profile(AnalysisContext& ctx);
+
+// The input echo: prints the input information into the output report (TABLES B to K) and the
+// generated axial curves into the plot output file, from the input and the derived tables
+// (derive them first). It computes and changes nothing. The report text that the derivation
+// left (ctx.derivation) is printed at the place of its table, and after a stop of the
+// derivation the echo ends with the table of the step that stopped.
+void write_input_echo(AnalysisContext& ctx);
 
 // Checks every reference that the analysis follows (pile properties, cross sections, curve
 // sets, load cases, distributed-load sets, pile ranges, print requests), the values that

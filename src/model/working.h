@@ -1,7 +1,8 @@
-// Working tables derived from the input by the input echo and read by the analysis.
+// Working tables derived from the input ahead of the input echo and read by the analysis.
 #pragma once
 
 #include <array>
+#include <string>
 
 #include "model/limits.h"
 
@@ -93,6 +94,19 @@ struct PileNodes {
     std::array<int, kMaxSoilLayers> last_node{};           // B_i
     std::array<double, kMaxIncrements + 1> node_deflection{};  // resultant lateral deflection
     std::array<double, kMaxIncrements + 1> soil_modulus{};     // secant modulus Es of the spring
+};
+
+// The step of the derivation whose status ended the run; the input echo ends after that step's
+// table, where the report of a run that stops there has always ended.
+enum class DerivationStop { none, load_settlement, torque_rotation, reduction_factors };
+
+// What the derivation leaves for the input echo besides the tables: the report text that a
+// step wrote (its warnings), which the echo prints at the place of the step's table, and
+// where the derivation stopped.
+struct DerivationNotes {
+    std::string load_settlement;  // TABLE H, ahead of the generated curves
+    std::string torque_rotation;  // TABLE I, the same
+    DerivationStop stop = DerivationStop::none;
 };
 
 }  // namespace terva

@@ -1,5 +1,6 @@
 #include "run/run.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -195,7 +196,7 @@ int open_file_set(AnalysisContext& ctx) {
             return status::kFileOpenFailed;
         }
     }
-    progress(ctx, kAnalysisStarted);
+    report::progress(ctx.progress, kAnalysisStarted);
     return status::kOk;
 }
 
@@ -264,13 +265,12 @@ void write_file_name_block(AnalysisContext& ctx) {
     write(out, kRuntimeLine, trim_right(runtime.name), trim_right(runtime.extension));
 }
 
-void progress_message(AnalysisContext& ctx, const report::Layout& layout,
-                      std::span<const report::Item> items) {
-    if (ctx.files.progress_path.empty()) return;
+void ProgressFile::message(const report::Layout& layout, std::span<const report::Item> items) {
+    if (path_.empty()) return;
     // Opened without naming the file in the TextFile: the message is written at every global
     // iteration, and nothing is allocated for it.
     report::TextFile progress_file;
-    progress_file.stream = std::fopen(ctx.files.progress_path.c_str(), "w");
+    progress_file.stream = std::fopen(path_.c_str(), "w");
     if (progress_file.stream == nullptr) return;
     write(progress_file, layout, items);
     report::new_line(progress_file);

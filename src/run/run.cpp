@@ -4,11 +4,32 @@
 #include <memory>
 #include <string>
 
+#include "cap/group_reduction.h"
+#include "driver/driver.h"
 #include "model/model.h"
 #include "model/status.h"
+#include "soil/axial/axial.h"
 
 namespace terva::run {
 namespace {
+
+// Keeps what a step of the derivation writes to the output report (its warnings) in `text`
+// for as long as it lives, so that the input echo prints it where the step's table stands;
+// the step writes every other file as it goes (the runtime file shows the warnings at once).
+class HeldReport {
+public:
+    HeldReport(AnalysisContext& ctx, std::string& text) : ctx_(ctx), report_(ctx.files.report) {
+        ctx.files.report = report::TextFile{};
+        ctx.files.report.memory = &text;
+    }
+    ~HeldReport() { ctx_.files.report = report_; }
+    HeldReport(const HeldReport&) = delete;
+    HeldReport& operator=(const HeldReport&) = delete;
+
+private:
+    AnalysisContext& ctx_;
+    report::TextFile report_;
+};
 
 // Reads the whole input data file into memory; the reader then works on the text.
 [[nodiscard]] bool read_whole_file(std::FILE* in, std::string& text) {
@@ -50,9 +71,7 @@ int run_sequence(AnalysisContext& ctx) {
     }
     read_input_data(ctx, text, status);
     if (status != status::kOk) return status;
-
-    status = status::kOk;
-    run_input_echo(ctx, status);
+    analyse_input(ctx, status);
     return status;
 }
 
@@ -64,25 +83,75 @@ void explain_stop(AnalysisContext& ctx, int status) {
     report_fault(ctx, std::string(status::meaning(status)) + " (status " + std::to_string(status) + ")");
 }
 
+// One call of the entry: the analysis context and the observer that writes its progress
+// file under the name that the file list gives, which live and end together.
+struct Call {
+    AnalysisContext ctx;
+    ProgressFile progress{ctx.files.progress_path};
+    Call() { ctx.progress = &progress; }
+};
+
 }  // namespace
+
+void derive_model(AnalysisContext& ctx, int& status) {
+    DerivationNotes& notes = ctx.derivation;
+    derive_working_tables(ctx);
+    derive_equivalent_loads(ctx);
+    {
+        const HeldReport held(ctx, notes.load_settlement);
+        generate_load_settlement_curves(ctx, status);
+    }
+    if (status != status::kOk) {
+        notes.stop = DerivationStop::load_settlement;
+        return;
+    }
+    {
+        const HeldReport held(ctx, notes.torque_rotation);
+        generate_torque_rotation_curves(ctx, status);
+    }
+    if (status != status::kOk) {
+        notes.stop = DerivationStop::torque_rotation;
+        return;
+    }
+    derive_reduction_factors(ctx, status);
+    if (status != status::kOk) notes.stop = DerivationStop::reduction_factors;
+}
+
+void analyse_input(AnalysisContext& ctx, int& status) {
+    validate_references(ctx, status);
+    if (status != status::kOk) return;
+    derive_model(ctx, status);
+    write_input_echo(ctx);
+    if (status != status::kOk) return;
+
+    // The driver prints the requested p-y curves after all runs; it takes the print switch
+    // over, which stays off meanwhile.
+    ctx.py_print_switch = ctx.control.print_py_curves;
+    ctx.control.print_py_curves = 0;
+    run_analysis_driver(ctx, status);
+    if (status != status::kOk) return;
+    // Free-format output, hence one more leading blank.
+    report::write_free(ctx.files.runtime, {"    ANALYSIS COMPLETED"});
+    report::flush(ctx.files.runtime);
+}
 
 std::int32_t run_analysis(std::int32_t argument) noexcept {
     if (argument != kHandshake) return status::kHandshakeMismatch;
     int status = status::kOk;
-    std::unique_ptr<AnalysisContext> ctx;
+    std::unique_ptr<Call> call;
     try {
-        ctx = std::make_unique<AnalysisContext>();
-        status = run_sequence(*ctx);
+        call = std::make_unique<Call>();
+        status = run_sequence(call->ctx);
     } catch (...) {
         // Nothing in the engine throws on purpose; an allocation failure or a library fault
         // still must not cross the entry into the host process.
-        if (ctx) report_fault(*ctx, "internal error: the analysis stopped unexpectedly");
+        if (call) report_fault(call->ctx, "internal error: the analysis stopped unexpectedly");
         else std::fputs("terva: internal error: the analysis could not start\n", stderr);
         status = status::kInternalError;
     }
-    if (ctx) {
-        explain_stop(*ctx, status);
-        close_file_set(*ctx, status);
+    if (call) {
+        explain_stop(call->ctx, status);
+        close_file_set(call->ctx, status);
     }
     return status;
 }

@@ -2,12 +2,13 @@
 // and the progress messages that the front end follows during a run.
 #pragma once
 
-#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "model/context.h"
+#include "report/progress.h"
 #include "report/report.h"
 
 namespace terva::run {
@@ -18,6 +19,20 @@ inline constexpr std::int32_t kHandshake = TERVA_HANDSHAKE_VALUE;
 // One complete analysis: the body of ITERVA8. Returns the run's status. Never throws.
 std::int32_t run_analysis(std::int32_t argument) noexcept;
 
+// The analysis of a context whose files are open and whose input tables are read, in the
+// order of the run sequence: check the references of the input, derive the working tables,
+// echo the input into the report, run the load cases and combinations (the driver), and end
+// the runtime file with the closing line "    ANALYSIS COMPLETED". The first step that sets a
+// nonzero status ends it; a stop of the derivation still lets the echo print up to the table
+// of the step that stopped.
+void analyse_input(AnalysisContext& ctx, int& status);
+
+// The working tables, in the order the echo prints them: the model's own tables, the
+// equivalent loads of the load cases, the generated load-settlement and torque-rotation curves
+// (the report text of their warnings held in ctx.derivation) and the group reduction factors.
+// The first step that sets a nonzero status ends it and is named in ctx.derivation.stop.
+void derive_model(AnalysisContext& ctx, int& status);
+
 // The file list, a bare name looked up in the working directory.
 inline constexpr const char* kFileListName = "Names.dat";
 
@@ -26,8 +41,8 @@ inline constexpr const char* kFileListName = "Names.dat";
 [[nodiscard]] bool read_file_list(const std::string& path, FileSet& files);
 
 // Opens the input data file and the output files of the file set and announces the start
-// in the progress file. Before anything is opened, a file list in which a written file
-// shares its file with another line or with the file list itself is refused
+// to the context's progress observer. Before anything is opened, a file list in which a
+// written file shares its file with another line or with the file list itself is refused
 // (kFileListCollision). Returns a status (kOk, kFileListCollision or kFileOpenFailed, with
 // the reason reported).
 [[nodiscard]] int open_file_set(AnalysisContext& ctx);
@@ -45,19 +60,18 @@ struct PathParts {
 };
 PathParts split_path(std::string_view path);
 
-// Writes one progress message through a layout: the progress file is opened, written
-// (the message, then an empty line) and closed again, so it always holds the latest message.
-// A progress file that cannot be opened loses the message silently.
-void progress_message(AnalysisContext& ctx, const report::Layout& layout,
-                      std::span<const report::Item> items);
-template <typename... Args>
-void progress(AnalysisContext& ctx, const report::Layout& layout, const Args&... args) {
-    if constexpr (sizeof...(Args) == 0) {
-        progress_message(ctx, layout, {});
-    } else {
-        const report::Item items[] = {report::Item(args)...};
-        progress_message(ctx, layout, std::span<const report::Item>(items));
-    }
-}
+// The progress observer of a run: the progress file, opened, written (the message, then an
+// empty line) and closed again for every message, so that it always holds the latest message
+// and the front end can read it at any time. A file that cannot be opened loses the message
+// silently; without a name (an empty line 11 of the file list) every message is dropped.
+class ProgressFile final : public report::ProgressObserver {
+public:
+    // `path` is read at every message: the file set's name of the progress file.
+    explicit ProgressFile(const std::string& path) : path_(path) {}
+    void message(const report::Layout& layout, std::span<const report::Item> items) override;
+
+private:
+    const std::string& path_;
+};
 
 }  // namespace terva::run

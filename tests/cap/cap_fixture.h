@@ -14,6 +14,7 @@
 
 #include "model/model.h"
 #include "model/status.h"
+#include "run/run.h"
 
 namespace cap_test {
 
@@ -21,16 +22,20 @@ using namespace terva;
 
 struct Analysis {
     std::unique_ptr<AnalysisContext> ctx = std::make_unique<AnalysisContext>();
+    run::ProgressFile progress_file{ctx->files.progress_path};
     std::string report, summary, plot, runtime, status_file, results, axial, individual;
     int status = status::kOk;
 };
 
-// Reads `text` and runs the input echo, which derives the working tables and runs the driver.
-// The progress file is written only when `progress_path` names one.
-inline std::unique_ptr<Analysis> analyse(std::string_view text, const std::string& progress_path = "") {
+// Reads `text` and analyses it: the references, the derived tables, the echo and the driver.
+// The progress messages go to `observer`, or else to the progress file, which is written only
+// when `progress_path` names one.
+inline std::unique_ptr<Analysis> analyse(std::string_view text, const std::string& progress_path = "",
+                                         report::ProgressObserver* observer = nullptr) {
     auto a = std::make_unique<Analysis>();
     AnalysisContext& ctx = *a->ctx;
     ctx.files.progress_path = progress_path;
+    ctx.progress = observer != nullptr ? observer : &a->progress_file;
     ctx.files.report.memory = &a->report;
     ctx.files.summary.memory = &a->summary;
     ctx.files.plot.memory = &a->plot;
@@ -41,7 +46,7 @@ inline std::unique_ptr<Analysis> analyse(std::string_view text, const std::strin
     ctx.cap_state.individual_pile.memory = &a->individual;
     initialise_context(ctx);
     read_input_data(ctx, text, a->status);
-    if (a->status == status::kOk) run_input_echo(ctx, a->status);
+    if (a->status == status::kOk) run::analyse_input(ctx, a->status);
     return a;
 }
 

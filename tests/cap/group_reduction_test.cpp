@@ -13,6 +13,7 @@
 #include "cap/group_reduction.h"
 #include "model/model.h"
 #include "model/status.h"
+#include "run/run.h"
 
 namespace {
 
@@ -377,7 +378,19 @@ TEST(WriteReductionTable, CombinedFactorsToReportAndSummary) {
     EXPECT_EQ(report_text, "");
 }
 
-TEST(WriteReductionFactors, TableKOfTheInputEcho) {
+// Derives the working tables of `ctx` as a run does and prints the input echo: the report
+// from TABLE K on, which ends the echo (empty without a TABLE K).
+std::string table_k_of(AnalysisContext& ctx, int& status) {
+    std::string text;
+    ctx.files.report.memory = &text;
+    run::derive_model(ctx, status);
+    write_input_echo(ctx);
+    ctx.files.report.memory = nullptr;
+    const std::size_t at = text.find("\n\n\n     * TABLE K *");
+    return at == std::string::npos ? "" : text.substr(at);
+}
+
+TEST(ReductionFactorsOfTheEcho, TableKOfTheInputEcho) {
     const std::string table_k = "\n\n\n     * TABLE K *   REDUCTION FACTORS        \n";
     const std::string title = "       REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS";
     const std::string columns = "       " + kBlank33 + "\n" + kColumns + "\n";
@@ -390,10 +403,8 @@ TEST(WriteReductionFactors, TableKOfTheInputEcho) {
         ctx.load_cases[0].scale_factor = 1.0;
         ctx.load_cases[0].concentrated_count = 1;
         ctx.load_cases[0].concentrated[0].py = -10.0;
-        std::string text;
-        ctx.files.report.memory = &text;
         int status = status::kOk;
-        write_reduction_factors(ctx, status);
+        const std::string text = table_k_of(ctx, status);
         ASSERT_EQ(status, status::kOk);
         const std::string expected =
             table_k + "\n" + title + " ALONG Y-DIRECTION\n" +
@@ -410,50 +421,14 @@ TEST(WriteReductionFactors, TableKOfTheInputEcho) {
         EXPECT_NEAR(ctx.p_multiplier[1], kTrailing3, kFourDecimals);
         EXPECT_NEAR(ctx.p_multiplier_y[1], kTrailing3, kFourDecimals);
     }
-    // 3D, computed, loads without horizontal forces (senses +): the moment about Z weighs
-    // the factors along Y, the moment about Y those along Z; without moments equal weights,
-    // sqrt(0.5 * (0.7287^2 + 0.9298^2)) = 0.8353 behind and 0.9306 in front.
-    {
-        struct Case {
-            const char* name;
-            ConcentratedLoad load;
-            double group1, group2;
-        };
-        ConcentratedLoad about_z, about_y, vertical;
-        about_z.mz = 50.0;
-        about_y.my = -50.0;
-        vertical.px = 100.0;
-        const Case cases[] = {
-            {"moment about Z only", about_z, kTrailing3, kLeading3},
-            {"moment about Y only", about_y, kSide3, kSide3},
-            {"vertical load only", vertical, 0.8353, 0.9306},
-        };
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            AnalysisContext ctx = two_piles_in_line_along_y();
-            ctx.load_cases.resize(1);
-            ctx.load_cases[0].scale_factor = 1.0;
-            ctx.load_cases[0].concentrated_count = 1;
-            ctx.load_cases[0].concentrated[0] = c.load;
-            std::string text;
-            ctx.files.report.memory = &text;
-            int status = status::kOk;
-            write_reduction_factors(ctx, status);
-            ASSERT_EQ(status, status::kOk);
-            EXPECT_NEAR(ctx.p_multiplier[0], c.group1, kFourDecimals);
-            EXPECT_NEAR(ctx.p_multiplier[1], c.group2, kFourDecimals);
-        }
-    }
     // 3D, user factors: printed along Y, then along Z, as given.
     {
         AnalysisContext ctx = make_group(3, 2, 2.0, {{0, 0}});
-        ctx.p_multiplier_y[0] = 0.8;
-        ctx.y_multiplier_y[0] = 1.25;
-        ctx.p_multiplier_z[0] = 0.6;
-        std::string text;
-        ctx.files.report.memory = &text;
+        ctx.pile_groups[0].p_factor_y = 0.8;
+        ctx.pile_groups[0].y_factor_y = 1.25;
+        ctx.pile_groups[0].p_factor_z = 0.6;
         int status = status::kOk;
-        write_reduction_factors(ctx, status);
+        const std::string text = table_k_of(ctx, status);
         ASSERT_EQ(status, status::kOk);
         const std::string expected = table_k + "\n" + title + " ALONG Y-DIRECTION\n" + columns +
                                      "                1           0.8000       1.2500 \n"
@@ -466,10 +441,8 @@ TEST(WriteReductionFactors, TableKOfTheInputEcho) {
         AnalysisContext ctx = make_group(2, 1, 2.0, {{0, 0, 3, 6.0}, {100, 0, 1, 0.0}});
         ctx.load_cases.resize(1);
         ctx.load_cases[0].scale_factor = 1.0;
-        std::string text;
-        ctx.files.report.memory = &text;
         int status = status::kOk;
-        write_reduction_factors(ctx, status);
+        const std::string text = table_k_of(ctx, status);
         ASSERT_EQ(status, status::kOk);
         const std::string expected = table_k + "\n" + title + "\n" + columns +
                                      "                1           0.9081       1.0000 \n"
@@ -479,23 +452,56 @@ TEST(WriteReductionFactors, TableKOfTheInputEcho) {
     // No reduction: no TABLE K.
     for (int type : {2, 3}) {
         AnalysisContext ctx = make_group(type, 0, 2.0, {{0, 0}});
-        std::string text;
-        ctx.files.report.memory = &text;
         int status = status::kOk;
-        write_reduction_factors(ctx, status);
-        EXPECT_EQ(text, "");
+        EXPECT_EQ(table_k_of(ctx, status), "");
     }
 }
 
-TEST(WriteReductionFactors, AZeroWidthStopsTheEcho) {
+// 3D, computed, loads without horizontal forces (senses +): the moment about Z weighs the
+// factors along Y, the moment about Y those along Z; without moments equal weights,
+// sqrt(0.5 * (0.7287^2 + 0.9298^2)) = 0.8353 behind and 0.9306 in front.
+TEST(DeriveReductionFactors, WeightedByTheMomentsOfTheFirstCaseWithoutHorizontalForces) {
+    struct Case {
+        const char* name;
+        ConcentratedLoad load;
+        double group1, group2;
+    };
+    ConcentratedLoad about_z, about_y, vertical;
+    about_z.mz = 50.0;
+    about_y.my = -50.0;
+    vertical.px = 100.0;
+    const Case cases[] = {
+        {"moment about Z only", about_z, kTrailing3, kLeading3},
+        {"moment about Y only", about_y, kSide3, kSide3},
+        {"vertical load only", vertical, 0.8353, 0.9306},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AnalysisContext ctx = two_piles_in_line_along_y();
+        // The equivalent load at the origin of a load at the origin is the load itself.
+        ctx.equivalent_loads = {{c.load.px, c.load.py, c.load.pz, c.load.mx, c.load.my, c.load.mz}};
+        int status = status::kOk;
+        derive_reduction_factors(ctx, status);
+        ASSERT_EQ(status, status::kOk);
+        EXPECT_NEAR(ctx.p_multiplier[0], c.group1, kFourDecimals);
+        EXPECT_NEAR(ctx.p_multiplier[1], c.group2, kFourDecimals);
+    }
+}
+
+TEST(ReductionFactorsOfTheEcho, AZeroWidthEndsTheEchoBeforeTableK) {
     AnalysisContext ctx = make_group(3, 1, 0.0, {{0, 0}, {6, 0}});
     ctx.load_cases.resize(1);
     std::string text;
     ctx.files.report.memory = &text;
     int status = status::kOk;
-    write_reduction_factors(ctx, status);
+    run::derive_model(ctx, status);
     EXPECT_EQ(status, status::kReductionNoWidth);
-    EXPECT_EQ(text, "");
+    EXPECT_EQ(ctx.derivation.stop, DerivationStop::reduction_factors);
+    write_input_echo(ctx);
+    // Without soil and curves TABLE I is its heading alone, and the echo ends there.
+    const std::string table_i = "\n\n\n     * TABLE I *   TORS. MOM. VS ANGLE ROT. \n";
+    ASSERT_GE(text.size(), table_i.size());
+    EXPECT_EQ(text.substr(text.size() - table_i.size()), table_i);
 }
 
 // ------------------------------------------------------------------- a run of the cap
@@ -624,7 +630,7 @@ TEST(ReductionInACapRun, LeadingRowCarriesTheLargerFactorsAndTheyChangePlacesWhe
     int status = status::kOk;
     read_input_data(*ctx, kThreeByThree, status);
     ASSERT_EQ(status, status::kOk) << files[3];
-    run_input_echo(*ctx, status);
+    run::analyse_input(*ctx, status);
     ASSERT_EQ(status, status::kOk) << files[3];
     // Both runs carried the full load.
     const std::string& status_text = files[4];

@@ -270,7 +270,7 @@ TEST(PileTopSummary, ARunWithoutAnIndividualPileFileEndsTheAnalysis) {
     read_input_data(ctx, linear_group_input({LinearPile{}}, {LinearCase{.py = 100.0}, LinearCase{.py = 50.0}}), a->status);
     ASSERT_EQ(a->status, status::kOk);
     ::testing::internal::CaptureStderr();
-    run_input_echo(ctx, a->status);
+    run::analyse_input(ctx, a->status);
     ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(a->status, status::kFileOpenFailed);
     EXPECT_NE(a->runtime.find("cannot open the individual-pile file '' (line 15 of the file list)"), std::string::npos);

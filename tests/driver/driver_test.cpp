@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -143,6 +144,55 @@ TEST_F(DriverFolder, TwoLoadCasesAndOneCombination) {
     std::size_t tables = 0;
     for (std::size_t p = report.find("* TABLE L *"); p != std::string::npos; p = report.find("* TABLE L *", p + 1)) ++tables;
     EXPECT_EQ(tables, 3u);
+}
+
+// Every progress message of a run, in order, as the observer of the run receives them.
+class RecordedProgress final : public report::ProgressObserver {
+public:
+    void message(const report::Layout& layout, std::span<const report::Item> items) override {
+        std::string text;
+        report::TextFile sink;
+        sink.memory = &text;
+        report::write(sink, layout, items);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        messages.push_back(text);
+    }
+    std::vector<std::string> messages;
+};
+
+// The driver and the cap solution tell the observer where they stand, and nothing else does:
+// a STARTED and a FINISHED message per case and combination (I3 "/" I3 with the number of
+// cases, or of combinations), and one message per global iteration with the case number and
+// the number of cases (also during the combination), the step (I5), TCUR (F10.4) and the
+// iteration (I5). The iterations are those of the runtime log of the same input above: case 1
+// one step at the full load, case 2 two steps of half the load, the combination one step,
+// each converging at its second iteration.
+TEST(DriverProgress, EveryMessageOfTheRunGoesToTheObserverInOrder) {
+    std::ifstream in(TERVA_TEST_DATA "/driver_two_cases.dat");
+    std::stringstream text;
+    text << in.rdbuf();
+    RecordedProgress progress;
+    auto a = analyse(text.str(), "", &progress);
+    ASSERT_EQ(a->status, status::kOk) << a->runtime;
+    std::vector<std::string> expected;
+    // One load step of case `number`: its two iterations.
+    auto step = [&expected](const char* number, const char* step_number, const char* tcur) {
+        for (const char* it : {"1", "2"}) {
+            expected.push_back(std::string("- ANALYSIS FOR LOAD CASE   ") + number + "/  2\n STEP:    " + step_number +
+                               " TCUR:    " + tcur + " ITERATION:    " + it);
+        }
+    };
+    expected.push_back("- ANALYSIS FOR LOAD CASE   1/  2 STARTED");
+    step("1", "1", "1.0000");
+    expected.push_back("- ANALYSIS FOR LOAD CASE   1/  2 FINISHED");
+    expected.push_back("- ANALYSIS FOR LOAD CASE   2/  2 STARTED");
+    step("2", "1", "0.5000");
+    step("2", "2", "1.0000");
+    expected.push_back("- ANALYSIS FOR LOAD CASE   2/  2 FINISHED");
+    expected.push_back("- ANALYSIS FOR LOAD COMB.   1/  1 STARTED");
+    step("1", "1", "1.0000");
+    expected.push_back("- ANALYSIS FOR LOAD COMB.   1/  1 FINISHED");
+    EXPECT_EQ(progress.messages, expected);
 }
 
 // ------------------------------------------------------------------ refused runs

@@ -5,6 +5,7 @@
 // up to 10**(3-d) and from 10**d up), and every row built from fields ends with one blank.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "model/model.h"
+#include "run/run.h"
 
 namespace terva {
 namespace {
@@ -36,7 +38,7 @@ std::unique_ptr<Echo> echo_of(std::string_view text) {
     read_input_data(e->ctx, text, e->status);
     EXPECT_EQ(e->status, status::kOk) << e->runtime;
     if (e->status != status::kOk) return e;
-    run_input_echo(e->ctx, e->status);
+    run::analyse_input(e->ctx, e->status);
     std::istringstream in(e->report);
     for (std::string line; std::getline(in, line);) {
         if (line.find("*****     COMPUTATION RESULTS     *****") != std::string::npos) break;
@@ -160,10 +162,10 @@ TEST(EchoPileCap, PrintedWhenEmbeddedOrGivenDimensions) {
         const char* control;
         const char* cap;
         std::vector<std::string> table;  // empty: no TABLE B
-        double width_after;              // 3D: the diagonal of the cap
+        double soil_width;               // of the cap in its soil curves; 3D: the diagonal
     };
     const Case cases[] = {
-        {"3D dimensions, not embedded: printed with G12.4, width becomes the diagonal 5",
+        {"3D dimensions, not embedded: printed with G12.4, the soil width is the diagonal 5",
          "1 3 0 0 0 0 0 0 0 0 0 0", "3.0 4.0 1.0",
          {"     * TABLE B *  PILE CAP OPTIONS", "",
           "     LENGTH,YY    ( IN ) =    3.000       ",
@@ -187,7 +189,7 @@ TEST(EchoPileCap, PrintedWhenEmbeddedOrGivenDimensions) {
           not_considered[0], not_considered[1], not_considered[2]},
          0.5},
         {"zero cap, not embedded: no table", "1 3 0 0 0 0 0 0 0 0 0 0", "0.0 0.0 0.0", {}, 0.0},
-        {"dimensions summing to zero: no table, but the width is still the diagonal",
+        {"dimensions summing to zero: no table, but the soil width is still the diagonal",
          "1 3 0 0 0 0 0 0 0 0 0 0", "3.0 -4.0 1.0", {}, 5.0},
     };
     for (const Case& c : cases) {
@@ -198,7 +200,7 @@ TEST(EchoPileCap, PrintedWhenEmbeddedOrGivenDimensions) {
         } else {
             expect_block(*e, c.table);
         }
-        EXPECT_DOUBLE_EQ(e->ctx.cap.width, c.width_after);
+        EXPECT_DOUBLE_EQ(e->ctx.cap_soil_width, c.soil_width);
     }
 }
 
@@ -1176,10 +1178,8 @@ TEST(EchoSoil, TenLayersOverflowTheOneColumnCount) {
 
 // ------------------------------------------------------------------- generated curves
 
-// A row without a curve of its own is printed with 0 and from then on refers to the generated
-// curve of its pile property, as minus the property number.
-TEST(EchoGeneratedCurves, ZeroReferencePrintedAsZeroThenMinusTheProperty) {
-    constexpr std::string_view input = R"(GENERATED AXIAL CURVES
+// Two rows, one of pile property 2 without curves of its own, one of property 1 with its own.
+constexpr std::string_view kGeneratedCurves = R"(GENERATED AXIAL CURVES
 English units
 *** CONTROL ***
 1 3 0 0 0 1 1 0 0 0 0 0
@@ -1229,7 +1229,11 @@ English units
 0.0 0.0
 1.0E5 0.01
 )";
-    auto e = echo_of(input);
+
+// A row without a curve of its own is printed with 0 and from then on refers to the generated
+// curve of its pile property, as minus the property number.
+TEST(EchoGeneratedCurves, ZeroReferencePrintedAsZeroThenMinusTheProperty) {
+    auto e = echo_of(kGeneratedCurves);
     EXPECT_EQ(e->status, status::kOk);
     expect_block(*e, {
         "       GROUP  CONNECTY CONNECTZ  PILE PROP   P-Y CURVE  L-S CURVE  T-R CURVE   ",
@@ -1248,6 +1252,35 @@ English units
     EXPECT_EQ(e->ctx.groups[1].tr_curve, 1);
     // The input row itself still says 0.
     EXPECT_EQ(e->ctx.pile_groups[0].ls_curve, 0);
+}
+
+// The generators' warnings stand in TABLE H after the user curves and before the generated
+// ones, where the curves were generated: here both rows use pile property 2, row 2 (the
+// property's own row) with its head at X = 24 and row 1 at X = 0. The warning names them once,
+// so TABLE I goes from its user curves straight to the generated ones.
+TEST(EchoGeneratedCurves, TheWarningOfHeadsApartStandsBeforeTheGeneratedCurves) {
+    std::string input(kGeneratedCurves);
+    const std::string row2 = "2 2 1 0 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 48.0";
+    input.replace(input.find(row2), row2.size(), "2 2 2 0 0 0\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n24.0 48.0");
+    auto e = echo_of(input);
+    EXPECT_EQ(e->status, status::kOk);
+    // (/,/,5X,'** WARNING **  ','PILE GROUPS',I5,' AND',I5,' OF PILE PROPERTY',I3,
+    // ' HAVE THEIR HEADS AT DIFFERENT X;',/,20X,'THE GENERATED AXIAL CURVES ... PILE GROUP',I5).
+    const std::string warning =
+        "     ** WARNING **  PILE GROUPS    2 AND    1 OF PILE PROPERTY  2 HAVE THEIR HEADS AT DIFFERENT X;";
+    expect_block(*e, {warning, blanks(20) + "THE GENERATED AXIAL CURVES OF THE PROPERTY ARE THOSE OF PILE GROUP    2",
+                      "", "     LOAD-SETTLEMENT CURVES GENERATED INTERNALLY "});
+    auto index_of = [&e](const std::string& line) {
+        return std::find(e->lines.begin(), e->lines.end(), line) - e->lines.begin();
+    };
+    EXPECT_LT(index_of("     USER DEFINED LOAD-SETTLEMENT CURVE"), index_of(warning));
+    EXPECT_EQ(std::count(e->lines.begin(), e->lines.end(), warning), 1);
+    // TABLE I: the last user point row, then at once the generated curves.
+    const long table_i = index_of("     * TABLE I *   TORS. MOM. VS ANGLE ROT. ");
+    const long generated = index_of("     TORQUE-ROTATION CURVES GENERATED INTERNALLY ");
+    EXPECT_LT(table_i, generated);
+    EXPECT_EQ(e->lines[static_cast<std::size_t>(generated - 1)], "");
+    EXPECT_EQ(e->lines[static_cast<std::size_t>(generated - 2)].substr(0, 15), blanks(14) + "2");
 }
 
 }  // namespace

@@ -433,6 +433,166 @@ TEST_F(RunFolder, EveryStopGivesOneReasonOnStandardErrorAndInTheRuntimeFile) {
     }
 }
 
+// `text` with its first `from` replaced by `to`; a `from` that is not there fails the test.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The one pile with its own load-settlement curve and a generated torque-rotation curve in
+// clay of no strength, and a second row of the same property with its head 2 higher.
+std::string torsion_stops_after_heads_apart() {
+    std::string s = one_pile_input({.user_axial = true, .cohesion = "0.0"});
+    s = replaced(s, "CONTROL\n3 3 0 0 0 1 1 0", "CONTROL\n3 3 0 0 0 1 0 0");
+    s = replaced(s, "PILE GROUP ROWS\n1\n2 2 1 -1 1 1\n",
+                 "PILE GROUP ROWS\n2\n2 2 1 -1 1 0\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n2.0 0.0 0.0 0.0 90.0 0.0\n"
+                 "2 2 1 -1 1 0\n");
+    return replaced(s, "TORQUE-ROTATION CURVES\n1\n0 3\n-1000.0 -1.0\n0.0 0.0\n1000.0 1.0\n", "");
+}
+
+// The one pile with its own curves, two rows of it and computed reduction factors; pile
+// property 1, which no row uses, has a cross section of width 0, and the factors measure
+// the spacing in the width of pile property 1.
+std::string reduction_without_a_width() {
+    std::string s = one_pile_input({.user_axial = true});
+    s = replaced(s, "CONTROL\n3 3 0 0 0 1 1 0", "CONTROL\n3 3 0 0 0 1 1 1");
+    s = replaced(s, "PILE GROUP ROWS\n1\n2 2 1 -1 1 1\n",
+                 "PILE GROUP ROWS\n2\n2 2 2 -1 1 1\n0.0 0.0 1.0 1.0 1.0 1.0 1.0\n0.0 3.0 0.0 0.0 90.0 0.0\n"
+                 "2 2 2 -1 1 1\n");
+    s = replaced(s, "PILE PROPERTIES\n1\n", "PILE PROPERTIES\n2\n0 1 20 10.0 1000.0 1\n0.0 10.0 2 0 0\n");
+    s = replaced(s, "CROSS SECTIONS\n1\n", "CROSS SECTIONS\n2\n");
+    return replaced(s, "SOIL LAYERS\n",
+                    "0 0 0\nTHIN\n0.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0\n0.0 1.0 1.0 1.0 0.0 1.0 0.0 0.0 0.0 0.0\n"
+                    "SOIL LAYERS\n");
+}
+
+// A two-dimensional row of 2001 piles with computed reduction factors: more individual piles
+// than the factors are computed for.
+constexpr const char* kRowOfTooManyPiles = R"(TOO MANY PILES
+two-dimensional, computed reduction factors
+CONTROL
+3 2 0 0 0 1 0 1 0 0 0 0
+PILE CAP
+0.0 0.0 0.0
+LOAD CASES
+1 0 0 0
+0 0 0 1 0 30 50
+1.0E-6 1.0E-9 1.0 0.1
+CASE
+0 0 0 0 0 0 0
+0 1 1.0 0
+1
+0.0 100.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
+0
+0
+LOAD COMBINATIONS
+0 0 0 0
+DISTRIBUTED LOAD SETS
+0
+PILE GROUP ROWS
+1
+2 2001 1 0 1
+0.0 3.0 1.0 1.0 1.0
+0.0 0.0 0.0 0.0
+PILE PROPERTIES
+1
+0 1 10 80.0 1000.0 1
+0.0 80.0 1 0 0
+CROSS SECTIONS
+1
+0 0 0
+GENERAL
+1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
+0.0 1.0 1000.0 1000.0 0.0 1.0E6 0.0 0.0 0.0 0.0
+SOIL LAYERS
+0
+LOAD-SETTLEMENT CURVES
+1
+0 3
+-1.0E6 -10.0
+0.0 0.0
+1.0E6 10.0
+)";
+
+// A row of a user curve table: 10 blanks, the point number (I5), 11 blanks, the two values
+// as real fields 12.5 with 9 blanks between them, and the closing blank.
+std::string curve_row(int point, const std::string& a, const std::string& b) {
+    const std::string n = "    " + std::to_string(point);
+    return std::string(10, ' ') + n.substr(n.size() - 5) + std::string(11, ' ') + a + std::string(9, ' ') + b + " ";
+}
+
+// A stop in the derivation of the working tables (a curve generator or the group reduction
+// factors) ends the run inside the input echo: the report ends with the table that was being
+// written and the stage's own message, the runtime file with the same message and the reason,
+// and the analysis never starts (nothing in the status and results files, no closing line).
+TEST_F(RunFolder, AStopInTheDerivationEndsTheReportInsideItsTable) {
+    const std::string table_h = "     * TABLE H *   AXIAL LOAD VS SETTLEMENT ";
+    const std::string table_i = "     * TABLE I *   TORS. MOM. VS ANGLE ROT. ";
+    const std::vector<std::string> heads_apart = {
+        "", "",
+        "     ** WARNING **  PILE GROUPS    1 AND    2 OF PILE PROPERTY  1 HAVE THEIR HEADS AT DIFFERENT X;",
+        std::string(20, ' ') + "THE GENERATED AXIAL CURVES OF THE PROPERTY ARE THOSE OF PILE GROUP    1", "",
+        std::string(29, ' ') + "**** WARNING ****", "     THE VALUE OF COHESION AT TIP OF PILE IS EQUAL TO ZERO, TR CURVE"};
+    const std::vector<std::string> zero_rigidity = {"", "", "       ERROR!!!     EA(AXIAL RIGIDITY) IS ZERO", "", "",
+                                                    "     LOAD-SETTLEMENT CURVE OF PILE PROPERTY  1 NOT GENERATED"};
+    // (12X,'POINT',8X,'TORS.MOMEN,',A3,A1,A2,5X,'ROT. ANGLE,','Rad.') in free units, and the
+    // points (-1000, -1), (0, 0), (1000, 1).
+    const std::vector<std::string> user_torsion = {
+        "            POINT        TORS.MOMEN,  F- L     ROT. ANGLE,Rad.", curve_row(1, "    -1000.00", "    -1.00000"),
+        curve_row(2, "     0.00000", "     0.00000"), curve_row(3, "     1000.00", "     1.00000")};
+    // (12X,'POINT',8X,'AXIAL LOAD,',A3,7X,'SETTLEMENT,',A3); -1e6 as 1PE12.5.
+    const std::vector<std::string> user_settlement = {
+        "            POINT        AXIAL LOAD,  F       SETTLEMENT,  L", curve_row(1, "-1.00000E+06", "    -10.0000"),
+        curve_row(2, "     0.00000", "     0.00000"), curve_row(3, " 1.00000E+06", "     10.0000")};
+    auto with = [](std::vector<std::string> head, const std::vector<std::string>& tail) {
+        head.insert(head.end(), tail.begin(), tail.end());
+        return head;
+    };
+    struct Case {
+        const char* name;
+        std::string input;
+        int status;
+        std::vector<std::string> report_tail;   // the last lines of the report
+        std::vector<std::string> runtime_tail;  // the last lines of the runtime file before the reason
+    };
+    const Case cases[] = {
+        {"load-settlement curve of a pile without area", one_pile_input({.area = "0.0"}), 134,
+         with({table_h}, zero_rigidity), zero_rigidity},
+        {"torque-rotation curve in clay of no strength, after the warning of heads apart",
+         torsion_stops_after_heads_apart(), 35, with({table_i}, heads_apart), heads_apart},
+        {"reduction factors without a width: no TABLE K after TABLE I", reduction_without_a_width(), 151,
+         user_torsion, {}},
+        {"reduction factors of too many piles: no TABLE K after TABLE H", kRowOfTooManyPiles, 152, user_settlement,
+         {}},
+    };
+    write_file_list();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::ofstream(dir_ / "model.dat", std::ios::trunc) << c.input;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run::run_analysis(run::kHandshake), c.status);
+        ::testing::internal::GetCapturedStderr();
+        const std::vector<std::string> report = lines_of(read_file(dir_ / "model.out"));
+        ASSERT_GE(report.size(), c.report_tail.size());
+        EXPECT_EQ(std::vector<std::string>(report.end() - static_cast<long>(c.report_tail.size()), report.end()),
+                  c.report_tail);
+        const std::vector<std::string> runtime = lines_of(read_file(dir_ / "model.run"));
+        ASSERT_GE(runtime.size(), c.runtime_tail.size() + 1);
+        EXPECT_EQ(std::vector<std::string>(runtime.end() - static_cast<long>(c.runtime_tail.size()) - 1,
+                                           runtime.end() - 1),
+                  c.runtime_tail);
+        EXPECT_EQ(runtime.back().rfind("     *** ERROR: ", 0), 0u) << runtime.back();
+        const std::string log = read_file(dir_ / "model.run");
+        EXPECT_EQ(log.find("COMPUTATION IS PROCEEDING"), std::string::npos);
+        EXPECT_EQ(log.find("ANALYSIS COMPLETED"), std::string::npos);
+        EXPECT_EQ(read_file(dir_ / "model.sta"), "");
+        EXPECT_EQ(read_file(dir_ / "model.res"), "");
+        EXPECT_EQ(read_file(dir_ / "model.plt"), "");
+    }
+}
+
 TEST(PathSplit, PosixPathsHaveNoDrive) {
     struct Case {
         const char* path;

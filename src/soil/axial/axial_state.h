@@ -66,14 +66,23 @@ struct GeneratorRun {
     std::array<double, kGeneratorRunPoints> movement{};  // head settlement or head rotation
 };
 
+// Which pile properties received a generated whole-pile curve of one kind: what the input
+// echo prints in the generated part of its table.
+struct GeneratedCurveMarks {
+    bool wanted = false;  // there is soil and some pile group has no curve of its own
+    int count = 0;        // properties with a generated curve
+    std::array<bool, kMaxPileProperties> property{};  // by pile property (p at index p - 1)
+};
+
 struct AxialState {
     // Curves of the property being processed, rebuilt for every generator run.
     TzCurveSet tz;
     TipCurve tip;
     // Latest run of the generators.
     GeneratorRun run;
-    // Which pile properties need a generated curve (scratch of the input echo).
-    std::array<bool, kMaxPileProperties> marked{};
+    // Which pile properties have generated curves of each kind.
+    GeneratedCurveMarks load_settlement_marks;
+    GeneratedCurveMarks torque_rotation_marks;
     // Properties whose rows were checked for heads at different coordinates, so that the
     // load-settlement and the torque-rotation curves warn once between them.
     std::array<bool, kMaxPileProperties> heads_checked{};

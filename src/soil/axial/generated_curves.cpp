@@ -1,6 +1,5 @@
-// The generated whole-pile curves of the input echo: which pile properties need them, the two
-// generator runs of each, their assembly into one curve through the origin, and the generated
-// parts of TABLES H and I with their records in the plot output file.
+// The generated whole-pile curves: which pile properties need them, the two generator runs of
+// each, and their assembly into one curve through the origin. The input echo prints them.
 #include "soil/axial/axial.h"
 
 #include <algorithm>
@@ -12,18 +11,7 @@ namespace terva {
 namespace {
 
 using report::Layout;
-using report::TextFile;
 
-const Layout kLsGenerated("(/,5X,'LOAD-SETTLEMENT CURVES',' GENERATED INTERNALLY ')");
-const Layout kTrGenerated("(/,5X,'TORQUE-ROTATION CURVES',' GENERATED INTERNALLY ')");
-const Layout kCurveTotal("(/,7X,'NUM OF CURVES',I3)");
-const Layout kCurveHeading("(/,8X,'CURVE',I3,10X,'NUM OF POINTS',I3,/)");
-const Layout kLsPointColumns("(12X,'POINT',8X,'AXIAL LOAD,',A3,7X,'SETTLEMENT,',A3)");
-const Layout kTrPointColumns("(12X,'POINT',8X,'TORS.MOMEN,',A3,A1,A2,5X,'ROT. ANGLE,','Rad.')");
-const Layout kLsPlotHeading("(5X,'* LOAD-SETTLEMENT CURVES *')");
-const Layout kTrPlotHeading("(5X,'* TORQUE-ROTATION CURVES *')");
-const Layout kPlotCount("(5X,I5)");
-const Layout kPlotCurve("(5X,3I5)");
 const Layout kHeadsApart(
     "(/,/,5X,'** WARNING **  ','PILE GROUPS',I5,' AND',I5,' OF PILE PROPERTY',I3,"
     "' HAVE THEIR HEADS AT DIFFERENT X;',"
@@ -35,8 +23,6 @@ using Generator = void (*)(AnalysisContext&, int, AxialDirection, int&);
 struct CurveKind {
     Generator generate;
     bool load_settlement;
-    const Layout* report_heading;
-    const Layout* plot_heading;
 };
 
 int& reference_of(PileGroup& group, bool load_settlement) {
@@ -61,16 +47,6 @@ void assemble(const GeneratorRun& uplift, const GeneratorRun& compression, std::
     point_count = n + 1 + compression.point_count;
 }
 
-void write_point(TextFile& out, int number, int width, int digits, double a, double b) {
-    report::write_blanks(out, 10);
-    report::write_int_field(out, 5, number);
-    report::write_blanks(out, 11);
-    report::write_real_field(out, width, digits, a);
-    report::write_blanks(out, 9);
-    report::write_real_field(out, width, digits, b);
-    report::end_report_line(out);
-}
-
 // A generated curve holds for one head coordinate: rows of the property whose heads lie
 // elsewhere get a curve built for another depth in the soil. Said once per property, naming
 // the row whose head is used and the first row whose head differs from it.
@@ -90,27 +66,25 @@ void check_pile_heads(AnalysisContext& ctx, int property) {
     }
 }
 
-void generate_and_write(AnalysisContext& ctx, const CurveKind& kind, int& status) {
+void generate(AnalysisContext& ctx, const CurveKind& kind, GeneratedCurveMarks& marks, int& status) {
+    marks = GeneratedCurveMarks{};
     if (ctx.soil_layers.empty()) return;
-    bool wanted = false;
-    for (PileGroup& group : ctx.groups) wanted = wanted || reference_of(group, kind.load_settlement) == 0;
-    if (!wanted) return;
+    for (PileGroup& group : ctx.groups) marks.wanted = marks.wanted || reference_of(group, kind.load_settlement) == 0;
+    if (!marks.wanted) return;
 
     // A group without a curve of its own refers to the generated curve of its property.
     AxialState& axial = ctx.axial;
-    axial.marked.fill(false);
     const int properties = std::min(static_cast<int>(ctx.pile_properties.size()), kMaxPileProperties);
     for (PileGroup& group : ctx.groups) {
         int& reference = reference_of(group, kind.load_settlement);
         if (reference != 0) continue;
         reference = -group.property;
-        if (group.property >= 1 && group.property <= properties) axial.marked[group.property - 1] = true;
+        if (group.property >= 1 && group.property <= properties) marks.property[group.property - 1] = true;
     }
 
-    int generated = 0;
     for (int p = 1; p <= properties; ++p) {
-        if (!axial.marked[p - 1]) continue;
-        ++generated;
+        if (!marks.property[p - 1]) continue;
+        ++marks.count;
         check_pile_heads(ctx, p);
         kind.generate(ctx, p, AxialDirection::uplift, status);
         if (status != status::kOk) return;
@@ -125,55 +99,17 @@ void generate_and_write(AnalysisContext& ctx, const CurveKind& kind, int& status
             assemble(uplift, axial.run, curve.torque, curve.rotation, curve.point_count);
         }
     }
-
-    TextFile& out = ctx.files.report;
-    TextFile& plot = ctx.files.plot;
-    const report::UnitLabels& u = ctx.units;
-    write(out, *kind.report_heading);
-    write(out, kCurveTotal, generated);
-    write(plot, *kind.plot_heading);
-    write(plot, kPlotCount, generated);
-    int sequence = 0;
-    for (int p = 1; p <= properties; ++p) {
-        if (!axial.marked[p - 1]) continue;
-        ++sequence;
-        int count = 0;
-        const double* force = nullptr;
-        const double* movement = nullptr;
-        if (kind.load_settlement) {
-            const GeneratedLoadSettlement& curve = axial.load_settlement[p - 1];
-            count = curve.point_count;
-            force = curve.load.data();
-            movement = curve.settlement.data();
-        } else {
-            const GeneratedTorqueRotation& curve = axial.torque_rotation[p - 1];
-            count = curve.point_count;
-            force = curve.torque.data();
-            movement = curve.rotation.data();
-        }
-        write(out, kCurveHeading, p, count);
-        if (kind.load_settlement) {
-            write(out, kLsPointColumns, u.force_label, u.length_label);
-        } else {
-            write(out, kTrPointColumns, u.force_label, u.dash, u.length_short);
-        }
-        for (int j = 0; j < count; ++j) write_point(out, j + 1, 12, 5, force[j], movement[j]);
-        write(plot, kPlotCurve, sequence, p, count);
-        for (int j = 0; j < count; ++j) write_point(plot, j + 1, 15, 8, force[j], movement[j]);
-    }
 }
 
 }  // namespace
 
-void write_generated_load_settlement(AnalysisContext& ctx, int& status) {
-    const CurveKind kind{generate_load_settlement, true, &kLsGenerated, &kLsPlotHeading};
-    generate_and_write(ctx, kind, status);
+void generate_load_settlement_curves(AnalysisContext& ctx, int& status) {
+    generate(ctx, CurveKind{generate_load_settlement, true}, ctx.axial.load_settlement_marks, status);
 }
 
-void write_generated_torque_rotation(AnalysisContext& ctx, int& status) {
+void generate_torque_rotation_curves(AnalysisContext& ctx, int& status) {
     if (ctx.control.analysis_type != 3) return;
-    const CurveKind kind{generate_torque_rotation, false, &kTrGenerated, &kTrPlotHeading};
-    generate_and_write(ctx, kind, status);
+    generate(ctx, CurveKind{generate_torque_rotation, false}, ctx.axial.torque_rotation_marks, status);
 }
 
 }  // namespace terva

@@ -87,7 +87,7 @@ Site make_site(const AnalysisContext& ctx, const Frame& f, int layer, int node, 
                                : nodes.h;
     s.z_raw = s.x - f.ground - f.x_head;
     s.z = s.z_raw < ctx.constants.small ? 0.0 : s.z_raw;
-    s.b = cap ? ctx.cap.width : section_width_at(ctx, f.property, s.x - f.x_head);
+    s.b = cap ? ctx.cap_soil_width : section_width_at(ctx, f.property, s.x - f.x_head);
     s.top = soil.top;
     s.bottom = soil.bottom;
     return s;

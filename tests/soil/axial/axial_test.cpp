@@ -1,6 +1,7 @@
 // Axial and torsional soil curves: profile lookups, default side friction and tip capacity,
 // t-z and Q-w shapes, the load-settlement and torque-rotation generators against hand
-// integrations, their assembly by the input echo, the axial curve file and the stops.
+// integrations, their assembly into whole-pile curves and their tables in the input echo, the
+// axial curve file and the stops.
 #include <cmath>
 #include <memory>
 #include <sstream>
@@ -123,11 +124,18 @@ public:
         ctx_->pile_groups.push_back(row);
     }
 
-    // The working tables that the input echo derives before the axial curves.
+    // The working tables that are derived before the axial curves.
     void derive() {
         build_pile_groups(*ctx_);
         build_section_properties(*ctx_);
         build_soil_profile(*ctx_);
+    }
+
+    // The input echo of the model: its report from TABLE H on.
+    std::string echo_from_table_h() {
+        write_input_echo(*ctx_);
+        const std::size_t at = report.find("\n\n\n     * TABLE H *");
+        return at == std::string::npos ? "" : report.substr(at);
     }
 
     std::string report, runtime, plot, axial;
@@ -479,7 +487,7 @@ TEST(LoadSettlement, UniformFrictionMatchesTheHandIntegration) {
         if (c.split > 0.0) m.split(1, c.split, c.d2, c.area2);
         m.derive();
         int status = 0;
-        write_generated_load_settlement(m.ctx(), status);
+        generate_load_settlement_curves(m.ctx(), status);
         ASSERT_EQ(status, 0);
         const GeneratedLoadSettlement& curve = m.ctx().axial.load_settlement[0];
         ASSERT_EQ(curve.point_count, 19);
@@ -520,7 +528,7 @@ TEST(LoadSettlement, SegmentsFollowTheFirstProperty) {
     m.group(m.pile(1, 480.0, 7, 4e6, 12.0, 113.1), 0.0);
     m.derive();
     int status = 0;
-    write_generated_load_settlement(m.ctx(), status);
+    generate_load_settlement_curves(m.ctx(), status);
     ASSERT_EQ(status, 0);
     const GeneratedLoadSettlement& first = m.ctx().axial.load_settlement[0];
     const GeneratedLoadSettlement& second = m.ctx().axial.load_settlement[1];
@@ -545,7 +553,7 @@ TEST(TorqueRotation, UniformFrictionMatchesTheHandIntegration) {
     m.group(m.pile(1, length, 40, 4e6, d, 100.0, gj), 0.0);
     m.derive();
     int status = 0;
-    write_generated_torque_rotation(m.ctx(), status);
+    generate_torque_rotation_curves(m.ctx(), status);
     ASSERT_EQ(status, 0);
     const GeneratedTorqueRotation& curve = m.ctx().axial.torque_rotation[0];
     ASSERT_EQ(curve.point_count, 19);
@@ -561,7 +569,7 @@ TEST(TorqueRotation, UniformFrictionMatchesTheHandIntegration) {
     }
 }
 
-// ------------------------------------------------------------------ assembly by the input echo
+// ------------------------------------------------------------------ whole-pile curves and their tables
 
 // A layered profile with default friction (sand over clay over sand): the curves are not
 // trivial and depend on where the pile sits in the profile.
@@ -583,14 +591,14 @@ void layered_model(Model& m) {
     m.group(p3, 12.0);
 }
 
-// Derives the working tables and generates both kinds of curve, as the input echo does;
-// false when a generator stops.
+// Derives the working tables and generates both kinds of curve, as the derivation of a run
+// does; false when a generator stops.
 [[nodiscard]] bool derive_and_generate(Model& m) {
     m.derive();
     int status = 0;
-    write_generated_load_settlement(m.ctx(), status);
+    generate_load_settlement_curves(m.ctx(), status);
     if (status != 0) return false;
-    write_generated_torque_rotation(m.ctx(), status);
+    generate_torque_rotation_curves(m.ctx(), status);
     return status == 0;
 }
 
@@ -634,11 +642,8 @@ TEST(GeneratedCurves, NineteenPointsThroughTheOriginInAscendingOrder) {
 TEST(GeneratedCurves, TablesHAndIInTheReportAndThePlotFile) {
     Model m(1);
     layered_model(m);
-    m.derive();
-    int status = 0;
-    write_generated_load_settlement(m.ctx(), status);
-    ASSERT_EQ(status, 0);
-    const std::vector<std::string> report = lines_of(m.report);
+    ASSERT_TRUE(derive_and_generate(m));
+    const std::vector<std::string> report = lines_of(m.echo_from_table_h());
     // (/,5X,'LOAD-SETTLEMENT CURVES',' GENERATED INTERNALLY '), (/,7X,'NUM OF CURVES',I3),
     // (/,8X,'CURVE',I3,10X,'NUM OF POINTS',I3,/),
     // (12X,'POINT',8X,'AXIAL LOAD,',A3,7X,'SETTLEMENT,',A3), then 19 rows.
@@ -652,35 +657,37 @@ TEST(GeneratedCurves, TablesHAndIInTheReportAndThePlotFile) {
         "",
         "            POINT        AXIAL LOAD,LBS       SETTLEMENT, IN",
     };
-    ASSERT_GE(report.size(), head.size() + 19 + 4);
-    for (std::size_t i = 0; i < head.size(); ++i) EXPECT_EQ(report[i], head[i]) << "line " << i + 1;
+    // TABLE H: its heading, then (no user curves) the generated ones.
+    const std::size_t h = 4;
+    ASSERT_GE(report.size(), h + head.size() + 19 + 4);
+    EXPECT_EQ(report[h - 1], "     * TABLE H *   AXIAL LOAD VS SETTLEMENT ");
+    for (std::size_t i = 0; i < head.size(); ++i) EXPECT_EQ(report[h + i], head[i]) << "line " << i + 1;
     // Row 10, the origin: 10 blanks, I5, 11 blanks, two F12.5 zeros with 9 blanks between them,
     // and the trailing blank of every row.
-    EXPECT_EQ(report[head.size() + 9], blanks(10) + "   10" + blanks(11) + "     0.00000" + blanks(9) + "     0.00000 ");
-    const std::size_t second = head.size() + 19;
+    EXPECT_EQ(report[h + head.size() + 9], blanks(10) + "   10" + blanks(11) + "     0.00000" + blanks(9) + "     0.00000 ");
+    const std::size_t second = h + head.size() + 19;
     EXPECT_EQ(report[second], "");
     EXPECT_EQ(report[second + 1], "        CURVE  3          NUM OF POINTS 19");
 
     // Plot file: (5X,'* LOAD-SETTLEMENT CURVES *'), (5X,I5), per curve (5X,3I5) with the
-    // sequence number, the property and the point count, then rows with F15.8 values.
+    // sequence number, the property and the point count, then rows with F15.8 values; then the
+    // torque-rotation curves in the same form.
     const std::vector<std::string> plot = lines_of(m.plot);
-    ASSERT_EQ(plot.size(), 3u + 19u + 1u + 19u);
+    const std::size_t ls_lines = 2 + 2 * (1 + 19);
+    ASSERT_EQ(plot.size(), 2 * ls_lines);
     EXPECT_EQ(plot[0], "     * LOAD-SETTLEMENT CURVES *");
     EXPECT_EQ(plot[1], blanks(5) + "    2");
     EXPECT_EQ(plot[2], blanks(5) + "    1    1   19");
     EXPECT_EQ(plot[2 + 10], blanks(10) + "   10" + blanks(11) + "     0.00000000" + blanks(9) + "     0.00000000 ");
     EXPECT_EQ(plot[22], blanks(5) + "    2    3   19");
+    EXPECT_EQ(plot[ls_lines], "     * TORQUE-ROTATION CURVES *");
 
     // TABLE I's generated part: the torque heading with the moment unit.
-    m.report.clear();
-    m.plot.clear();
-    write_generated_torque_rotation(m.ctx(), status);
-    ASSERT_EQ(status, 0);
-    const std::vector<std::string> torsion = lines_of(m.report);
-    ASSERT_GE(torsion.size(), 8u);
-    EXPECT_EQ(torsion[1], "     TORQUE-ROTATION CURVES GENERATED INTERNALLY ");
-    EXPECT_EQ(torsion[7], "            POINT        TORS.MOMEN,LBS-IN     ROT. ANGLE,Rad.");
-    EXPECT_EQ(lines_of(m.plot).at(0), "     * TORQUE-ROTATION CURVES *");
+    std::size_t i = second + 2 + 19;
+    while (i < report.size() && report[i] != "     * TABLE I *   TORS. MOM. VS ANGLE ROT. ") ++i;
+    ASSERT_LT(i + 9, report.size());
+    EXPECT_EQ(report[i + 2], "     TORQUE-ROTATION CURVES GENERATED INTERNALLY ");
+    EXPECT_EQ(report[i + 8], "            POINT        TORS.MOMEN,LBS-IN     ROT. ANGLE,Rad.");
 }
 
 TEST(GeneratedCurves, NothingWithoutSoilOrWithoutAGroupThatNeedsOne) {
@@ -689,10 +696,12 @@ TEST(GeneratedCurves, NothingWithoutSoilOrWithoutAGroupThatNeedsOne) {
         m.group(m.pile(1, 480.0, 40, 4e6, 12.0, 100.0), 0.0);
         m.derive();
         int status = 0;
-        write_generated_load_settlement(m.ctx(), status);
+        generate_load_settlement_curves(m.ctx(), status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(m.ctx().groups[0].ls_curve, 0);
-        EXPECT_EQ(m.report, "");
+        EXPECT_FALSE(m.ctx().axial.load_settlement_marks.wanted);
+        EXPECT_EQ(m.echo_from_table_h().find("GENERATED INTERNALLY"), std::string::npos);
+        EXPECT_EQ(m.plot, "");
     }
     {
         Model m(1, 2);  // two-dimensional: no torque-rotation curves
@@ -700,9 +709,10 @@ TEST(GeneratedCurves, NothingWithoutSoilOrWithoutAGroupThatNeedsOne) {
         m.group(m.pile(1, 480.0, 40, 4e6, 12.0, 100.0), 0.0);
         m.derive();
         int status = 0;
-        write_generated_torque_rotation(m.ctx(), status);
+        generate_torque_rotation_curves(m.ctx(), status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(m.report, "");
+        EXPECT_FALSE(m.ctx().axial.torque_rotation_marks.wanted);
         EXPECT_EQ(m.ctx().axial.torque_rotation[0].point_count, 0);
     }
 }
@@ -750,6 +760,7 @@ TEST(GeneratedCurves, APropertyWhoseRowUsesAnotherTakesTheHeadOfItsFirstRow) {
     }
     EXPECT_EQ(other_rows.axial, own_rows.axial);
     EXPECT_EQ(other_rows.report, own_rows.report);
+    EXPECT_EQ(other_rows.echo_from_table_h(), own_rows.echo_from_table_h());
     EXPECT_EQ(other_rows.runtime, "");
 }
 
@@ -893,9 +904,9 @@ TEST(TipChecks, ZeroStrainOrCapacityAtAClayTipStops) {
         m.derive();
         int status = 0;
         if (c.torsion) {
-            write_generated_torque_rotation(m.ctx(), status);
+            generate_torque_rotation_curves(m.ctx(), status);
         } else {
-            write_generated_load_settlement(m.ctx(), status);
+            generate_load_settlement_curves(m.ctx(), status);
         }
         EXPECT_EQ(status, c.status);
         // The warning alone: the generated table is not printed and no curve is stored.
@@ -972,7 +983,7 @@ TEST(GeneratorStops, FreeUnitsStopWhereADrilledShaftDefaultNeedsAConversion) {
         m.group(m.pile(2, 480.0, 40, 4e6, 36.0, 1000.0), 0.0);
         m.derive();
         int status = 0;
-        write_generated_load_settlement(m.ctx(), status);
+        generate_load_settlement_curves(m.ctx(), status);
         EXPECT_EQ(status, c.status);
         if (c.status != status::kOk) {
             EXPECT_EQ(m.report, c.text);
@@ -1011,9 +1022,9 @@ TEST(GeneratorStops, ASegmentThatNeverSettlesStopsAtTheBound) {
         m.derive();
         int status = 0;
         if (c.torsion) {
-            write_generated_torque_rotation(m.ctx(), status);
+            generate_torque_rotation_curves(m.ctx(), status);
         } else {
-            write_generated_load_settlement(m.ctx(), status);
+            generate_load_settlement_curves(m.ctx(), status);
         }
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(m.report, c.text);

@@ -103,7 +103,7 @@ TEST(SoftClay, BelowTheSmallDeflectionTheResistanceLiesOnTheInitialLine) {
     auto pile = soft_clay_pile(1);
     AnalysisContext& ctx = pile->ctx;
     ctx.control.cap_embedded = 1;
-    ctx.cap.width = 0.5;
+    ctx.cap_soil_width = 0.5;
     ctx.py.small_deflection = 1e-4;
     const double pu = 0.5 * 20.0 * 3.0, y50 = 2.5 * 0.01 * 0.5, y = 5e-5;
     const double es0 = (0.5 * pu / y50) * std::pow(y50 / 1e-4, 2.0 / 3.0);
@@ -227,7 +227,7 @@ TEST(StiffClayBelowWater, BelowTheSmallDeflectionTheResistanceIsKzY) {
     AnalysisContext& ctx = pile->ctx;
     ctx.py.loading_type = 0;
     ctx.control.cap_embedded = 1;
-    ctx.cap.width = 0.6;
+    ctx.cap_soil_width = 0.6;
     ctx.py.small_deflection = 1e-4;
     const double kz = 1e6 * 1.0, y = 5e-5;
     ASSERT_EQ(pile->evaluate(y), 0);

@@ -74,7 +74,7 @@ TEST(PyFramework, EmbeddedCapGetsTheResistanceOfTheCapWidth) {
     setup.ground = -1.0;  // the ground surface lies 1 m above the head: the cap is embedded
     auto pile = soft_clay(setup);
     pile->ctx.control.cap_embedded = 1;
-    pile->ctx.cap.width = 3.0;
+    pile->ctx.cap_soil_width = 3.0;
     pile->ctx.cap.thickness = 1.0;
     const double y = 0.075;
     // The head lies 1 m below the ground surface: the cap pass reads the curve there with the

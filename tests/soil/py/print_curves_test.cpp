@@ -102,7 +102,7 @@ TEST(PrintedPyCurves, OnlyTheFirstCurveAtCapLevelAndItIsUnscaled) {
                                        PileSetup{1.0, 10.0, 20});
     AnalysisContext& ctx = pile->ctx;
     ctx.control.cap_embedded = 1;
-    ctx.cap.width = 3.0;
+    ctx.cap_soil_width = 3.0;
     ctx.cap.thickness = 1.0;
     ctx.p_multiplier[0] = 0.5;
     ctx.py_print_requests = {request(1, 0.5), request(1, 0.8), request(1, 3.0)};
