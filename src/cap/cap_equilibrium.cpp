@@ -36,6 +36,8 @@ constexpr double kStepReduction = 0.5;
 constexpr double kGiveUpLevel = sp(1.1f);
 constexpr double kFullLoad = 1.0;
 constexpr double kPercent = 100.0;
+// The translations (0 .. 2) and the rotations (3 .. 5) of the cap form the two norms.
+constexpr numeric::NormParts<6> kCapNormParts = {0, 0, 0, 1, 1, 1};
 
 // Fault codes of the last global iteration (ctx.lateral.controls.iteration_fault).
 constexpr int kPileNotConverged = 1;
@@ -203,12 +205,8 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
             }
 
             // Errors relative to the displacement gained in this step.
-            double du_t = 0.0;
-            double du_r = 0.0;
-            double u_t = 0.0;
-            double u_r = 0.0;
-            dof_norms(correction, du_t, du_r);
-            dof_norms(step_disp, u_t, u_r);
+            const auto [du_t, du_r] = numeric::dof_norms(correction, kCapNormParts);
+            const auto [u_t, u_r] = numeric::dof_norms(step_disp, kCapNormParts);
             const double err_dsp = u_t != 0.0 ? du_t / u_t : du_t;
             const double err_rot = u_r != 0.0 ? du_r / u_r : du_r;
             report::write(log, kIterationLine, cs.global_iterations, err_dsp, err_rot);
