@@ -7,8 +7,6 @@
 // A pile group is one row of the pile arrangement; group numbers are 1-based as in the input.
 #pragma once
 
-#include <span>
-
 #include "cap/group_reduction.h"
 #include "model/context.h"
 
@@ -63,16 +61,8 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status);
 
 // ------------------------------------------------------------------ linear algebra
 
-// C (6 x n) := A (6 x 6) x B (6 x n), all stored by columns. C shares no storage with A or B.
-void matrix_product(std::span<double> c, std::span<const double> a, std::span<const double> b, int n);
-
-// Inverts the n x n matrix `a` (stored by columns with leading dimension m) in place by
-// Gauss-Jordan elimination with full pivoting. False when the matrix is singular (it is then
-// left partly transformed) or n exceeds kMaxInvertOrder.
-[[nodiscard]] bool gauss_jordan_invert(std::span<double> a, int n, int m);
-
-// Euclidean norms of the translational (0 .. 2) and the rotational (3 .. 5) part of `v`.
-void dof_norms(const Vector6& v, double& translational, double& rotational);
+using numeric::gauss_jordan_invert;
+using numeric::matrix_product;
 
 // ------------------------------------------------------------------ result tables
 

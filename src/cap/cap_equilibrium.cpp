@@ -1,13 +1,11 @@
 // Equilibrium of the rigid pile cap: Newton iteration on the six cap displacements with a
 // numerically formed tangent stiffness, under a load applied in increments.
 //
-// The load is applied in steps of `load_increment_factor` of the full load. Each step is
-// iterated from the displacement of the last converged step until the Newton correction is
-// small against the displacement gained in the step. A step that fails (no convergence within
-// the iteration limit, a pile that does not converge, a singular stiffness) is retried with
-// half the increment until the increment falls below its minimum; the run then gives up and
-// reports the last converged level, if any. It gives up the same way when the number of load
-// steps reaches its bound.
+// The load stepping and the Newton iteration are those of the numeric layer's load-stepping
+// loop; the cap supplies the out-of-balance force and the tangent from the pile groups (and
+// the soil in front of an embedded cap), the solve of the tangent system, the convergence
+// floors and the lines of the iteration log. On completion it writes the status record and,
+// when a load level was carried, Table L and the final evaluation of the piles.
 #include "cap/cap.h"
 
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "model/limits.h"
 #include "model/model.h"
 #include "model/status.h"
+#include "numeric/load_stepping.h"
 #include "report/progress.h"
 #include "report/report.h"
 
@@ -30,12 +29,11 @@ using report::Layout;
 constexpr double kDisplacementFloor = sp(1.0e-12f);
 constexpr double kLateDisplacementFloor = sp(1.0e-8f);
 constexpr int kLateIterations = 40;
-// Factor on the load increment of a failed step.
-constexpr double kStepReduction = 0.5;
-// Load level that ends the step loop after giving up; the loop runs up to the full load.
-constexpr double kGiveUpLevel = sp(1.1f);
+// The step loop runs up to the full load.
 constexpr double kFullLoad = 1.0;
 constexpr double kPercent = 100.0;
+// The translations (0 .. 2) and the rotations (3 .. 5) of the cap form the two norms.
+constexpr numeric::NormParts<6> kCapNormParts = {0, 0, 0, 1, 1, 1};
 
 // Fault codes of the last global iteration (ctx.lateral.controls.iteration_fault).
 constexpr int kPileNotConverged = 1;
@@ -68,8 +66,6 @@ const Layout kFlexibleUnavailable(
     "(/,29X,'**** WARNING ****',/,5X,'THE ANALYSIS OF A FLEXIBLE PILE CAP IS NOT AVAILABLE',"
     "/,5X,'IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED')");
 
-enum class StepEnd { converged, failed };
-
 void log_lines_done(AnalysisContext& ctx) { report::flush(ctx.files.runtime); }
 
 void write_progress(AnalysisContext& ctx, int step, double tcur) {
@@ -83,10 +79,106 @@ void write_progress(AnalysisContext& ctx, int step, double tcur) {
     }
 }
 
-[[nodiscard]] bool part_converged(double error, double correction, double gained, int iteration, double tolerance) {
-    if (error <= tolerance || correction <= kDisplacementFloor || gained <= kDisplacementFloor) return true;
-    return iteration > kLateIterations && (correction <= kLateDisplacementFloor || gained <= kLateDisplacementFloor);
-}
+// The rigid cap as a problem of the load-stepping loop. The displacement that the loop
+// iterates on is ctx.cap_state.cap_disp, which the reaction and stiffness assemblies read.
+class CapProblem {
+public:
+    CapProblem(AnalysisContext& ctx, int& status, const Vector6& base_load)
+        : ctx_(ctx), status_(status), base_load_(base_load) {}
+
+    void step_started(int step, double level, double increment) {
+        ctx_.cap_state.reached_level = level;
+        report::write(ctx_.files.runtime, kStepLine, step, level, increment);
+        log_lines_done(ctx_);
+    }
+
+    void progress(int step, double level, int iteration) {
+        ctx_.cap_state.global_iterations = iteration;
+        write_progress(ctx_, step, level);
+    }
+
+    // A new global iteration: no pile fault yet, and the group reduction factors follow the
+    // direction of the cap displacement.
+    bool prepare(const Vector6& disp) {
+        ctx_.lateral.controls.iteration_fault = 0;
+        update_reduction_factors(ctx_, disp, status_);
+        return status_ == status::kOk;
+    }
+
+    // The out-of-balance force and the cap stiffness at the current cap displacement under
+    // the load at `level`.
+    numeric::Evaluation evaluate(double level, const Vector6& /*disp*/) {
+        using numeric::Evaluation;
+        CapState& cs = ctx_.cap_state;
+        const PileRunControls& pile = ctx_.lateral.controls;
+        assemble_cap_reaction(ctx_, cs.cap_reaction, status_);
+        if (status_ != status::kOk) return Evaluation::stop;
+        if (pile.iteration_fault == kPileNotConverged) return Evaluation::step_failed;
+        // A pile failed in pull-out, bearing or torsion (its warning is written): the run
+        // ends here, without results.
+        if (cs.assembly_axial_failure == 1) return Evaluation::stop;
+        for (int i = 0; i < 6; ++i) ctx_.cap_load[i] = level * base_load_[i];
+
+        assemble_cap_stiffness(ctx_, status_);
+        if (status_ != status::kOk) return Evaluation::stop;
+        if (ctx_.control.cap_embedded == 1) {
+            passive_cap_force(ctx_, cs.passive_force, status_);
+            if (status_ != status::kOk) return Evaluation::stop;
+            for (int i = 0; i < 6; ++i) cs.cap_reaction[i] += cs.passive_force[i];
+            passive_cap_stiffness(ctx_, cs.passive_stiffness, status_);
+            if (status_ != status::kOk) return Evaluation::stop;
+            for (int i = 0; i < 36; ++i) cs.cap_stiffness[i] += cs.passive_stiffness[i];
+        }
+        // Out-of-balance force: the load and the pile forces on the cap should cancel.
+        for (int i = 0; i < 6; ++i) residual_[i] = -ctx_.cap_load[i] - cs.cap_reaction[i];
+        if (pile.iteration_fault == kPileNotConverged) return Evaluation::step_failed;
+        return Evaluation::ok;
+    }
+
+    // The Newton correction: the cap stiffness is inverted in place.
+    bool solve(Vector6& correction) {
+        CapState& cs = ctx_.cap_state;
+        if (!gauss_jordan_invert(cs.cap_stiffness)) return false;
+        matrix_product(correction, cs.cap_stiffness, residual_, 1);
+        return true;
+    }
+
+    void singular() {
+        report::write(ctx_.files.report, kSingular);
+        report::write(ctx_.files.runtime, kSingular);
+        log_lines_done(ctx_);
+        ctx_.lateral.controls.iteration_fault = kSingularStiffness;
+    }
+
+    void iteration_done(int iteration, const numeric::IterationErrors& e) {
+        report::TextFile& log = ctx_.files.runtime;
+        report::write(log, kIterationLine, iteration, e[0].error, e[1].error);
+        log_lines_done(ctx_);
+        report::write(log, kTranslationErrors, e[0].error, e[0].correction, e[0].gained);
+        report::write(log, kRotationErrors, e[1].error, e[1].correction, e[1].gained);
+    }
+
+    void gave_up() {
+        const int limit = ctx_.run.max_foundation_iterations;
+        report::write(ctx_.files.report, kGiveUp, limit);
+        report::write(ctx_.files.runtime, kGiveUp, limit);
+        log_lines_done(ctx_);
+    }
+
+    // An increment too small to reach the full load in a bounded number of steps: the run
+    // ends at the last converged level, as after giving up.
+    void step_bound_reached(int max_steps) {
+        report::write(ctx_.files.report, kStepBound, max_steps);
+        report::write(ctx_.files.runtime, kStepBound, max_steps);
+        log_lines_done(ctx_);
+    }
+
+private:
+    AnalysisContext& ctx_;
+    int& status_;
+    const Vector6& base_load_;  // the full load of the run
+    Vector6 residual_{};
+};
 
 // The final evaluation of the piles at the converged displacement, with the pile tables
 // written by every pile, and the pile-top summary read back from the individual-pile file.
@@ -126,133 +218,36 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
     const Vector6 base_load = ctx.cap_load;
     pile.iteration_fault = 0;
     cs.cap_disp.fill(0.0);
-    Vector6 committed_disp{};
-    Vector6 step_disp{};
-    Vector6 correction{};
-    Vector6 residual{};
-    double tcur = run.load_increment_factor;
-    double dtcur = run.load_increment_factor;
-    int step = 0;
     report::write(log, kGlobalIterations);
     log_lines_done(ctx);
 
-    while (tcur <= kFullLoad) {
-        // An increment too small to reach the full load in a bounded number of steps: the
-        // run ends at the last converged level, as after giving up.
-        if (step == kMaxLoadSteps) {
-            report::write(ctx.files.report, kStepBound, kMaxLoadSteps);
-            report::write(log, kStepBound, kMaxLoadSteps);
-            log_lines_done(ctx);
-            break;
-        }
-        ++step;
-        cs.reached_level = tcur;
-        report::write(log, kStepLine, step, tcur, dtcur);
-        log_lines_done(ctx);
-        correction.fill(0.0);
-        step_disp.fill(0.0);
-        cs.global_iterations = 0;
-
-        StepEnd end = StepEnd::failed;
-        for (;;) {
-            ++cs.global_iterations;
-            pile.iteration_fault = 0;
-            write_progress(ctx, step, tcur);
-            update_reduction_factors(ctx, cs.cap_disp, status);
-            if (status != status::kOk) return;
-
-            assemble_cap_reaction(ctx, cs.cap_reaction, status);
-            if (status != status::kOk) return;
-            if (pile.iteration_fault == kPileNotConverged) break;
-            if (cs.assembly_axial_failure == 1) {
-                // A pile failed in pull-out, bearing or torsion (its warning is written):
-                // the run ends here, without results.
-                report::write(ctx.files.status, kPileFailure);
-                cs.outcome = RunOutcome::pile_failure;
-                cs.load_steps = step;
-                pile.print_pass = 0;
-                return;
-            }
-            for (int i = 0; i < 6; ++i) ctx.cap_load[i] = cs.reached_level * base_load[i];
-
-            assemble_cap_stiffness(ctx, status);
-            if (status != status::kOk) return;
-            if (ctx.control.cap_embedded == 1) {
-                passive_cap_force(ctx, cs.passive_force, status);
-                if (status != status::kOk) return;
-                for (int i = 0; i < 6; ++i) cs.cap_reaction[i] += cs.passive_force[i];
-                passive_cap_stiffness(ctx, cs.passive_stiffness, status);
-                if (status != status::kOk) return;
-                for (int i = 0; i < 36; ++i) cs.cap_stiffness[i] += cs.passive_stiffness[i];
-            }
-            // Out-of-balance force: the load and the pile forces on the cap should cancel.
-            for (int i = 0; i < 6; ++i) residual[i] = -ctx.cap_load[i] - cs.cap_reaction[i];
-            if (pile.iteration_fault == kPileNotConverged) break;
-
-            if (!gauss_jordan_invert(cs.cap_stiffness, 6, 6)) {
-                report::write(ctx.files.report, kSingular);
-                report::write(log, kSingular);
-                log_lines_done(ctx);
-                pile.iteration_fault = kSingularStiffness;
-                break;
-            }
-            matrix_product(correction, cs.cap_stiffness, residual, 1);
-            for (int i = 0; i < 6; ++i) {
-                cs.cap_disp[i] += correction[i];
-                step_disp[i] += correction[i];
-            }
-
-            // Errors relative to the displacement gained in this step.
-            double du_t = 0.0;
-            double du_r = 0.0;
-            double u_t = 0.0;
-            double u_r = 0.0;
-            dof_norms(correction, du_t, du_r);
-            dof_norms(step_disp, u_t, u_r);
-            const double err_dsp = u_t != 0.0 ? du_t / u_t : du_t;
-            const double err_rot = u_r != 0.0 ? du_r / u_r : du_r;
-            report::write(log, kIterationLine, cs.global_iterations, err_dsp, err_rot);
-            log_lines_done(ctx);
-            report::write(log, kTranslationErrors, err_dsp, du_t, u_t);
-            report::write(log, kRotationErrors, err_rot, du_r, u_r);
-
-            // The first iteration of a step is never accepted.
-            if (cs.global_iterations == 1) continue;
-            const double tolerance = run.foundation_tolerance;
-            const bool translation = part_converged(err_dsp, du_t, u_t, cs.global_iterations, tolerance);
-            const bool rotation = part_converged(err_rot, du_r, u_r, cs.global_iterations, tolerance);
-            if (translation && rotation) {
-                end = StepEnd::converged;
-                break;
-            }
-            if (cs.global_iterations > run.max_foundation_iterations) break;
-        }
-
-        if (end == StepEnd::converged) {
-            for (int i = 0; i < 6; ++i) committed_disp[i] += step_disp[i];
-            cs.cap_disp = committed_disp;
-            cs.converged_level = cs.reached_level;
-            // The last step is made at exactly the full load.
-            const double previous = tcur;
-            tcur += dtcur;
-            if (tcur > kFullLoad && previous < kFullLoad) tcur = kFullLoad;
-            continue;
-        }
-
-        // Failed step: back to the last converged displacement with half the increment.
-        dtcur *= kStepReduction;
-        cs.cap_disp = committed_disp;
-        if (dtcur < run.min_load_increment_factor) {
-            report::write(ctx.files.report, kGiveUp, run.max_foundation_iterations);
-            report::write(log, kGiveUp, run.max_foundation_iterations);
-            log_lines_done(ctx);
-            tcur = kGiveUpLevel;
-        } else {
-            tcur -= dtcur;
-            --step;
-        }
+    const numeric::LoadStepControls<6> controls = {
+        .steps = {.start_level = 0.0,
+                  .first_level = run.load_increment_factor,
+                  .increment = run.load_increment_factor,
+                  .full_level = kFullLoad,
+                  .min_increment = run.min_load_increment_factor,
+                  .max_steps = kMaxLoadSteps},
+        .max_iterations = run.max_foundation_iterations,
+        .rule = {.tolerance = run.foundation_tolerance,
+                 .floor = kDisplacementFloor,
+                 .late_floor = kLateDisplacementFloor,
+                 .late_iterations = kLateIterations},
+        .parts = kCapNormParts,
+    };
+    CapProblem problem(ctx, status, base_load);
+    const numeric::LoadStepOutcome steps = numeric::solve_load_steps(problem, controls, cs.cap_disp);
+    cs.converged_level = steps.converged_level;
+    if (steps.end == numeric::LoadStepEnd::stopped) {
+        // A fatal error ends the analysis at once; otherwise a pile failed.
+        if (status != status::kOk) return;
+        report::write(ctx.files.status, kPileFailure);
+        cs.outcome = RunOutcome::pile_failure;
+        cs.load_steps = steps.steps;
+        pile.print_pass = 0;
+        return;
     }
-    cs.load_steps = step;
+    cs.load_steps = steps.steps;
 
     // Completion: the outcome of the last global iteration decides.
     if (pile.iteration_fault == kPileNotConverged) {

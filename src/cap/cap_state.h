@@ -8,12 +8,13 @@
 
 #include <array>
 
+#include "numeric/linear_algebra.h"
 #include "report/text_file.h"
 
 namespace terva {
 
-using Vector6 = std::array<double, 6>;
-using Matrix6 = std::array<double, 36>;
+using Vector6 = numeric::Vec<6>;
+using Matrix6 = numeric::Mat<6>;
 
 // Element (i, j), 0-based, of a matrix stored by columns.
 constexpr int cell(int i, int j) { return i + 6 * j; }

@@ -3,6 +3,8 @@
 // table is ever written past its end.
 #pragma once
 
+#include "numeric/linear_algebra.h"
+
 namespace terva {
 
 // Load cases and their contents.
@@ -67,7 +69,7 @@ inline constexpr int kMaxIndividualPiles = 2000;
 inline constexpr int kMaxLoadSteps = 10000;
 
 // Largest matrix that gauss_jordan_invert takes (its bookkeeping arrays are fixed).
-inline constexpr int kMaxInvertOrder = 50;
+using numeric::kMaxInvertOrder;
 
 // Lengths of the fixed-width texts.
 inline constexpr int kTitleLength = 80;

@@ -1,21 +1,11 @@
-// Small dense linear algebra of the cap solution: matrices are stored by columns.
-#include "cap/cap.h"
+// In-place inversion of a small dense matrix stored by columns.
+#include "numeric/linear_algebra.h"
 
 #include <array>
 #include <cmath>
 #include <utility>
 
-namespace terva {
-
-void matrix_product(std::span<double> c, std::span<const double> a, std::span<const double> b, int n) {
-    for (int col = 0; col < n; ++col) {
-        for (int i = 0; i < 6; ++i) {
-            double sum = 0.0;
-            for (int k = 0; k < 6; ++k) sum += a[cell(i, k)] * b[k + 6 * col];
-            c[i + 6 * col] = sum;
-        }
-    }
-}
+namespace terva::numeric {
 
 bool gauss_jordan_invert(std::span<double> a, int n, int m) {
     if (n < 1 || n > kMaxInvertOrder || m < n ||
@@ -75,9 +65,4 @@ bool gauss_jordan_invert(std::span<double> a, int n, int m) {
     return true;
 }
 
-void dof_norms(const Vector6& v, double& translational, double& rotational) {
-    translational = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
-    rotational = std::sqrt(v[3] * v[3] + v[4] * v[4] + v[5] * v[5]);
-}
-
-}  // namespace terva
+}  // namespace terva::numeric

@@ -1,0 +1,291 @@
+// Incremental loading with a full Newton iteration at every load level, for a structure of N
+// unknowns (the six displacements of a rigid cap, the three of a planar cap).
+//
+// The load is applied in steps of a level increment up to the full level, the last step at
+// exactly the full level. Each step is iterated from the displacement of the last converged
+// step; its first iteration is never accepted, and from the second on the step has converged
+// when both parts of the displacement (the translations and the rotations) have: the Newton
+// correction is small against the displacement gained in the step, or either is below a floor.
+// A step fails when its iteration count exceeds the limit, when the evaluation of the
+// structure says so (a pile that did not converge) or when the tangent is singular; it is then
+// retried from the last converged displacement with half the increment, and once the
+// increment falls below its minimum the stepping gives up at the last converged level. The
+// number of steps is bounded.
+//
+// The structure is a problem object: it forms the out-of-balance force and the tangent at a
+// displacement and a load level, solves the tangent system for the correction, and writes the
+// log lines through hooks. The loop writes nothing itself.
+#pragma once
+
+#include <array>
+#include <concepts>
+#include <cstddef>
+
+#include "numeric/linear_algebra.h"
+
+namespace terva::numeric {
+
+// ------------------------------------------------------------------ load levels
+
+// Factor on the level increment of a failed step.
+inline constexpr double kStepReduction = 0.5;
+
+struct LoadSteps {
+    double start_level = 0.0;    // level carried by the state the stepping starts from
+    double first_level = 1.0;    // level of the first step
+    double increment = 1.0;      // level increment between steps
+    double full_level = 1.0;     // the stepping runs while the level is at most this
+    double min_increment = 0.0;  // a failed step that halves the increment below this gives up
+    int max_steps = 1;           // bound on the step number (a retried step keeps its number)
+};
+
+// The sequence of load levels: the next level after a converged step, the retry after a
+// failed one, the end of the stepping.
+class LoadStepper {
+public:
+    enum class Next {
+        step,   // a step to make: step(), level(), increment()
+        done,   // past the full level, or given up
+        bound,  // the step number has reached its bound
+    };
+
+    explicit LoadStepper(const LoadSteps& s)
+        : steps_(s), level_(s.first_level), increment_(s.increment), converged_level_(s.start_level) {}
+
+    // Begins the next step.
+    [[nodiscard]] Next next() {
+        if (gave_up_ || !(level_ <= steps_.full_level)) return Next::done;
+        if (step_ == steps_.max_steps) return Next::bound;
+        ++step_;
+        return Next::step;
+    }
+
+    // The step converged: the level moves on by the increment. A level that passes the full
+    // level from below is set to it, so that the last step is made at exactly the full level;
+    // after the step at the full level the stepping is done.
+    void converged() {
+        converged_level_ = level_;
+        ++converged_steps_;
+        const double previous = level_;
+        level_ += increment_;
+        if (level_ > steps_.full_level && previous < steps_.full_level) level_ = steps_.full_level;
+    }
+
+    // The step failed: the increment is halved and the step is retried, under its number, at
+    // the last converged level plus the new increment. False when the increment has fallen
+    // below its minimum: the stepping gives up.
+    [[nodiscard]] bool failed() {
+        increment_ *= kStepReduction;
+        if (increment_ < steps_.min_increment) {
+            gave_up_ = true;
+            return false;
+        }
+        level_ -= increment_;
+        --step_;
+        return true;
+    }
+
+    int step() const { return step_; }
+    double level() const { return level_; }
+    double increment() const { return increment_; }
+    double converged_level() const { return converged_level_; }
+    int converged_steps() const { return converged_steps_; }
+
+private:
+    LoadSteps steps_;
+    int step_ = 0;
+    double level_;
+    double increment_;
+    double converged_level_;
+    int converged_steps_ = 0;
+    bool gave_up_ = false;
+};
+
+// ------------------------------------------------------------------ convergence of a step
+
+// When one part of the displacement (the translations or the rotations) has converged.
+struct ConvergenceRule {
+    double tolerance = 0.0;   // relative error at or below which the part has converged
+    double floor = 0.0;       // a correction or gained displacement at or below it has converged
+    double late_floor = 0.0;  // the looser floor that applies after late_iterations iterations
+    int late_iterations = 0;
+};
+
+// One part of an iteration: the norms of the correction and of the displacement gained in the
+// step, and the error, the first relative to the second (the correction itself when nothing
+// was gained).
+struct PartErrors {
+    double error = 0.0;
+    double correction = 0.0;
+    double gained = 0.0;
+};
+
+[[nodiscard]] constexpr PartErrors part_errors(double correction, double gained) {
+    return {gained != 0.0 ? correction / gained : correction, correction, gained};
+}
+
+[[nodiscard]] constexpr bool part_converged(const PartErrors& e, int iteration, const ConvergenceRule& rule) {
+    if (e.error <= rule.tolerance || e.correction <= rule.floor || e.gained <= rule.floor) return true;
+    return iteration > rule.late_iterations && (e.correction <= rule.late_floor || e.gained <= rule.late_floor);
+}
+
+// The two parts of an iteration, as NormParts number them.
+using IterationErrors = std::array<PartErrors, 2>;
+
+// ------------------------------------------------------------------ the loop
+
+template <std::size_t N>
+struct LoadStepControls {
+    LoadSteps steps;
+    int max_iterations = 1;  // a step fails when its iteration count exceeds this
+    ConvergenceRule rule;
+    NormParts<N> parts{};    // the part of every component
+};
+
+// What the evaluation of the structure at a displacement decided.
+enum class Evaluation {
+    ok,           // the out-of-balance force and the tangent are formed
+    step_failed,  // the step fails (a pile analysis did not converge)
+    stop,         // the run ends at once (a fatal error, a failed pile)
+};
+
+// What went wrong in the last iteration.
+enum class IterationFault { none, evaluation, singular };
+
+enum class LoadStepEnd {
+    full_level,  // the step at the full level converged
+    gave_up,     // the increment fell below its minimum
+    step_bound,  // the number of steps reached its bound
+    stopped,     // the problem ended the run
+};
+
+struct LoadStepOutcome {
+    LoadStepEnd end = LoadStepEnd::full_level;
+    double converged_level = 0.0;  // level of the last converged step; the start level if none
+    int converged_steps = 0;
+    int steps = 0;                 // steps made (a retried step counts once)
+    int iterations = 0;            // iterations of the last step attempted
+    IterationFault fault = IterationFault::none;  // of the last iteration
+};
+
+// The hooks of a problem that does not use them: a problem derives from this and declares
+// only the hooks it writes (its own declaration hides the one here).
+struct LoadStepHooks {
+    void step_started(int /*step*/, double /*level*/, double /*increment*/) {}
+    // A global iteration begins.
+    void progress(int /*step*/, double /*level*/, int /*iteration*/) {}
+    // Work before the evaluation (group reduction factors that follow the displacement);
+    // false ends the run at once.
+    template <std::size_t N>
+    bool prepare(const Vec<N>& /*disp*/) {
+        return true;
+    }
+    void iteration_done(int /*iteration*/, const IterationErrors& /*errors*/) {}
+    void singular() {}
+    void gave_up() {}
+    void step_bound_reached(int /*max_steps*/) {}
+};
+
+// A problem of N unknowns. evaluate(level, disp) forms the out-of-balance force and the
+// tangent at `disp` under the load at `level`; solve(correction) solves the tangent system for
+// the correction, false when the tangent is singular.
+template <class P, std::size_t N>
+concept LoadStepProblem =
+    requires(P& p, double level, const Vec<N>& disp, Vec<N>& correction, const IterationErrors& errors, int n) {
+        { p.evaluate(level, disp) } -> std::same_as<Evaluation>;
+        { p.solve(correction) } -> std::same_as<bool>;
+        { p.prepare(disp) } -> std::same_as<bool>;
+        p.step_started(n, level, level);
+        p.progress(n, level, n);
+        p.iteration_done(n, errors);
+        p.singular();
+        p.gave_up();
+        p.step_bound_reached(n);
+    };
+
+// Solves `problem` by load steps from the displacement `disp`, which holds the last converged
+// displacement on return (the current iterate when the problem stopped the run).
+template <std::size_t N, class Problem>
+    requires LoadStepProblem<Problem, N>
+LoadStepOutcome solve_load_steps(Problem& problem, const LoadStepControls<N>& controls, Vec<N>& disp) {
+    LoadStepper stepper(controls.steps);
+    LoadStepOutcome out;
+    auto finish = [&](LoadStepEnd end) {
+        out.end = end;
+        out.steps = stepper.step();
+        out.converged_level = stepper.converged_level();
+        out.converged_steps = stepper.converged_steps();
+        return out;
+    };
+    Vec<N> committed = disp;  // displacement of the last converged step
+    Vec<N> step_disp{};       // displacement gained in the current step
+    Vec<N> correction{};
+
+    for (;;) {
+        const LoadStepper::Next next = stepper.next();
+        if (next == LoadStepper::Next::done) break;
+        if (next == LoadStepper::Next::bound) {
+            problem.step_bound_reached(controls.steps.max_steps);
+            return finish(LoadStepEnd::step_bound);
+        }
+        const int step = stepper.step();
+        const double level = stepper.level();
+        problem.step_started(step, level, stepper.increment());
+        correction.fill(0.0);
+        step_disp.fill(0.0);
+
+        bool converged = false;
+        for (int iteration = 1;; ++iteration) {
+            out.iterations = iteration;
+            out.fault = IterationFault::none;
+            problem.progress(step, level, iteration);
+            if (!problem.prepare(disp)) return finish(LoadStepEnd::stopped);
+            const Evaluation evaluation = problem.evaluate(level, disp);
+            if (evaluation == Evaluation::stop) return finish(LoadStepEnd::stopped);
+            if (evaluation == Evaluation::step_failed) {
+                out.fault = IterationFault::evaluation;
+                break;
+            }
+            if (!problem.solve(correction)) {
+                problem.singular();
+                out.fault = IterationFault::singular;
+                break;
+            }
+            for (std::size_t i = 0; i < N; ++i) {
+                disp[i] += correction[i];
+                step_disp[i] += correction[i];
+            }
+
+            // Errors relative to the displacement gained in this step.
+            const std::array<double, 2> dc = dof_norms(correction, controls.parts);
+            const std::array<double, 2> dg = dof_norms(step_disp, controls.parts);
+            const IterationErrors errors = {part_errors(dc[0], dg[0]), part_errors(dc[1], dg[1])};
+            problem.iteration_done(iteration, errors);
+
+            // The first iteration of a step is never accepted.
+            if (iteration == 1) continue;
+            if (part_converged(errors[0], iteration, controls.rule) &&
+                part_converged(errors[1], iteration, controls.rule)) {
+                converged = true;
+                break;
+            }
+            if (iteration > controls.max_iterations) break;
+        }
+
+        if (converged) {
+            for (std::size_t i = 0; i < N; ++i) committed[i] += step_disp[i];
+            disp = committed;
+            stepper.converged();
+            continue;
+        }
+        // Failed step: back to the last converged displacement with half the increment.
+        disp = committed;
+        if (!stepper.failed()) {
+            problem.gave_up();
+            return finish(LoadStepEnd::gave_up);
+        }
+    }
+    return finish(LoadStepEnd::full_level);
+}
+
+}  // namespace terva::numeric
