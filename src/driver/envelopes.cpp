@@ -25,27 +25,15 @@ constexpr int kMinimumEnvelope = 1;
 // Print options of an envelope: the pile heads from 1 on, the node tables from 2 on.
 constexpr int kPrintHeads = 1;
 constexpr int kPrintNodes = 2;
+// Value rows of the envelope's Table L, in the output report and in the output summary.
+constexpr CapTableRows kEnvelopeReportRows{8, 18, 5};
+constexpr CapTableRows kEnvelopeSummaryRows{5, 19, 4};
 
 // The headings of an envelope, formed from the words of its kind and its part.
 const Layout kHeading("(/,/,/,5X,A,A,/,5X,A,A)");
 const Layout kHeadingData("(A,A)");
 const Layout kHeadingStatus("(A,A,/,6X,A)");
 const Layout kCalculated("('    1 CALCULATED AND PRINTED')");
-
-const Layout kTableL("(/,/,/,5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
-const Layout kEquivalentLoad("(/,/,5X,'* EQUIVALENT CONC. LOAD AT ORIGIN *')");
-const Layout kLoadForces("(/,/,11X,'VERT. LOAD,',A4,4X,'HOR. LOAD Y,',A4,3X,'HOR. LOAD Z,',A4)");
-const Layout kLoadMoments(
-    "(/,10X,'MOMENT X ,',A2,A1,A3,4X,'MOMENT Y,',A2,A1,A3,4X,'MOMENT Z,',A2,A1,A3)");
-const Layout kDisplacement("(/,/,5X,'* DISPLACEMENT OF GROUPED PILE ','FOUNDATION AT ORIGIN *')");
-const Layout kTranslations(
-    "(/,/,10X,'  VERTICAL ,',A2,6X,'HORIZONTAL Y,',A2,5X,'HORIZONTAL Z,',A2)");
-const Layout kRotations("(/,10X,'ANGLE ROT. X,',A3,4X,'ANGLE ROT. Y,',A3,4X,'ANGLE ROT. Z,',A3)");
-const Layout kTableM("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
-const Layout kTableLData("(5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
-const Layout kEquivalentLoadData("('* EQUIVALENT CONC. LOAD AT ORIGIN *')");
-const Layout kDisplacementData("('* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
-const Layout kTableMData("('* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 
 const Layout kPileGroupData("('* PILE GROUP *',I6)");
 const Layout kGlobalData("(7X,'* PILE TOP DISP. AND REACT. GLOBAL')");
@@ -67,37 +55,6 @@ Words words_of(int kind, int part) {
     const bool minimum = part == kMinimumEnvelope;
     return {cases ? "LOAD CASE ENV : " : "LOAD COMB. ENV : ", cases ? "CASE NAME     : " : "COMB. NAME     : ",
             minimum ? "1" : "2", minimum ? "MINIMUM ENVELOPE" : "MAXIMUM ENVELOPE"};
-}
-
-// Three components from `first` on, as a row of the printed Table L.
-void write_three(TextFile& out, int margin, int width, int digits, const std::array<double, 6>& v, int first) {
-    report::write_blanks(out, margin);
-    for (int i = first; i < first + 3; ++i) report::write_real_field(out, width, digits, v[i]);
-    report::end_report_line(out);
-}
-
-void write_printed_table(TextFile& out, const report::UnitLabels& u, int margin, int width, int digits,
-                         const std::array<double, 6>& load, const std::array<double, 6>& disp) {
-    report::write(out, kTableL);
-    report::write(out, kEquivalentLoad);
-    report::write(out, kLoadForces, u.force_label_wide, u.force_label_wide, u.force_label_wide);
-    write_three(out, margin, width, digits, load, 0);
-    report::write(out, kLoadMoments, u.length_short, u.dash, u.force_label, u.length_short, u.dash, u.force_label,
-                  u.length_short, u.dash, u.force_label);
-    write_three(out, margin, width, digits, load, 3);
-    report::write(out, kDisplacement);
-    report::write(out, kTranslations, u.length_short, u.length_short, u.length_short);
-    write_three(out, margin, width, digits, disp, 0);
-    report::write(out, kRotations, u.radian_label, u.radian_label, u.radian_label);
-    write_three(out, margin, width, digits, disp, 3);
-}
-
-void write_six(TextFile& out, const std::array<double, 6>& v) {
-    for (double value : v) {
-        report::write_real_field(out, 18, 8, value);
-        report::write_blanks(out, 5);
-    }
-    report::end_report_line(out);
 }
 
 // The results data line of an enveloped pile head: displacements, forces, stress.
@@ -242,18 +199,14 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
     report::write(f.status, kCalculated);
 
     // Table L of the envelope.
-    const std::array<double, 6>& load = minimum ? e.min_load : e.max_load;
-    const std::array<double, 6>& disp = minimum ? e.min_disp : e.max_disp;
-    write_printed_table(f.report, ctx.units, 8, 18, 5, load, disp);
-    write_printed_table(f.summary, ctx.units, 5, 19, 4, load, disp);
-    report::write(f.report, kTableM);
-    report::write(f.summary, kTableM);
-    report::write(f.results, kTableLData);
-    report::write(f.results, kEquivalentLoadData);
-    write_six(f.results, load);
-    report::write(f.results, kDisplacementData);
-    write_six(f.results, disp);
-    report::write(f.results, kTableMData);
+    const Vector6& load = minimum ? e.min_load : e.max_load;
+    const Vector6& disp = minimum ? e.min_disp : e.max_disp;
+    write_printed_cap_table(f.report, ctx.units, kEnvelopeReportRows, load, disp);
+    write_printed_cap_table(f.summary, ctx.units, kEnvelopeSummaryRows, load, disp);
+    write_printed_pile_table_heading(f.report);
+    write_printed_pile_table_heading(f.summary);
+    write_cap_table_data(f.results, load, disp);
+    write_pile_table_data_heading(f.results);
 
     // Table M of the envelope, and the records of the pile-top summary. Tables that were
     // never reset (no run started) are sized now and print zeros.
