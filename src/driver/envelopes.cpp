@@ -35,14 +35,6 @@ const Layout kHeadingData("(A,A)");
 const Layout kHeadingStatus("(A,A,/,6X,A)");
 const Layout kCalculated("('    1 CALCULATED AND PRINTED')");
 
-const Layout kPileGroupData("('* PILE GROUP *',I6)");
-const Layout kGlobalData("(7X,'* PILE TOP DISP. AND REACT. GLOBAL')");
-const Layout kLocalData("(7X,'* PILE TOP DISP. AND REACT. LOCAL')");
-const Layout kPileGroup("(/,/,7X,'* PILE GROUP *',I6)");
-const Layout kPileTop("(/,/,8X,'* PILE TOP DISPLACEMENTS AND REACTIONS *',/)");
-const Layout kEffectsData("(8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ')");
-const Layout kEffects("(/,/,8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ',/)");
-
 struct Words {
     std::string_view run;     // "LOAD CASE ENV : "
     std::string_view name;    // "CASE NAME     : "
@@ -57,23 +49,6 @@ Words words_of(int kind, int part) {
             minimum ? "1" : "2", minimum ? "MINIMUM ENVELOPE" : "MAXIMUM ENVELOPE"};
 }
 
-// The results data line of an enveloped pile head: displacements, forces, stress.
-void write_head_data_line(TextFile& out, const std::array<double, 6>& disp, const std::array<double, 6>& force,
-                          double stress) {
-    report::write_blanks(out, 5);
-    for (double v : disp) {
-        report::write_real_field(out, 15, 8, v);
-        report::write_blanks(out, 2);
-    }
-    report::write_blanks(out, 5);
-    for (double v : force) {
-        report::write_real_field(out, 15, 8, v);
-        report::write_blanks(out, 2);
-    }
-    report::write_real_field(out, 15, 8, stress);
-    report::end_report_line(out);
-}
-
 // One pile group of the envelope report.
 void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const double* nodes, int node_count,
                  bool demand_capacity, int print, int interval) {
@@ -85,48 +60,29 @@ void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const 
     const std::size_t count = static_cast<std::size_t>(node_count);
     const auto quantity = [&](int q) { return std::span<const double>(nodes + q * static_cast<int>(count), count); };
 
-    report::write(f.results, kPileGroupData, g);
-    report::write(f.results, kGlobalData);
-    write_head_data_line(f.results, head.global_disp, head.global_force, head.stress);
-    report::write(f.results, kLocalData);
-    write_head_data_line(f.results, head.local_disp, head.local_force, head.stress);
+    write_pile_head_data(f.results, g, head, HeadDataLines::envelope);
     write_pile_head_records(ctx.cap_state.individual_pile, g, head);
     if (print >= kPrintHeads) {
-        report::write(f.report, kPileGroup, g);
-        report::write(f.report, kPileTop);
+        write_pile_group_heading(f.report, g);
         write_pile_head_block(f.report, ctx.units, head);
     }
 
+    // The columns of the report and of the extremes: the 11 node columns, then the ratios.
+    ProfileColumns columns;
+    for (int j = 0; j < kNodeColumnsWithoutRatios; ++j) columns[j] = quantity(j);
+    columns[kNodeColumnsWithoutRatios] = quantity(kEnvelopeFirstRatio);
+    columns[kNodeColumnsWithoutRatios + 1] = quantity(kEnvelopeFirstRatio + 1);
+
     // Along the pile: the data lines carry the resultants too, the report only the columns.
     const int data_quantities = demand_capacity ? kEnvelopeNodeQuantities : kEnvelopeFirstRatio;
-    report::write(f.results, kEffectsData);
+    write_node_data_heading(f.results);
     for (int k = 0; k <= n; ++k) {
         report::write_blanks(f.results, 6);
         report::write_real_field(f.results, 16, 8, k * h);
         for (int q = 0; q < data_quantities; ++q) report::write_real_field(f.results, 16, 8, quantity(q)[k]);
         report::end_report_line(f.results);
     }
-    if (print >= kPrintNodes) {
-        report::write(f.report, kEffects);
-        write_node_table_heading(f.report, ctx.units, demand_capacity);
-        const int step = std::min(interval, n);
-        for (int k = 0; k <= n; k += std::max(step, 1)) {
-            report::write_blanks(f.report, 5);
-            report::write_real_field(f.report, 12, 4, k * h);
-            for (int q = 0; q < kNodeColumnsWithoutRatios; ++q) report::write_real_field(f.report, 12, 4, quantity(q)[k]);
-            if (demand_capacity) {
-                for (int q = kEnvelopeFirstRatio; q < kEnvelopeNodeQuantities; ++q)
-                    report::write_real_field(f.report, 12, 4, quantity(q)[k]);
-            }
-            report::end_report_line(f.report);
-            if (step <= 0) break;  // an interval of 0 or less prints the head alone
-        }
-    }
-
-    ProfileColumns columns;
-    for (int j = 0; j < kNodeColumnsWithoutRatios; ++j) columns[j] = quantity(j);
-    columns[kNodeColumnsWithoutRatios] = quantity(kEnvelopeFirstRatio);
-    columns[kNodeColumnsWithoutRatios + 1] = quantity(kEnvelopeFirstRatio + 1);
+    if (print >= kPrintNodes) write_printed_node_table(f.report, ctx.units, demand_capacity, interval, n, h, columns);
     write_profile_extremes(ctx, g, static_cast<int>(count), h, columns);
 }
 

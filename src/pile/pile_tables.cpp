@@ -88,13 +88,28 @@ void write_number_line(TextFile& out, int margin, int width, int digits, std::sp
     report::end_report_line(out);
 }
 
-// The results data line of the pile head: six displacements, six forces and the stress.
-void write_head_data_line(TextFile& out, const std::array<double, 6>& disp, const std::array<double, 6>& force,
-                          double stress) {
-    report::write_blanks(out, 3);
-    for (double v : disp) report::write_real_field(out, 17, 8, v);
-    for (double v : force) report::write_real_field(out, 17, 8, v);
-    report::write_real_field(out, 17, 8, stress);
+// A results data line of the pile head: six displacements, six forces and the stress.
+void write_head_data_line(TextFile& out, HeadDataLines form, const std::array<double, 6>& disp,
+                          const std::array<double, 6>& force, double stress) {
+    if (form == HeadDataLines::run) {
+        report::write_blanks(out, 3);
+        for (double v : disp) report::write_real_field(out, 17, 8, v);
+        for (double v : force) report::write_real_field(out, 17, 8, v);
+        report::write_real_field(out, 17, 8, stress);
+        report::end_report_line(out);
+        return;
+    }
+    report::write_blanks(out, 5);
+    for (double v : disp) {
+        report::write_real_field(out, 15, 8, v);
+        report::write_blanks(out, 2);
+    }
+    report::write_blanks(out, 5);
+    for (double v : force) {
+        report::write_real_field(out, 15, 8, v);
+        report::write_blanks(out, 2);
+    }
+    report::write_real_field(out, 15, 8, stress);
     report::end_report_line(out);
 }
 
@@ -129,24 +144,29 @@ void floor_printed(double& v) {
     if (std::abs(v) < kPrintedFloor) v = kPrintedFloor;
 }
 
-// The node table of the report: the head and every `interval`-th node after it (the tip only
-// when n is a multiple of the interval; an interval of 0 or less prints the head alone). After
-// each row its deflections, soil reactions, moments and shears below the printed floor are
-// raised to it in the solver's arrays.
-void write_node_table_rows(TextFile& out, LateralPileState& s, int interval, int columns) {
-    const int n = s.increments;
+// The nodes that the report's node table shows: the head and every `interval`-th node after
+// it (the tip only when n is a multiple of the interval; an interval of 0 or less shows the
+// head alone).
+template <typename Visit>
+void for_each_printed_node(int n, int interval, Visit visit) {
     const int step = interval < n ? interval : n;
-    const ProfileColumns c = solver_columns(s);
     for (int k = 0; k <= n; k += step) {
-        write_node_row(out, 5, 12, 4, k * s.h, c, k, columns);
+        visit(k);
+        if (step <= 0) break;
+    }
+}
+
+// The deflections, soil reactions, moments and shears of the printed nodes below the printed
+// floor are raised to it in the solver's arrays.
+void floor_printed_nodes(LateralPileState& s, int interval) {
+    for_each_printed_node(s.increments, interval, [&](int k) {
         for (LateralPlane* p : {&s.plane_y, &s.plane_z}) {
             floor_printed(from_head(p->deflection)[k]);
             floor_printed(from_head(p->soil_reaction)[k]);
             floor_printed(from_head(p->moment)[k]);
             floor_printed(from_head(p->shear)[k]);
         }
-        if (step <= 0) break;
-    }
+    });
 }
 
 void update(double value, double& minimum, double& maximum, bool first) {
@@ -159,28 +179,58 @@ void update_vector(const std::array<double, 6>& v, std::array<double, 6>& minimu
     for (int i = 0; i < 6; ++i) update(v[i], minimum[i], maximum[i], first);
 }
 
+// The column heading of the node table, with or without the demand/capacity columns.
+void write_node_table_heading(TextFile& out, const report::UnitLabels& u, bool demand_capacity) {
+    const std::string& f = u.force_label;
+    const std::string& l = u.length_short;
+    report::write(out, demand_capacity ? kNodeHeadingRatios : kNodeHeading, l, l, l,
+                  f, u.dash, l, f, u.dash, l,                                      // moments
+                  f, f,                                                            // shears
+                  f, u.slash, l, f, u.slash, l,                                    // soil reactions
+                  f, u.slash, l, u.power, u.square,                                // stress
+                  f, u.dash, l, u.power, u.square, f, u.dash, l, u.power, u.square);  // rigidities
+}
+
 }  // namespace
 
+void write_pile_group_heading(TextFile& report, int group) {
+    report::write(report, kPileGroup, group);
+    report::write(report, kPileTop);
+}
+
+void write_pile_head_data(TextFile& results, int group, const PileHeadValues& v, HeadDataLines form) {
+    report::write(results, kPileGroupData, group);
+    report::write(results, kGlobalData);
+    write_head_data_line(results, form, v.global_disp, v.global_force, v.stress);
+    report::write(results, kLocalData);
+    write_head_data_line(results, form, v.local_disp, v.local_force, v.stress);
+}
+
+void write_node_data_heading(TextFile& results) { report::write(results, kEffectsData); }
+
+void write_printed_node_table(TextFile& out, const report::UnitLabels& u, bool demand_capacity, int interval,
+                              int n, double h, const ProfileColumns& columns) {
+    report::write(out, kEffects);
+    write_node_table_heading(out, u, demand_capacity);
+    const int count = demand_capacity ? kNodeColumns : kNodeColumnsWithoutRatios;
+    for_each_printed_node(n, interval, [&](int k) { write_node_row(out, 5, 12, 4, k * h, columns, k, count); });
+}
+
 void write_pile_head_block(TextFile& out, const report::UnitLabels& u, const PileHeadValues& v) {
-    const std::span<const double> stress(&v.stress, 1);
-    report::write(out, kGlobalAxes);
-    report::write(out, kGlobalDisp, u.length_short, u.length_short, u.length_short, u.radian_label, u.radian_label,
-                  u.radian_label);
-    write_number_line(out, 3, 13, 4, v.global_disp);
-    report::write(out, kGlobalForce, u.force_label, u.force_label, u.force_label, u.force_label, u.dash,
-                  u.length_short, u.force_label, u.dash, u.length_short, u.force_label, u.dash, u.length_short);
-    write_number_line(out, 3, 13, 4, v.global_force);
-    report::write(out, kStress, u.force_label, u.slash, u.length_short, u.power, u.square);
-    write_number_line(out, 3, 13, 4, stress);
-    report::write(out, kLocalAxes);
-    report::write(out, kLocalDisp, u.length_short, u.length_short, u.length_short, u.radian_label, u.radian_label,
-                  u.radian_label);
-    write_number_line(out, 3, 13, 4, v.local_disp);
-    report::write(out, kLocalForce, u.force_label, u.force_label, u.force_label, u.force_label, u.dash,
-                  u.length_short, u.force_label, u.dash, u.length_short, u.force_label, u.dash, u.length_short);
-    write_number_line(out, 3, 13, 4, v.local_force);
-    report::write(out, kStress, u.force_label, u.slash, u.length_short, u.power, u.square);
-    write_number_line(out, 3, 13, 4, stress);
+    const auto block = [&](const Layout& axes, const Layout& disp_heading, const Layout& force_heading,
+                           const std::array<double, 6>& disp, const std::array<double, 6>& force) {
+        report::write(out, axes);
+        report::write(out, disp_heading, u.length_short, u.length_short, u.length_short, u.radian_label,
+                      u.radian_label, u.radian_label);
+        write_number_line(out, 3, 13, 4, disp);
+        report::write(out, force_heading, u.force_label, u.force_label, u.force_label, u.force_label, u.dash,
+                      u.length_short, u.force_label, u.dash, u.length_short, u.force_label, u.dash, u.length_short);
+        write_number_line(out, 3, 13, 4, force);
+        report::write(out, kStress, u.force_label, u.slash, u.length_short, u.power, u.square);
+        write_number_line(out, 3, 13, 4, std::span<const double>(&v.stress, 1));
+    };
+    block(kGlobalAxes, kGlobalDisp, kGlobalForce, v.global_disp, v.global_force);
+    block(kLocalAxes, kLocalDisp, kLocalForce, v.local_disp, v.local_force);
 }
 
 void write_pile_head_records(TextFile& out, int group, const PileHeadValues& v) {
@@ -194,17 +244,6 @@ void write_pile_head_records(TextFile& out, int group, const PileHeadValues& v) 
     force(v.global_force);
     disp(v.local_disp);
     force(v.local_force);
-}
-
-void write_node_table_heading(TextFile& out, const report::UnitLabels& u, bool demand_capacity) {
-    const std::string& f = u.force_label;
-    const std::string& l = u.length_short;
-    report::write(out, demand_capacity ? kNodeHeadingRatios : kNodeHeading, l, l, l,
-                  f, u.dash, l, f, u.dash, l,                                      // moments
-                  f, f,                                                            // shears
-                  f, u.slash, l, f, u.slash, l,                                    // soil reactions
-                  f, u.slash, l, u.power, u.square,                                // stress
-                  f, u.dash, l, u.power, u.square, f, u.dash, l, u.power, u.square);  // rigidities
 }
 
 void write_profile_extremes(AnalysisContext& ctx, int group, int node_count, double h, const ProfileColumns& columns) {
@@ -300,15 +339,8 @@ void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& lo
     matrix_product(head.global_force, local_to_global, local_force, 1);
     head.stress = s.stress[0];
 
-    if (run.print_level >= kPrintHeads) {
-        report::write(f.report, kPileGroup, group);
-        report::write(f.report, kPileTop);
-    }
-    report::write(f.results, kPileGroupData, group);
-    report::write(f.results, kGlobalData);
-    write_head_data_line(f.results, head.global_disp, head.global_force, head.stress);
-    report::write(f.results, kLocalData);
-    write_head_data_line(f.results, head.local_disp, head.local_force, head.stress);
+    if (run.print_level >= kPrintHeads) write_pile_group_heading(f.report, group);
+    write_pile_head_data(f.results, group, head, HeadDataLines::run);
     if (run.print_level >= kPrintHeads) write_pile_head_block(f.report, ctx.units, head);
     write_pile_head_records(ctx.cap_state.individual_pile, group, head);
     record_pile_head_response(ctx, group, head);
@@ -319,12 +351,11 @@ void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& lo
         from_head(s.plane_z.moment)[k] = -from_head(s.plane_z.moment)[k];
     }
     const ProfileColumns c = solver_columns(s);
-    report::write(f.results, kEffectsData);
+    write_node_data_heading(f.results);
     for (int k = 0; k <= n; ++k) write_node_row(f.results, 6, 16, 8, k * s.h, c, k, columns);
     if (run.print_level >= kPrintNodes) {
-        report::write(f.report, kEffects);
-        write_node_table_heading(f.report, ctx.units, demand_capacity);
-        write_node_table_rows(f.report, s, run.print_interval, columns);
+        write_printed_node_table(f.report, ctx.units, demand_capacity, run.print_interval, n, s.h, c);
+        floor_printed_nodes(s, run.print_interval);
         report::write(f.report, kIterations, s.iterations);
         report::write(f.runtime, kIterationsLog, s.iterations, group);
         report::flush(f.runtime);
