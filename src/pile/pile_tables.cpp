@@ -46,9 +46,6 @@ const Layout kLocalForce(
     "(/,5X,\"  AXIAL,\",A3,3X,\"LAT. y,\",A3,3X,\"LAT. z,\",A3,2X,\"MOM x,\",A3,A1,A2,1X,\"MOM y,\",A3,A1,A2,1X,"
     "\"MOM z,\",A3,A1,A2)");
 
-const Layout kDispRecord("(5X,I6,6X,1P,6(G12.5,2X))");
-const Layout kForceRecord("(5X,I6,6X,1P,3(G12.5,2X),3(G12.5,2X),G14.5)");
-
 const Layout kEffectsData("(8X,\"* EFFECTS FOR LATERALLY LOADED PILE *   \")");
 const Layout kEffects("(/,/,8X,\"* EFFECTS FOR LATERALLY LOADED PILE *   \",/)");
 const Layout kNodeHeadingRatios(
@@ -73,9 +70,6 @@ const Layout kNodeHeading(
     "\"**********  **********\",2X,\"**********\",2X,\"**********  **********\")");
 const Layout kIterations("(/,5X,\"NUMBER OF ITERATIONS IN LLP = \",I5)");
 const Layout kIterationsLog("(5X,\"NUMBER OF ITERATIONS IN LLP = \",I4,\" (PILE No \",I4,\")\")");
-
-const Layout kExtremeValues("(1X,I8,2X,13E11.3)");
-const Layout kExtremeLocations("(1X,4X,\"x(\",A2,\")\",3X,13(F9.2,2X))");
 
 // Node arrays of the solver are addressed from node 0, the pile head.
 const double* from_head(const NodeArray& a) { return a.data() + kNodeOffset; }
@@ -233,53 +227,24 @@ void write_pile_head_block(TextFile& out, const report::UnitLabels& u, const Pil
     block(kLocalAxes, kLocalDisp, kLocalForce, v.local_disp, v.local_force);
 }
 
-void write_pile_head_records(TextFile& out, int group, const PileHeadValues& v) {
-    const auto disp = [&](const std::array<double, 6>& d) {
-        report::write(out, kDispRecord, group, d[0], d[1], d[2], d[3], d[4], d[5]);
-    };
-    const auto force = [&](const std::array<double, 6>& f) {
-        report::write(out, kForceRecord, group, f[0], f[1], f[2], f[3], f[4], f[5], v.stress);
-    };
-    disp(v.global_disp);
-    force(v.global_force);
-    disp(v.local_disp);
-    force(v.local_force);
-}
-
 void write_profile_extremes(AnalysisContext& ctx, int group, int node_count, double h, const ProfileColumns& columns) {
-    std::array<double, kNodeColumns> minimum{};
-    std::array<double, kNodeColumns> maximum{};
-    std::array<double, kNodeColumns> at_minimum{};
-    std::array<double, kNodeColumns> at_maximum{};
+    ProfileExtremes e;
     for (int j = 0; j < kNodeColumns; ++j) {
-        minimum[j] = maximum[j] = columns[j][0];
+        e.minimum[j] = e.maximum[j] = columns[j][0];
         // Strict comparisons: an extreme met at several nodes is located at the first.
         for (int k = 1; k < node_count; ++k) {
             const double v = columns[j][k];
-            if (v < minimum[j]) {
-                minimum[j] = v;
-                at_minimum[j] = k * h;
+            if (v < e.minimum[j]) {
+                e.minimum[j] = v;
+                e.at_minimum[j] = k * h;
             }
-            if (v > maximum[j]) {
-                maximum[j] = v;
-                at_maximum[j] = k * h;
+            if (v > e.maximum[j]) {
+                e.maximum[j] = v;
+                e.at_maximum[j] = k * h;
             }
         }
     }
-    TextFile& out = ctx.cap_state.individual_pile;
-    const std::string& label = ctx.units.length_short;
-    const auto values = [&](const std::array<double, kNodeColumns>& v) {
-        report::write(out, kExtremeValues, group, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
-                      v[11], v[12]);
-    };
-    const auto locations = [&](const std::array<double, kNodeColumns>& x) {
-        report::write(out, kExtremeLocations, label, x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10],
-                      x[11], x[12]);
-    };
-    values(minimum);
-    locations(at_minimum);
-    values(maximum);
-    locations(at_maximum);
+    write_profile_extreme_records(ctx.cap_state.individual_pile, group, ctx.units.length_short, e);
 }
 
 void record_pile_head_response(AnalysisContext& ctx, int group, const PileHeadValues& v) {

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <span>
+#include <string_view>
 
 #include "model/context.h"
 
@@ -54,8 +55,6 @@ void write_pile_head_block(report::TextFile& out, const report::UnitLabels& u, c
 enum class HeadDataLines { run, envelope };
 void write_pile_head_data(report::TextFile& results, int group, const PileHeadValues& v, HeadDataLines form);
 
-// Records 1 to 4 of the individual-pile file for `group`.
-void write_pile_head_records(report::TextFile& out, int group, const PileHeadValues& v);
 
 // The heading of the node lines in the results data file.
 void write_node_data_heading(report::TextFile& results);
@@ -72,6 +71,49 @@ void write_printed_node_table(report::TextFile& out, const report::UnitLabels& u
 // first occurs, with increment length `h`.
 void write_profile_extremes(AnalysisContext& ctx, int group, int node_count, double h,
                             const ProfileColumns& columns);
+
+// ------------------------------------------------------------------ the individual-pile file
+
+// Every pile group leaves eight records in the individual-pile file, in group order: its
+// pile-top displacements and reactions in the global axes (records 1 and 2) and in the pile's
+// axes (3 and 4), the minima along the pile and where they occur (5 and 6), the maxima and
+// where they occur (7 and 8). The pile-top summary reads them back.
+inline constexpr int kPileRecordsPerGroup = 8;
+
+// Records 1 to 4 for `group`.
+void write_pile_head_records(report::TextFile& out, int group, const PileHeadValues& v);
+
+// The smallest and the largest value of each node column along a pile, and the distance from
+// the head at which each first occurs.
+struct ProfileExtremes {
+    std::array<double, kNodeColumns> minimum{};
+    std::array<double, kNodeColumns> at_minimum{};
+    std::array<double, kNodeColumns> maximum{};
+    std::array<double, kNodeColumns> at_maximum{};
+};
+
+// Records 5 to 8 for `group`; the locations are labelled with the length unit `length_label`.
+void write_profile_extreme_records(report::TextFile& out, int group, std::string_view length_label,
+                                   const ProfileExtremes& e);
+
+// The eight records of one pile group as read back.
+struct PileGroupRecords {
+    std::array<double, 7> global_disp{};   // six values used
+    std::array<double, 7> global_force{};  // six forces and the stress
+    std::array<double, 7> local_disp{};
+    std::array<double, 7> local_force{};
+    std::array<int, kPileRecordsPerGroup> group{};  // group number of records 1 to 5 and 7
+    std::array<double, kNodeColumns> minima{};
+    std::array<double, kNodeColumns> minima_at{};
+    std::array<double, kNodeColumns> maxima{};
+    std::array<double, kNodeColumns> maxima_at{};
+    std::array<char, 3> minima_label{};  // the length label of the locations, as written
+    std::array<char, 3> maxima_label{};
+};
+
+// Record `record` (1 .. 8) of a group, read at the field boundaries of the layout that wrote
+// it into `out`. False when a field does not read as its item.
+[[nodiscard]] bool read_pile_record(std::string_view line, int record, PileGroupRecords& out);
 
 // ------------------------------------------------------------------ results and envelopes
 

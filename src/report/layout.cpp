@@ -251,6 +251,53 @@ bool Layout::compile() {
     return true;
 }
 
+bool Layout::item_columns(std::span<ItemColumns> items) const {
+    if (!valid_) return false;
+    struct Frame {
+        std::size_t begin;  // index of the GroupBegin
+        std::int32_t left;  // repetitions still to run, the current one included
+    };
+    Frame frames[kMaxGroupDepth];
+    int depth = 0;
+    std::size_t filled = 0;
+    int column = 0;
+    for (std::size_t pos = 0; pos < steps_.size() && filled < items.size(); ++pos) {
+        const Step& step = steps_[pos];
+        switch (step.op) {
+        case Step::Op::Text:
+            column += static_cast<int>(step.text_length) * step.count;
+            break;
+        case Step::Op::Blanks:
+            column += step.count;
+            break;
+        case Step::Op::LineEnd:
+            return false;
+        case Step::Op::Colon:
+        case Step::Op::Scale:
+            break;
+        case Step::Op::GroupBegin:
+            frames[depth++] = Frame{pos, step.count};
+            break;
+        case Step::Op::GroupEnd:
+            if (--frames[depth - 1].left > 0) pos = frames[depth - 1].begin;  // the loop steps past it
+            else --depth;
+            break;
+        case Step::Op::Characters:
+        case Step::Op::Integer:
+        case Step::Op::Fixed:
+        case Step::Op::Exponent:
+        case Step::Op::General:
+            if (step.width == 0) return false;  // A takes the width of its text
+            for (std::int32_t r = 0; r < step.count && filled < items.size(); ++r) {
+                items[filled++] = ItemColumns{column, step.width};
+                column += step.width;
+            }
+            break;
+        }
+    }
+    return filled == items.size();
+}
+
 void write(TextFile& file, const Layout& layout, std::span<const Item> items) {
     using Op = Layout::Step::Op;
     using Step = Layout::Step;

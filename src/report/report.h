@@ -66,6 +66,17 @@ public:
     bool valid() const { return valid_; }
     const std::string& notation() const { return notation_; }
 
+    // Where the data items of the first line that the layout writes stand, so that a reader
+    // can take a written line apart at the layout's own field boundaries: item i starts at
+    // column items[i].column (0 the first) and is items[i].width wide. False when the first
+    // line holds fewer data items than `items` (a line end or the end of the list comes
+    // first) or one of them is an A without a width.
+    struct ItemColumns {
+        int column = 0;
+        int width = 0;
+    };
+    [[nodiscard]] bool item_columns(std::span<ItemColumns> items) const;
+
 private:
     friend void write(TextFile& file, const Layout& layout, std::span<const Item> items);
 
