@@ -33,6 +33,11 @@ std::array<double, 6> case_load(const AnalysisContext& ctx, int case_number) {
     return load;
 }
 
+// The angle of a two-dimensional pile's axis from the horizontal.
+double planar_axis_angle(const AnalysisContext& ctx, const PileGroup& grp) {
+    return 0.5 * ctx.constants.pi - grp.alpha;
+}
+
 // Load per unit length of distributed-load set `set` (1-based) at distance x along the pile:
 // linear between the set's points, the end values within kSamePoint of the ends, 0 outside
 // the set, for a set number of 0 or less, or for a set of fewer than two points.
@@ -80,12 +85,13 @@ void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s)
             DistributedLoadProfile& profile = profiles[g - 1];
             profile.node_count = n + 1;
 
-            // Direction cosines of the pile axis and of the bending directions.
-            const double sa = std::sin(grp.alpha);
-            const double ca = std::cos(grp.alpha);
-            const double sb = std::sin(grp.beta);
-            const double cb = std::cos(grp.beta);
-            const double phi = 0.5 * ctx.constants.pi - grp.alpha;  // two-dimensional pile axis
+            // Orientation of the pile axis and of the bending directions.
+            const PileAxes axes = pile_axes(grp);
+            const double sa = axes.sin_alpha;
+            const double ca = axes.cos_alpha;
+            const double sb = axes.sin_beta;
+            const double cb = axes.cos_beta;
+            const double phi = planar_axis_angle(ctx, grp);
             double x = 0.0;
             double wy_prev = 0.0;
             double wz_prev = 0.0;
@@ -101,6 +107,8 @@ void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s)
                 } else if (three_d) {
                     // Given along global Y and Z: the bending components act on the pile, the
                     // axial component optionally as a force at the head (trapezoidal rule).
+                    // These are the pile's direction cosines applied to (0, wy, wz), in this
+                    // factored form.
                     profile.load_y[k] += sb * (wy * ca + wz * sa);
                     profile.load_z[k] += wz * ca - wy * sa;
                     if (axial_at_head && k >= 1) {
@@ -179,9 +187,10 @@ void add_distributed_resultant(AnalysisContext& ctx) {
         const PileGroup& grp = ctx.groups[g - 1];
         if (three_d) {
             // Along the pile axis, at the pile head; its moment about the origin is r x F.
-            const double fx = c * std::sin(grp.beta);
-            const double fy = c * std::cos(grp.alpha) * std::cos(grp.beta);
-            const double fz = c * std::sin(grp.alpha) * std::cos(grp.beta);
+            const PileAxes axes = pile_axes(grp);
+            const double fx = c * axes.sin_beta;
+            const double fy = c * axes.cos_alpha * axes.cos_beta;
+            const double fz = c * axes.sin_alpha * axes.cos_beta;
             load[0] += fx;
             load[1] += fy;
             load[2] += fz;
@@ -189,7 +198,7 @@ void add_distributed_resultant(AnalysisContext& ctx) {
             load[4] += grp.z * fx - grp.x * fz;
             load[5] += grp.x * fy - grp.y * fx;
         } else {
-            const double phi = 0.5 * ctx.constants.pi - grp.alpha;
+            const double phi = planar_axis_angle(ctx, grp);
             const double f1 = c * std::sin(phi);
             const double f2 = c * std::cos(phi);
             load[0] += f1;

@@ -62,6 +62,18 @@ struct PileGroup {
     double row_spacing = 0.0;  // 2D only
 };
 
+// The orientation of a pile group's own axes in the global structural axes: the sines and
+// cosines of its two angles (beta the angle of the pile axis from the horizontal Y-Z plane,
+// alpha the direction of the batter in that plane from +Y towards +Z) and the direction
+// cosines they give, row 0 the pile axis, rows 1 and 2 the two bending directions, each in
+// global (X, Y, Z) components. A vertical pile has alpha 0 and beta 90 degrees.
+struct PileAxes {
+    double sin_alpha = 0.0, cos_alpha = 1.0;
+    double sin_beta = 1.0, cos_beta = 0.0;
+    std::array<std::array<double, 3>, 3> cosines{};
+};
+PileAxes pile_axes(const PileGroup& grp);
+
 // Properties of one section of a pile property, taken from its cross section.
 struct SectionProperties {
     double diameter = 0.0;
