@@ -7,6 +7,7 @@
 #include "cap/cap.h"
 #include "driver/driver.h"
 #include "soil/axial/axial.h"
+#include "model/curve_listing.h"
 #include "model/model.h"
 
 namespace terva {
@@ -218,12 +219,8 @@ const Layout kUnitA3("(A3)");
 const Layout kPyPointColumns("(12X,'POINT',13X,'P',A4,17X,'Y',A3)");
 const Layout kTableH("(/,/,/,5X,'* TABLE H *   AXIAL LOAD VS SETTLEMENT ')");
 const Layout kUserLoadSettlement("(/,5X,'USER DEFINED LOAD-SETTLEMENT CURVE',:)");
-const Layout kCurveTotal("(/,7X,'NUM OF CURVES',I3)");
-const Layout kCurveHeading("(/,8X,'CURVE',I3,10X,'NUM OF POINTS',I3,/)");
-const Layout kLsPointColumns("(12X,'POINT',8X,'AXIAL LOAD,',A3,7X,'SETTLEMENT,',A3)");
 const Layout kTableI("(/,/,/,5X,'* TABLE I *   TORS. MOM. VS ANGLE ROT. ')");
 const Layout kUserTorqueRotation("(/,5X,'USER DEFINED TORQUE-ROTATION CURVE',:)");
-const Layout kTrPointColumns("(12X,'POINT',8X,'TORS.MOMEN,',A3,A1,A2,5X,'ROT. ANGLE,','Rad.')");
 const Layout kTableJ("(/,/,/,5X,'* TABLE J *   MOMENT CURVATURE SETS    ')");
 const Layout kUserMomentCurvature("(/,/,5X,'  USER DEFINED MOMENT CURVATURE')");
 const Layout kMcSetHeading("(/,/,7X,'CURVE SET',I3,10X,'NUM OF CURVES',I3,/)");
@@ -266,15 +263,7 @@ void write_control(AnalysisContext& ctx, const Record& r, const Layout& every) {
 }
 
 // A row of the form: margin, int field, gap, real, gap, real (curve points and sets).
-void write_point_row(TextFile& out, int number, double a, double b) {
-    write_blanks(out, 10);
-    write_int_field(out, 5, number);
-    write_blanks(out, 11);
-    write_real_field(out, 12, 5, a);
-    write_blanks(out, 9);
-    write_real_field(out, 12, 5, b);
-    end_report_line(out);
-}
+void write_point_row(TextFile& out, int number, double a, double b) { write_curve_point(out, number, a, b); }
 
 void write_header(AnalysisContext& ctx) {
     TextFile& out = ctx.files.report;
@@ -771,12 +760,11 @@ void write_user_py_curves(AnalysisContext& ctx) {
 }
 
 template <typename Curve>
-void write_user_axial_curves(TextFile& out, const std::vector<Curve>& curves, const Layout& columns,
-                             std::span<const report::Item> units) {
-    write(out, kCurveTotal, static_cast<int>(curves.size()));
+void write_user_axial_curves(TextFile& out, const std::vector<Curve>& curves, AxialCurveKind kind,
+                             const report::UnitLabels& units) {
+    write_axial_curve_count(out, static_cast<int>(curves.size()));
     for (std::size_t c = 0; c < curves.size(); ++c) {
-        write(out, kCurveHeading, static_cast<int>(c + 1), curves[c].point_count);
-        write(out, columns, units);
+        write_axial_curve_heading(out, units, kind, static_cast<int>(c + 1), curves[c].point_count);
         for (int p = 0; p < curves[c].point_count; ++p) {
             write_point_row(out, p + 1, curves[c].points[p].a, curves[c].points[p].b);
         }
@@ -788,8 +776,7 @@ void write_load_settlement(AnalysisContext& ctx, int& status) {
     write(out, kTableH);
     if (ctx.control.user_load_settlement == 1 && !ctx.ls_curves.empty()) {
         write(out, kUserLoadSettlement);
-        const report::Item units[] = {ctx.units.force_label, ctx.units.length_label};
-        write_user_axial_curves(out, ctx.ls_curves, kLsPointColumns, units);
+        write_user_axial_curves(out, ctx.ls_curves, AxialCurveKind::load_settlement, ctx.units);
     }
     write_generated_load_settlement(ctx, status);
 }
@@ -800,8 +787,7 @@ void write_torque_rotation(AnalysisContext& ctx, int& status) {
     write(out, kTableI);
     if (ctx.control.user_torque_rotation == 1 && !ctx.tr_curves.empty()) {
         write(out, kUserTorqueRotation);
-        const report::Item units[] = {ctx.units.force_label, ctx.units.dash, ctx.units.length_short};
-        write_user_axial_curves(out, ctx.tr_curves, kTrPointColumns, units);
+        write_user_axial_curves(out, ctx.tr_curves, AxialCurveKind::torque_rotation, ctx.units);
     }
     write_generated_torque_rotation(ctx, status);
 }

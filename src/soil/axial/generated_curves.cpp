@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "model/curve_listing.h"
 #include "model/status.h"
 #include "soil/axial/axial_internal.h"
 
@@ -16,10 +17,6 @@ using report::TextFile;
 
 const Layout kLsGenerated("(/,5X,'LOAD-SETTLEMENT CURVES',' GENERATED INTERNALLY ')");
 const Layout kTrGenerated("(/,5X,'TORQUE-ROTATION CURVES',' GENERATED INTERNALLY ')");
-const Layout kCurveTotal("(/,7X,'NUM OF CURVES',I3)");
-const Layout kCurveHeading("(/,8X,'CURVE',I3,10X,'NUM OF POINTS',I3,/)");
-const Layout kLsPointColumns("(12X,'POINT',8X,'AXIAL LOAD,',A3,7X,'SETTLEMENT,',A3)");
-const Layout kTrPointColumns("(12X,'POINT',8X,'TORS.MOMEN,',A3,A1,A2,5X,'ROT. ANGLE,','Rad.')");
 const Layout kLsPlotHeading("(5X,'* LOAD-SETTLEMENT CURVES *')");
 const Layout kTrPlotHeading("(5X,'* TORQUE-ROTATION CURVES *')");
 const Layout kPlotCount("(5X,I5)");
@@ -59,16 +56,6 @@ void assemble(const GeneratorRun& uplift, const GeneratorRun& compression, std::
         movement[n + 1 + j] = compression.movement[j];
     }
     point_count = n + 1 + compression.point_count;
-}
-
-void write_point(TextFile& out, int number, int width, int digits, double a, double b) {
-    report::write_blanks(out, 10);
-    report::write_int_field(out, 5, number);
-    report::write_blanks(out, 11);
-    report::write_real_field(out, width, digits, a);
-    report::write_blanks(out, 9);
-    report::write_real_field(out, width, digits, b);
-    report::end_report_line(out);
 }
 
 // A generated curve holds for one head coordinate: rows of the property whose heads lie
@@ -130,7 +117,7 @@ void generate_and_write(AnalysisContext& ctx, const CurveKind& kind, int& status
     TextFile& plot = ctx.files.plot;
     const report::UnitLabels& u = ctx.units;
     write(out, *kind.report_heading);
-    write(out, kCurveTotal, generated);
+    write_axial_curve_count(out, generated);
     write(plot, *kind.plot_heading);
     write(plot, kPlotCount, generated);
     int sequence = 0;
@@ -151,15 +138,11 @@ void generate_and_write(AnalysisContext& ctx, const CurveKind& kind, int& status
             force = curve.torque.data();
             movement = curve.rotation.data();
         }
-        write(out, kCurveHeading, p, count);
-        if (kind.load_settlement) {
-            write(out, kLsPointColumns, u.force_label, u.length_label);
-        } else {
-            write(out, kTrPointColumns, u.force_label, u.dash, u.length_short);
-        }
-        for (int j = 0; j < count; ++j) write_point(out, j + 1, 12, 5, force[j], movement[j]);
+        write_axial_curve_heading(out, u, kind.load_settlement ? AxialCurveKind::load_settlement
+                                                               : AxialCurveKind::torque_rotation, p, count);
+        for (int j = 0; j < count; ++j) write_curve_point(out, j + 1, force[j], movement[j]);
         write(plot, kPlotCurve, sequence, p, count);
-        for (int j = 0; j < count; ++j) write_point(plot, j + 1, 15, 8, force[j], movement[j]);
+        for (int j = 0; j < count; ++j) write_curve_point(plot, j + 1, force[j], movement[j], 15, 8);
     }
 }
 

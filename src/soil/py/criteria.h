@@ -153,6 +153,20 @@ inline std::pair<double, double> reported_point(const Frame& f, const Site& s, d
     return {y * f.ym, p * f.pm};
 }
 
+// A tabulated point as reported, one row in the report and one record in the plot output
+// file. The rows that several criteria share: deflection and resistance in fixed point or in
+// exponential form, and the plot records in 1P G15.8 after one blank or after two.
+inline const Layout kFixedPointRow("(21X,2F20.3)");
+inline const Layout kExponentPointRow("(21X,2E20.3)");
+inline const Layout kPlotPointRow("(1P,2(1X,G15.8))");
+inline const Layout kWidePlotPointRow("(1P,2(2X,G15.8))");
+inline void write_reported_point(AnalysisContext& ctx, const Frame& f, const Site& s, const Layout& report_row,
+                                 const Layout& plot_row, double y, double p) {
+    const auto [yy, pp] = reported_point(f, s, y, p);
+    write(ctx.files.report, report_row, yy, pp);
+    write(ctx.files.plot, plot_row, yy, pp);
+}
+
 // The secant modulus of a point with the group multipliers, or the criterion's initial
 // modulus (without them) below the small deflection.
 inline double secant_modulus(const AnalysisContext& ctx, const Frame& f, double y, double p,
