@@ -85,7 +85,7 @@ void write_cap_table(AnalysisContext& ctx, const Vector6& load, const Vector6& d
 }
 
 void write_pile_table_heading(AnalysisContext& ctx) {
-    if (ctx.run.print_level >= 1) {
+    if (at_least(ctx.run.print_level, PrintLevel::pile_heads)) {
         write_printed_pile_table_heading(ctx.files.report);
         write_printed_pile_table_heading(ctx.files.summary);
     }

@@ -15,8 +15,6 @@ const report::Layout kBelowDeepestLayer(
     "(/,/,/,5X,'**** FATAL ERROR ****',/,5X,'THE PILE LENGTH, ',E10.2,'(',A3,')',', EXTENDS BELOW THE',"
     "/,5X,'BOTTOM OF THE DEEPEST LAYER.')");
 
-constexpr int kPinnedHead = 1;
-
 }  // namespace
 
 void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
@@ -33,7 +31,7 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
     nodes.x[0] = grp.x;
 
     // A pile on its own user p-y curves does not look at the soil layers.
-    if (ctx.control.user_py_curves == 1 && grp.py_set >= 0) {
+    if (is(ctx.control.user_py_curves, Switch::on) && py_set_replaces_soil(grp.py_set)) {
         for (int k = 1; k <= n; ++k) nodes.x[k] = nodes.x[k - 1] + nodes.h;
         return;
     }
@@ -103,7 +101,7 @@ void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Ve
     double torque = torque_from_curve(ctx, group, ul[3]);
     if (cs.axial_failure == 1) cs.assembly_axial_failure = 1;
     // A pile pinned in either plane cannot carry a twist into the cap.
-    if (grp.connection_y == kPinnedHead || grp.connection_z == kPinnedHead) torque = 0.0;
+    if (is(grp.connection_y, HeadConnection::pinned) || is(grp.connection_z, HeadConnection::pinned)) torque = 0.0;
 
     prepare_pile_nodes(ctx, group, status);
     if (status != status::kOk) return;

@@ -95,7 +95,7 @@ struct IndividualPiles {
 };
 
 void place_piles(const AnalysisContext& ctx, MovementDirection direction, double width, IndividualPiles& piles) {
-    const bool three_d = ctx.control.analysis_type == 3;
+    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
     int n = 0;
     double first_along = 0.0;
     for (const PileGroup& group : ctx.groups) {
@@ -241,8 +241,8 @@ void combine_reduction_factors(AnalysisContext& ctx, double w_y, double w_z) {
 
 void update_reduction_factors(AnalysisContext& ctx, const std::array<double, 6>& cap_disp, int& status) {
     const int option = ctx.control.group_reduction;
-    if (option < 1) return;
-    if (option == 1) {
+    if (!at_least(option, GroupReduction::computed)) return;
+    if (is(option, GroupReduction::computed)) {
         directional_reduction_factors(ctx, MovementDirection::y, sense_of(cap_disp[1]), status);
         if (status != status::kOk) return;
         directional_reduction_factors(ctx, MovementDirection::z, sense_of(cap_disp[2]), status);
@@ -263,7 +263,7 @@ void update_reduction_factors(AnalysisContext& ctx, const std::array<double, 6>&
 }
 
 void write_reduction_table(AnalysisContext& ctx) {
-    if (ctx.control.group_reduction < 1) return;
+    if (!at_least(ctx.control.group_reduction, GroupReduction::computed)) return;
     TextFile& report_file = ctx.files.report;
     TextFile& summary = ctx.files.summary;
     report::write(report_file, kCombinedHeading);
@@ -278,9 +278,9 @@ void write_reduction_table(AnalysisContext& ctx) {
 void write_reduction_factors(AnalysisContext& ctx, int& status) {
     const int option = ctx.control.group_reduction;
     TextFile& out = ctx.files.report;
-    if (ctx.control.analysis_type != 3) {
-        if (option == 0) return;
-        if (option == 1) {
+    if (!is(ctx.control.analysis_type, AnalysisType::three_dimensional)) {
+        if (is(option, GroupReduction::none)) return;
+        if (is(option, GroupReduction::computed)) {
             first_case_load(ctx);
             directional_reduction_factors(ctx, MovementDirection::y, sense_of(ctx.cap_load[1]), status);
             if (status != status::kOk) return;
@@ -290,7 +290,7 @@ void write_reduction_factors(AnalysisContext& ctx, int& status) {
         write_factor_rows(ctx, ctx.p_multiplier, ctx.y_multiplier);
         return;
     }
-    if (option == 2) {
+    if (is(option, GroupReduction::user_factors)) {
         report::write(out, kTableK);
         report::write(out, kUserHeadingY);
         write_factor_rows(ctx, ctx.p_multiplier_y, ctx.y_multiplier_y);
@@ -298,7 +298,7 @@ void write_reduction_factors(AnalysisContext& ctx, int& status) {
         write_factor_rows(ctx, ctx.p_multiplier_z, ctx.y_multiplier_z);
         return;
     }
-    if (option != 1) return;
+    if (!is(option, GroupReduction::computed)) return;
     first_case_load(ctx);
     const std::array<double, 6> load = ctx.cap_load;
     directional_reduction_factors(ctx, MovementDirection::y, sense_of(load[1]), status);

@@ -22,9 +22,6 @@ using report::TextFile;
 
 constexpr int kLoadCases = 1;
 constexpr int kMinimumEnvelope = 1;
-// Print options of an envelope: the pile heads from 1 on, the node tables from 2 on.
-constexpr int kPrintHeads = 1;
-constexpr int kPrintNodes = 2;
 // Value rows of the envelope's Table L, in the output report and in the output summary.
 constexpr CapTableRows kEnvelopeReportRows{8, 18, 5};
 constexpr CapTableRows kEnvelopeSummaryRows{5, 19, 4};
@@ -62,7 +59,7 @@ void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const 
 
     write_pile_head_data(f.results, g, head, HeadDataLines::envelope);
     write_pile_head_records(ctx.cap_state.individual_pile, g, head);
-    if (print >= kPrintHeads) {
+    if (at_least(print, PrintLevel::pile_heads)) {
         write_pile_group_heading(f.report, g);
         write_pile_head_block(f.report, ctx.units, head);
     }
@@ -82,7 +79,9 @@ void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const 
         for (int q = 0; q < data_quantities; ++q) report::write_real_field(f.results, 16, 8, quantity(q)[k]);
         report::end_report_line(f.results);
     }
-    if (print >= kPrintNodes) write_printed_node_table(f.report, ctx.units, demand_capacity, interval, n, h, columns);
+    if (at_least(print, PrintLevel::along_piles)) {
+        write_printed_node_table(f.report, ctx.units, demand_capacity, interval, n, h, columns);
+    }
     write_profile_extremes(ctx, g, static_cast<int>(count), h, columns);
 }
 

@@ -17,7 +17,7 @@ constexpr double kSamePoint = 1.0e-8;
 std::array<double, 6> case_load(const AnalysisContext& ctx, int case_number) {
     std::array<double, 6> load{};
     const LoadCase& lc = ctx.load_cases[case_number - 1];
-    const bool three_d = ctx.control.analysis_type == 3;
+    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
     for (int i = 0; i < lc.concentrated_count; ++i) {
         const ConcentratedLoad& c = lc.concentrated[i];
         load[0] += c.px;
@@ -62,8 +62,8 @@ double set_load(const AnalysisContext& ctx, int set, double x) {
 // Adds the distributed loads of load case `case_number`, times `s`, to the profiles.
 void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s) {
     const LoadCase& lc = ctx.load_cases[case_number - 1];
-    const bool three_d = ctx.control.analysis_type == 3;
-    const bool axial_at_head = lc.global_axial_at_head == 1;
+    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
+    const bool axial_at_head = is(lc.global_axial_at_head, Switch::on);
     auto& profiles = ctx.lateral.controls.load_profiles;
     RunState& run = ctx.run;
     for (int d = 0; d < lc.distributed_count; ++d) {
@@ -100,7 +100,7 @@ void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s)
                 profile.x[k] = x;
                 const double wy = s * ref.factor_y * set_load(ctx, ref.set_y, x);
                 const double wz = three_d ? s * ref.factor_z * set_load(ctx, ref.set_z, x) : 0.0;
-                if (ref.axis == 0) {
+                if (is(ref.axis, LoadAxes::local)) {
                     // Given in the pile's own axes.
                     profile.load_y[k] += wy;
                     profile.load_z[k] += wz;
@@ -179,7 +179,7 @@ void distribute_combination_loads(AnalysisContext& ctx, int combination_number) 
 
 void add_distributed_resultant(AnalysisContext& ctx) {
     if (ctx.run.axial_head_load_present != 1) return;
-    const bool three_d = ctx.control.analysis_type == 3;
+    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
     std::array<double, 6>& load = ctx.cap_load;
     const int groups = static_cast<int>(ctx.run.axial_head_load.size());
     for (int g = 1; g <= groups; ++g) {

@@ -22,6 +22,13 @@ enum class SoilType : int {
     liquefied_sand = 11,
 };
 
+// The soil type of a layer's code.
+constexpr SoilType soil_type_of(int code) {
+    const bool known =
+        code >= static_cast<int>(SoilType::soft_clay) && code <= static_cast<int>(SoilType::liquefied_sand);
+    return known ? static_cast<SoilType>(code) : SoilType::soft_clay;
+}
+
 // Soil profile: the layer properties as depth tables of two points per layer (point 2i-1 the
 // top, point 2i the bottom of layer i, indices from 0 here). Depths are in the vertical
 // coordinate X of the layer boundaries, the same coordinate as the pile nodes. The unit weight

@@ -18,10 +18,6 @@ using report::TextFile;
 // floor where the report showed a row, and the raw value elsewhere.
 constexpr double kPrintedFloor = 1.0e-14;
 
-// Print levels of a run: the pile heads from 1 on, the node tables from 2 on.
-constexpr int kPrintHeads = 1;
-constexpr int kPrintNodes = 2;
-
 const Layout kPileGroup("(/,/,7X,\"* PILE GROUP *\",I6)");
 const Layout kPileTop("(/,/,8X,\"* PILE TOP DISPLACEMENTS AND REACTIONS *\",/)");
 const Layout kPileGroupData("(\"* PILE GROUP *\",I6)");
@@ -304,9 +300,9 @@ void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& lo
     matrix_product(head.global_force, local_to_global, local_force, 1);
     head.stress = s.stress[0];
 
-    if (run.print_level >= kPrintHeads) write_pile_group_heading(f.report, group);
+    if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_group_heading(f.report, group);
     write_pile_head_data(f.results, group, head, HeadDataLines::run);
-    if (run.print_level >= kPrintHeads) write_pile_head_block(f.report, ctx.units, head);
+    if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_head_block(f.report, ctx.units, head);
     write_pile_head_records(ctx.cap_state.individual_pile, group, head);
     record_pile_head_response(ctx, group, head);
 
@@ -318,7 +314,7 @@ void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& lo
     const ProfileColumns c = solver_columns(s);
     write_node_data_heading(f.results);
     for (int k = 0; k <= n; ++k) write_node_row(f.results, 6, 16, 8, k * s.h, c, k, columns);
-    if (run.print_level >= kPrintNodes) {
+    if (at_least(run.print_level, PrintLevel::along_piles)) {
         write_printed_node_table(f.report, ctx.units, demand_capacity, run.print_interval, n, s.h, c);
         floor_printed_nodes(s, run.print_interval);
         report::write(f.report, kIterations, s.iterations);

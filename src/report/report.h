@@ -142,7 +142,11 @@ void end_report_line(TextFile& file);  // one blank, then the line end
 // by blanks; texts as they are, integers as I12, reals as 1PE24.15E3. The line is ended.
 void write_free(TextFile& file, std::initializer_list<Item> items);
 
-// Unit labels of the three units systems (1 English, 2 SI, any other value free units).
+// The units systems of the input: 1 English (inches, pounds), 2 SI (metres, kilonewtons),
+// 3 free units (L, F).
+enum class UnitsSystem : int { english = 1, si = 2, free_units = 3 };
+
+// Unit labels of the three units systems (any value other than English or SI: free units).
 struct UnitLabels {
     std::string length_label;      // 3: " IN", "  M", "  L"
     std::string force_label_wide;  // 4: " LBS", "  KN", "   F"

@@ -154,7 +154,7 @@ void write_generated_load_settlement(AnalysisContext& ctx, int& status) {
 }
 
 void write_generated_torque_rotation(AnalysisContext& ctx, int& status) {
-    if (ctx.control.analysis_type != 3) return;
+    if (!is(ctx.control.analysis_type, AnalysisType::three_dimensional)) return;
     const CurveKind kind{generate_torque_rotation, false, &kTrGenerated, &kTrPlotHeading};
     generate_and_write(ctx, kind, status);
 }

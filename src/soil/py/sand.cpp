@@ -421,7 +421,7 @@ struct LiquefiedSand {
 
     void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
-        english = ctx.control.units_system == 1;
+        english = is(ctx.control.units_system, UnitsSystem::english);
         gamma = average_unit_weight(ctx, s.x, status);
         if (status != status::kOk) return;
         double z_l = s.x - s.top;
