@@ -56,8 +56,6 @@ const Layout kTwoDimensionalUnavailable(
     "(/,29X,'**** WARNING ****',/,5X,'THE TWO-DIMENSIONAL ANALYSIS OF LOAD CASES AND LOAD COMBINATIONS',"
     "/,5X,'IS NOT AVAILABLE IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED')");
 
-constexpr int kTwoDimensional = 2;
-
 // Pads a fixed-width text (names are stored in 80 characters) so that Aw prints it left-aligned.
 std::string padded(std::string_view text, std::size_t width) {
     std::string s(text.substr(0, std::min(text.size(), width)));
@@ -109,7 +107,7 @@ void make_controls_current(AnalysisContext& ctx, const Record& r) {
 
 // One run of the cap solution of the analysis type.
 void solve_run(AnalysisContext& ctx, int& status) {
-    if (ctx.control.analysis_type == kTwoDimensional) {
+    if (is(ctx.control.analysis_type, AnalysisType::two_dimensional)) {
         report::write(ctx.files.report, kTwoDimensionalUnavailable);
         report::write(ctx.files.runtime, kTwoDimensionalUnavailable);
         report::flush(ctx.files.runtime);
@@ -176,7 +174,7 @@ void run_load_case(AnalysisContext& ctx, int c, int& status) {
     for (int i = 0; i < kMaxStiffnessLevels; ++i) run.stiffness_levels[i] = lc.stiffness_levels[i];
     run.stiffness_request = lc.stiffness_request;
     run.dof_run_count = 1;
-    if (lc.stiffness_request >= 1) {
+    if (at_least(lc.stiffness_request, Switch::on)) {
         // The estimation of the foundation stiffness is not built: the case gets its final
         // run under the total load only, and says so.
         report::write(f.report, kEstimationUnavailable);
@@ -274,7 +272,7 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
         if (status != status::kOk) return;
     }
     // A kind without runs has nothing to envelope and writes no envelope at all.
-    if (ctx.case_set.case_envelope >= 1 && run.case_count >= 1) {
+    if (at_least(ctx.case_set.case_envelope, Switch::on) && run.case_count >= 1) {
         write_envelopes(ctx, 1, 1, status);
         if (status != status::kOk) return;
         write_envelopes(ctx, 1, 2, status);
@@ -285,7 +283,7 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
         run_load_combination(ctx, c, status);
         if (status != status::kOk) return;
     }
-    if (ctx.combination_set.combination_envelope >= 1 && run.combination_count >= 1) {
+    if (at_least(ctx.combination_set.combination_envelope, Switch::on) && run.combination_count >= 1) {
         write_envelopes(ctx, 2, 1, status);
         if (status != status::kOk) return;
         write_envelopes(ctx, 2, 2, status);
@@ -294,11 +292,11 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
 
     // The generated p-y curves that the input asks to print.
     ctx.control.print_py_curves = saved_py_print_option;
-    if (ctx.control.print_py_curves != 0) {
+    if (!is(ctx.control.print_py_curves, Switch::off)) {
         report::write(f.report, kTableN);
         print_requested_py_curves(ctx, status);
         if (status != status::kOk) return;
-        if (ctx.control.print_py_curves == 1) ctx.control.print_py_curves = 0;
+        if (is(ctx.control.print_py_curves, Switch::on)) ctx.control.print_py_curves = code_of(Switch::off);
     }
     ctx.lateral.controls.print_pass = 0;
 }
