@@ -18,7 +18,7 @@ struct MemoryFile {
 };
 
 std::string written(std::string_view notation, std::vector<Item> items) {
-    const Layout layout(notation);
+    const Layout layout(unchecked_notation, notation);
     EXPECT_TRUE(layout.valid()) << notation;
     MemoryFile out;
     write(out.file, layout, std::span<const Item>(items));
@@ -121,26 +121,40 @@ TEST(ReportLayout, RepeatedWritesReuseTheCompiledList) {
     EXPECT_EQ(out.text, expected);
 }
 
+constexpr const char* kMalformed[] = {
+    "",                       // empty
+    "I5",                     // no parentheses
+    "(I5",                    // not closed
+    "(I5))",                  // text after the list
+    "(Q5)",                   // unknown descriptor
+    "(F5)",                   // F without decimals
+    "(I2.3)",                 // more minimum digits than the field holds
+    "(G5.0)",                 // G without significant digits
+    "('abc)",                 // literal not closed
+    "(0X)",                   // zero repeat count
+    "(-2X)",                  // sign without P
+    "(P,E10.3)",              // P without factor
+    "(1001X)",                // repeat count beyond the limit
+    "(1(1(1(1(1(1(1(1(1(I1))))))))))",  // nine nested groups, eight allowed
+};
+
+// The check made when the program is built refuses every one of them, and accepts the same
+// lists once mended (the limits themselves included).
+constexpr bool none_compiles() {
+    for (const char* notation : kMalformed) {
+        if (notation_compiles(notation)) return false;
+    }
+    return true;
+}
+static_assert(none_compiles());
+static_assert(notation_compiles("(I5)") && notation_compiles("(F5.0)") && notation_compiles("(I2.2)") &&
+              notation_compiles("(G5.1)") && notation_compiles("('abc')") && notation_compiles("(1000X)") &&
+              notation_compiles("(-2P,E10.3)") && notation_compiles("(1(1(1(1(1(1(1(1(I1)))))))))"));
+
 TEST(ReportLayout, RejectsMalformedNotationAndWritesNothing) {
-    const char* bad[] = {
-        "",                       // empty
-        "I5",                     // no parentheses
-        "(I5",                    // not closed
-        "(I5))",                  // text after the list
-        "(Q5)",                   // unknown descriptor
-        "(F5)",                   // F without decimals
-        "(I2.3)",                 // more minimum digits than the field holds
-        "(G5.0)",                 // G without significant digits
-        "('abc)",                 // literal not closed
-        "(0X)",                   // zero repeat count
-        "(-2X)",                  // sign without P
-        "(P,E10.3)",              // P without factor
-        "(1001X)",                // repeat count beyond the limit
-        "(1(1(1(1(1(1(1(1(1(I1))))))))))",  // nine nested groups, eight allowed
-    };
-    for (const char* notation : bad) {
+    for (const char* notation : kMalformed) {
         SCOPED_TRACE(notation);
-        const Layout layout(notation);
+        const Layout layout(unchecked_notation, notation);
         EXPECT_FALSE(layout.valid());
         MemoryFile out;
         write(out.file, layout, 1, 2.0);
@@ -173,7 +187,7 @@ TEST(ReportLayout, ItemColumnsAreWhereTheLayoutPutsItsItems) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const Layout layout(row.notation);
+        const Layout layout(unchecked_notation, row.notation);
         std::vector<Layout::ItemColumns> found(row.items);
         ASSERT_TRUE(layout.item_columns(found));
         for (const Item& e : row.expected) {
@@ -192,7 +206,7 @@ TEST(ReportLayout, ItemColumnsOnlyOfTheFirstLineAndOfFixedWidths) {
     };
     for (const char* notation : rows) {
         SCOPED_TRACE(notation);
-        const Layout layout(notation);
+        const Layout layout(unchecked_notation, notation);
         std::vector<Layout::ItemColumns> found(2);
         EXPECT_FALSE(layout.item_columns(found));
     }
