@@ -10,6 +10,7 @@
 
 #include "cap/cap.h"
 #include "model/model.h"
+#include "model/report_blocks.h"
 #include "model/status.h"
 #include "report/report.h"
 #include "run/run.h"
@@ -22,9 +23,7 @@ using report::Layout;
 
 const Layout kProceeding("(/,/,/,5X,'COMPUTATION IS PROCEEDING......')");
 const Layout kComputationResults("(/,/,/,/,17X,'*****',5X,'COMPUTATION RESULTS',5X,'*****',/)");
-const Layout kTitle("(/,/,5X,20A4)");
 const Layout kComputationResultsRecord("('COMPUTATION RESULTS')");
-const Layout kTitleRecord("(20A4)");
 
 const Layout kCasesResults("(/,/,/,/,17X,'*****',5X,'LOAD CASES RESULTS ',5X,'*****')");
 const Layout kCasesResultsRecord("('LOAD CASES RESULTS ')");
@@ -61,18 +60,6 @@ std::string padded(std::string_view text, std::size_t width) {
     std::string s(text.substr(0, std::min(text.size(), width)));
     s.resize(width, ' ');
     return s;
-}
-
-// The title as the twenty four-character words that a 20A4 layout prints.
-template <std::size_t... I>
-void write_words(report::TextFile& out, const Layout& layout, std::string_view text, std::index_sequence<I...>) {
-    const report::Item items[] = {report::Item(text.substr(4 * I, 4))...};
-    report::write(out, layout, std::span<const report::Item>(items));
-}
-
-void write_title(report::TextFile& out, const Layout& layout, std::string_view title) {
-    const std::string text = padded(title, kTitleLength);
-    write_words(out, layout, text, std::make_index_sequence<kTitleLength / 4>{});
 }
 
 // A load increment that the step loop can work with: a first step of at most the full load
@@ -259,11 +246,11 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
     report::flush(f.runtime);
     for (report::TextFile* out : {&f.report, &f.summary}) {
         report::write(*out, kComputationResults);
-        write_title(*out, kTitle, ctx.header.title);
+        write_title(*out, ctx.header.title);
     }
     for (report::TextFile* out : {&f.results, &f.status}) {
         report::write(*out, kComputationResultsRecord);
-        write_title(*out, kTitleRecord, ctx.header.title);
+        write_title_record(*out, ctx.header.title);
     }
     run.completed_runs = 0;
 

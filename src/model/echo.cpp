@@ -7,7 +7,7 @@
 #include "cap/cap.h"
 #include "driver/driver.h"
 #include "soil/axial/axial.h"
-#include "model/curve_listing.h"
+#include "model/report_blocks.h"
 #include "model/model.h"
 
 namespace terva {
@@ -25,7 +25,6 @@ using report::write_real_field;
 
 const Layout kTwoEmptyLines("(/,/)");
 const Layout kInputHeading("(/,/,/,16X,'*****',5X,'INPUT INFORMATION',5X,'*****')");
-const Layout kTitle("(/,/,5X,20A4)");
 const Layout kAnalysisType("(/,5X,'ANALYSIS TYPE = ',I1,'D ANALYSIS',5X)");
 const Layout kUnitsSystem("(/,5X,'UNITS SYSTEM  = ',A4)");
 
@@ -269,21 +268,7 @@ void write_header(AnalysisContext& ctx) {
     TextFile& out = ctx.files.report;
     write(out, kTwoEmptyLines);
     write(out, kInputHeading);
-    // The title is printed as twenty four-character pieces.
-    std::string title = ctx.header.title;
-    title.resize(kTitleLength, ' ');
-    report::Item pieces[20] = {
-        std::string_view(title).substr(0, 4),  std::string_view(title).substr(4, 4),
-        std::string_view(title).substr(8, 4),  std::string_view(title).substr(12, 4),
-        std::string_view(title).substr(16, 4), std::string_view(title).substr(20, 4),
-        std::string_view(title).substr(24, 4), std::string_view(title).substr(28, 4),
-        std::string_view(title).substr(32, 4), std::string_view(title).substr(36, 4),
-        std::string_view(title).substr(40, 4), std::string_view(title).substr(44, 4),
-        std::string_view(title).substr(48, 4), std::string_view(title).substr(52, 4),
-        std::string_view(title).substr(56, 4), std::string_view(title).substr(60, 4),
-        std::string_view(title).substr(64, 4), std::string_view(title).substr(68, 4),
-        std::string_view(title).substr(72, 4), std::string_view(title).substr(76, 4)};
-    write(out, kTitle, std::span<const report::Item>(pieces));
+    write_title(out, ctx.header.title);
     write(out, kAnalysisType, ctx.control.analysis_type);
     write(out, kUnitsSystem, report::units_word(ctx.control.units_system));
 }

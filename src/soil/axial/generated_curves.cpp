@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "model/curve_listing.h"
+#include "model/report_blocks.h"
 #include "model/status.h"
 #include "soil/axial/axial_internal.h"
 

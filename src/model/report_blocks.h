@@ -1,11 +1,18 @@
-// The listing of curves in the output report that the input echo and the generated axial
-// curves share: the number of curves, the heading and column titles of a load-settlement or
-// torque-rotation curve, and the row of one point.
+// Report blocks that the input echo and the analysis share: the title of the run, and the
+// listing of curves (the number of curves, the heading and column titles of a load-settlement
+// or torque-rotation curve, and the row of one point).
 #pragma once
+
+#include <string_view>
 
 #include "report/report.h"
 
 namespace terva {
+
+// The title of the input (80 characters, blank-padded) as twenty four-character words:
+// printed after two empty lines and 5 blanks, or as a record of the data files.
+void write_title(report::TextFile& out, std::string_view title);
+void write_title_record(report::TextFile& out, std::string_view title);
 
 enum class AxialCurveKind { load_settlement, torque_rotation };
 
