@@ -75,6 +75,23 @@ void write_cap_table(AnalysisContext& ctx, const Vector6& load, const Vector6& d
 // least the pile heads, always to the results data file.
 void write_pile_table_heading(AnalysisContext& ctx);
 
+// The blocks of Table L and Table M that a run and an envelope share. The printed Table L
+// (output report, output summary) writes each value row as `margin` blanks and the three
+// components in `width` columns with `digits` digits.
+struct CapTableRows {
+    int margin;
+    int width;
+    int digits;
+};
+inline constexpr CapTableRows kRunCapTableRows{5, 19, 5};
+void write_printed_cap_table(report::TextFile& out, const report::UnitLabels& u, CapTableRows rows,
+                             const Vector6& load, const Vector6& disp);
+// Table L in the results data file: the load and the displacement, six components a line.
+void write_cap_table_data(report::TextFile& results, const Vector6& load, const Vector6& disp);
+// The title of Table M, printed and in the results data file.
+void write_printed_pile_table_heading(report::TextFile& out);
+void write_pile_table_data_heading(report::TextFile& results);
+
 // The pile-top summary of a run or an envelope, read back from the individual-pile file into
 // the output summary: pile-top displacements and reactions in global and in local axes, and
 // the minima and maxima along the piles, each table closed by the minimum and maximum over

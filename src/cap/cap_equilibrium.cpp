@@ -121,7 +121,7 @@ public:
 
         assemble_cap_stiffness(ctx_, status_);
         if (status_ != status::kOk) return Evaluation::stop;
-        if (ctx_.control.cap_embedded == 1) {
+        if (is(ctx_.control.cap_embedded, Switch::on)) {
             passive_cap_force(ctx_, cs.passive_force, status_);
             if (status_ != status::kOk) return Evaluation::stop;
             for (int i = 0; i < 6; ++i) cs.cap_reaction[i] += cs.passive_force[i];
@@ -205,7 +205,7 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
     cs.load_steps = 0;
     cs.converged_level = 0.0;
 
-    if (ctx.control.flexible_cap >= 1) {
+    if (at_least(ctx.control.flexible_cap, FlexibleCap::plate)) {
         report::write(ctx.files.report, kFlexibleUnavailable);
         report::write(log, kFlexibleUnavailable);
         log_lines_done(ctx);
@@ -263,7 +263,7 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
     } else {
         // Results at the last converged level: the load reported is the load that the
         // reported displacement carries.
-        if (ctx.control.group_reduction >= 1) write_reduction_table(ctx);
+        if (at_least(ctx.control.group_reduction, GroupReduction::computed)) write_reduction_table(ctx);
         const double level = cs.converged_level;
         for (int i = 0; i < 6; ++i) ctx.cap_load[i] = level * base_load[i];
         write_cap_table(ctx, ctx.cap_load, cs.cap_disp);

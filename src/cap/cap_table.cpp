@@ -1,4 +1,4 @@
-// Table L (the cap at the origin) and the heading of Table M.
+// Table L (the cap at the origin) and the heading of Table M, of a run and of an envelope.
 #include "cap/cap.h"
 
 #include "report/report.h"
@@ -28,27 +28,11 @@ const Layout kDisplacementData("('* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
 const Layout kTableM("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 const Layout kTableMData("('* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 
-// Three components from `first` on: 5 blanks, each in 19 columns with 5 digits.
-void write_three(TextFile& out, const Vector6& v, int first) {
-    report::write_blanks(out, 5);
-    for (int i = first; i < first + 3; ++i) report::write_real_field(out, 19, 5, v[i]);
+// Three components from `first` on, as a value row of the printed table.
+void write_three(TextFile& out, CapTableRows rows, const Vector6& v, int first) {
+    report::write_blanks(out, rows.margin);
+    for (int i = first; i < first + 3; ++i) report::write_real_field(out, rows.width, rows.digits, v[i]);
     report::end_report_line(out);
-}
-
-// The printed form of Table L, the same in the output report and the output summary.
-void write_printed_table(TextFile& out, const report::UnitLabels& u, const Vector6& load, const Vector6& disp) {
-    report::write(out, kTableL);
-    report::write(out, kEquivalentLoad);
-    report::write(out, kLoadForces, u.force_label_wide, u.force_label_wide, u.force_label_wide);
-    write_three(out, load, 0);
-    report::write(out, kLoadMoments, u.length_short, u.dash, u.force_label, u.length_short, u.dash,
-                  u.force_label, u.length_short, u.dash, u.force_label);
-    write_three(out, load, 3);
-    report::write(out, kDisplacement);
-    report::write(out, kTranslations, u.length_short, u.length_short, u.length_short);
-    write_three(out, disp, 0);
-    report::write(out, kRotations, u.radian_label, u.radian_label, u.radian_label);
-    write_three(out, disp, 3);
 }
 
 // The six components on one line of the results data file.
@@ -62,26 +46,50 @@ void write_data_line(TextFile& out, const Vector6& v) {
 
 }  // namespace
 
+void write_printed_cap_table(TextFile& out, const report::UnitLabels& u, CapTableRows rows, const Vector6& load,
+                             const Vector6& disp) {
+    report::write(out, kTableL);
+    report::write(out, kEquivalentLoad);
+    report::write(out, kLoadForces, u.force_label_wide, u.force_label_wide, u.force_label_wide);
+    write_three(out, rows, load, 0);
+    report::write(out, kLoadMoments, u.length_short, u.dash, u.force_label, u.length_short, u.dash,
+                  u.force_label, u.length_short, u.dash, u.force_label);
+    write_three(out, rows, load, 3);
+    report::write(out, kDisplacement);
+    report::write(out, kTranslations, u.length_short, u.length_short, u.length_short);
+    write_three(out, rows, disp, 0);
+    report::write(out, kRotations, u.radian_label, u.radian_label, u.radian_label);
+    write_three(out, rows, disp, 3);
+}
+
+void write_cap_table_data(TextFile& results, const Vector6& load, const Vector6& disp) {
+    report::write(results, kTableLData);
+    report::write(results, kEquivalentLoadData);
+    write_data_line(results, load);
+    report::write(results, kDisplacementData);
+    write_data_line(results, disp);
+}
+
+void write_printed_pile_table_heading(TextFile& out) { report::write(out, kTableM); }
+
+void write_pile_table_data_heading(TextFile& results) { report::write(results, kTableMData); }
+
 void write_cap_table(AnalysisContext& ctx, const Vector6& load, const Vector6& disp) {
     FileSet& f = ctx.files;
-    write_printed_table(f.report, ctx.units, load, disp);
+    write_printed_cap_table(f.report, ctx.units, kRunCapTableRows, load, disp);
     report::write(f.report, kIterationsReport, ctx.cap_state.global_iterations);
     report::write(f.runtime, kIterationsRuntime, ctx.cap_state.global_iterations);
     report::flush(f.runtime);
-    write_printed_table(f.summary, ctx.units, load, disp);
-    report::write(f.results, kTableLData);
-    report::write(f.results, kEquivalentLoadData);
-    write_data_line(f.results, load);
-    report::write(f.results, kDisplacementData);
-    write_data_line(f.results, disp);
+    write_printed_cap_table(f.summary, ctx.units, kRunCapTableRows, load, disp);
+    write_cap_table_data(f.results, load, disp);
 }
 
 void write_pile_table_heading(AnalysisContext& ctx) {
-    if (ctx.run.print_level >= 1) {
-        report::write(ctx.files.report, kTableM);
-        report::write(ctx.files.summary, kTableM);
+    if (at_least(ctx.run.print_level, PrintLevel::pile_heads)) {
+        write_printed_pile_table_heading(ctx.files.report);
+        write_printed_pile_table_heading(ctx.files.summary);
     }
-    report::write(ctx.files.results, kTableMData);
+    write_pile_table_data_heading(ctx.files.results);
 }
 
 }  // namespace terva

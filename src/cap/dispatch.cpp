@@ -17,8 +17,6 @@ const report::Layout kBelowDeepestLayer(
     "(/,/,/,5X,'**** FATAL ERROR ****',/,5X,'THE PILE LENGTH, ',E10.2,'(',A3,')',', EXTENDS BELOW THE',"
     "/,5X,'BOTTOM OF THE DEEPEST LAYER.')");
 
-constexpr int kPinnedHead = 1;
-
 // A node this close to a layer boundary, as a fraction of the pile length, lies on it: far
 // above the rounding of a coordinate formed from the head (about 1e-16 of it), far below any
 // difference between a pile length and a layer depth that an input means.
@@ -43,7 +41,7 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
     nodes.x[0] = grp.x;
 
     // A pile on its own user p-y curves does not look at the soil layers.
-    if (ctx.control.user_py_curves == 1 && grp.py_set >= 0) {
+    if (is(ctx.control.user_py_curves, Switch::on) && py_set_replaces_soil(grp.py_set)) {
         for (int k = 1; k <= n; ++k) nodes.x[k] = node_at(k);
         return;
     }
@@ -126,7 +124,7 @@ void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Ve
     double torque = torque_from_curve(ctx, group, ul[3]);
     if (cs.axial_failure == 1) cs.assembly_axial_failure = 1;
     // A pile pinned in either plane cannot carry a twist into the cap.
-    if (grp.connection_y == kPinnedHead || grp.connection_z == kPinnedHead) torque = 0.0;
+    if (is(grp.connection_y, HeadConnection::pinned) || is(grp.connection_z, HeadConnection::pinned)) torque = 0.0;
 
     prepare_pile_nodes(ctx, group, status);
     if (status != status::kOk) return;

@@ -94,7 +94,7 @@ struct IndividualPiles {
 };
 
 void place_piles(const AnalysisContext& ctx, MovementDirection direction, double width, IndividualPiles& piles) {
-    const bool three_d = ctx.control.analysis_type == 3;
+    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
     int n = 0;
     double first_along = 0.0;
     for (const PileGroup& group : ctx.groups) {
@@ -204,8 +204,8 @@ void combine_reduction_factors(AnalysisContext& ctx, double w_y, double w_z) {
 
 void update_reduction_factors(AnalysisContext& ctx, const std::array<double, 6>& cap_disp, int& status) {
     const int option = ctx.control.group_reduction;
-    if (option < 1) return;
-    if (option == 1) {
+    if (!at_least(option, GroupReduction::computed)) return;
+    if (is(option, GroupReduction::computed)) {
         directional_reduction_factors(ctx, MovementDirection::y, sense_of(cap_disp[1]), status);
         if (status != status::kOk) return;
         directional_reduction_factors(ctx, MovementDirection::z, sense_of(cap_disp[2]), status);
@@ -226,7 +226,7 @@ void update_reduction_factors(AnalysisContext& ctx, const std::array<double, 6>&
 }
 
 void write_reduction_table(AnalysisContext& ctx) {
-    if (ctx.control.group_reduction < 1) return;
+    if (!at_least(ctx.control.group_reduction, GroupReduction::computed)) return;
     TextFile& report_file = ctx.files.report;
     TextFile& summary = ctx.files.summary;
     report::write(report_file, kCombinedHeading);
@@ -239,12 +239,12 @@ void write_reduction_table(AnalysisContext& ctx) {
 }
 
 void derive_reduction_factors(AnalysisContext& ctx, int& status) {
-    if (ctx.control.group_reduction != 1) return;
+    if (!is(ctx.control.group_reduction, GroupReduction::computed)) return;
     // The equivalent load of the first load case at the origin (none without cases).
     std::array<double, 6> load{};
     if (!ctx.equivalent_loads.empty()) load = ctx.equivalent_loads[0];
     directional_reduction_factors(ctx, MovementDirection::y, sense_of(load[1]), status);
-    if (status != status::kOk || ctx.control.analysis_type != 3) return;
+    if (status != status::kOk || !is(ctx.control.analysis_type, AnalysisType::three_dimensional)) return;
     directional_reduction_factors(ctx, MovementDirection::z, sense_of(load[2]), status);
     if (status != status::kOk) return;
 

@@ -45,20 +45,12 @@ void group_transforms(AnalysisContext& ctx, int group) {
     t[cell(2, 3)] = grp.y;
     t[cell(2, 4)] = -grp.x;
 
-    // Direction cosines of the pile's axes (rows: the pile axis, then the two bending
-    // directions) in global components. A vertical pile has alpha 0 and beta 90 degrees.
-    const double sa = std::sin(grp.alpha);
-    const double ca = std::cos(grp.alpha);
-    const double sb = std::sin(grp.beta);
-    const double cb = std::cos(grp.beta);
-    const double q[3][3] = {
-        {sb, ca * cb, sa * cb},
-        {-cb, ca * sb, sa * sb},
-        {0.0, -sa, ca},
-    };
+    // The rotation into the pile's axes: the direction cosines of those axes, for the
+    // translations and for the rotations alike.
+    const PileAxes axes = pile_axes(grp);
     for (int block = 0; block < 2; ++block) {
         for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) cs.head_rotation[cell(3 * block + i, 3 * block + j)] = q[i][j];
+            for (int j = 0; j < 3; ++j) cs.head_rotation[cell(3 * block + i, 3 * block + j)] = axes.cosines[i][j];
         }
     }
     for (int i = 0; i < 6; ++i) {

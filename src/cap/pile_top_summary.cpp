@@ -3,23 +3,15 @@
 // per pile group, closed by the minimum and the maximum over the groups and the group where
 // each occurs.
 //
-// Every group left eight records in the file, in group order:
-//   1 global pile-top displacements   (5X,I6,6X,1P,6(G12.5,2X))
-//   2 global pile-top reactions       (5X,I6,6X,1P,3(G12.5,2X),3(G12.5,2X),G14.5), stress last
-//   3, 4 the same in the pile's axes
-//   5 minima along the pile           (1X,I8,2X,13E11.3)
-//   6 their locations                 (1X,4X,'x(',A2,')',3X,13(F9.2,2X))
-//   7, 8 the maxima and their locations
-// The values are read back at the field boundaries of those layouts, so the summary shows what
-// the records hold. The whole file is checked before the first table is written: a file that
-// cannot be reopened, holds too few records or a record that does not read stops the summary
-// with a message, and nothing is printed from it.
+// Every group left the eight records of the single-pile tables in the file, in group order.
+// The summary shows what the records hold, as read back at the fields of their layouts. The
+// whole file is checked before the first table is written: a file that cannot be reopened,
+// holds too few records or a record that does not read stops the summary with a message, and
+// nothing is printed from it.
 #include "cap/cap.h"
 
 #include <array>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -27,6 +19,7 @@
 
 #include "model/model.h"
 #include "model/status.h"
+#include "pile/pile_tables.h"
 #include "report/report.h"
 
 namespace terva {
@@ -35,21 +28,9 @@ namespace {
 using report::Layout;
 using report::TextFile;
 
-constexpr int kRecordsPerGroup = 8;
-constexpr int kNodeColumnsInRecords = 13;
-constexpr int kNodeColumnsWithoutRatios = 11;
 // Longest record a group writes is a location record of 156 characters; a longer line is not
 // one of the file's records.
 constexpr int kLongestRecord = 256;
-constexpr int kLabelLength = 5;  // "x(" + length label + ")"
-
-// Field boundaries of the records (0-based first column, width).
-constexpr int kHeadGroupColumn = 5, kHeadGroupWidth = 6;
-constexpr int kHeadFirstValue = 17, kHeadValueStride = 14, kHeadValueWidth = 12, kHeadStressWidth = 14;
-constexpr int kExtremeGroupColumn = 1, kExtremeGroupWidth = 8;
-constexpr int kExtremeFirstValue = 11, kExtremeValueWidth = 11;
-constexpr int kLabelColumn = 5;
-constexpr int kFirstLocation = 13, kLocationStride = 11, kLocationWidth = 9;
 
 const Layout kGlobalSection(
     "(/,/,7X,'THE GLOBAL STRUCTURAL COORDINATE SYSTEM',/,7X,'---------------------------------------',/)");
@@ -98,7 +79,7 @@ const Layout kEffectsHeading(
     "2X,'   *****',2X,'**********  **********',2X,'**********  **********',2X,'**********  **********',2X,"
     "'**********  **********',2X,'**********',2X,'**********  **********')");
 
-const Layout kLocationLabel("(5X,A5,$)");
+const Layout kLocationLabel("(5X,'x(',A2,')',$)");
 const Layout kBeforeExtremes("(5X,I6,6X,6(E11.4,2X))");
 const Layout kMinimum("(5X,'  MINIMUM  ',$)");
 const Layout kMaximum("(5X,'  MAXIMUM  ',$)");
@@ -161,115 +142,15 @@ enum class Next { record, end, too_long };
     return Next::record;
 }
 
-// The field of `width` columns from column `first`; columns beyond the end of the line count as
-// blanks. Leading and trailing blanks are dropped.
-std::string_view field(std::string_view line, int first, int width) {
-    const std::size_t a = static_cast<std::size_t>(first);
-    if (a >= line.size()) return {};
-    std::string_view f = line.substr(a, static_cast<std::size_t>(width));
-    while (!f.empty() && f.front() == ' ') f.remove_prefix(1);
-    while (!f.empty() && f.back() == ' ') f.remove_suffix(1);
-    return f;
-}
-
-[[nodiscard]] bool read_int(std::string_view line, int first, int width, int& value) {
-    const std::string_view f = field(line, first, width);
-    if (f.empty() || f.size() > 11) return false;
-    char text[16];
-    f.copy(text, f.size());
-    text[f.size()] = '\0';
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end != text + f.size()) return false;
-    value = static_cast<int>(v);
-    return true;
-}
-
-// A real as the E, F and G edits write it: a mantissa, and an exponent after E or D, or after
-// a bare sign when the exponent has three digits (0.123+105).
-[[nodiscard]] bool read_real(std::string_view line, int first, int width, double& value) {
-    const std::string_view f = field(line, first, width);
-    constexpr std::size_t kLongest = 30;
-    if (f.empty() || f.size() > kLongest) return false;
-    char text[kLongest + 2];
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        char c = f[i];
-        if (c == 'D' || c == 'd') c = 'E';
-        const bool bare_exponent_sign = (c == '+' || c == '-') && i > 0 && f[i - 1] >= '0' && f[i - 1] <= '9';
-        if (bare_exponent_sign) text[n++] = 'E';
-        text[n++] = c;
-    }
-    text[n] = '\0';
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end != text + n || !std::isfinite(v)) return false;
-    value = v;
-    return true;
-}
-
-// The eight records of one pile group, as read back.
-struct GroupRecords {
-    std::array<double, 7> global_disp{};   // six values used
-    std::array<double, 7> global_force{};  // six forces and the stress
-    std::array<double, 7> local_disp{};
-    std::array<double, 7> local_force{};
-    std::array<int, kRecordsPerGroup> group{};  // group number of records 1 to 5 and 7
-    std::array<double, kNodeColumnsInRecords> minima{};
-    std::array<double, kNodeColumnsInRecords> minima_at{};
-    std::array<double, kNodeColumnsInRecords> maxima{};
-    std::array<double, kNodeColumnsInRecords> maxima_at{};
-    char minima_label[kLabelLength + 1] = {};
-    char maxima_label[kLabelLength + 1] = {};
-};
-
 enum class ReadFault { none, too_few, unreadable };
 
-// Record `r` (1 .. 8) of a group, parsed into `out`.
-[[nodiscard]] bool parse_record(std::string_view line, int r, GroupRecords& out) {
-    const auto head = [&](std::array<double, 7>& v, int count) {
-        if (!read_int(line, kHeadGroupColumn, kHeadGroupWidth, out.group[r - 1])) return false;
-        for (int i = 0; i < count; ++i) {
-            const int width = i == 6 ? kHeadStressWidth : kHeadValueWidth;
-            if (!read_real(line, kHeadFirstValue + i * kHeadValueStride, width, v[i])) return false;
-        }
-        return true;
-    };
-    const auto extremes = [&](std::array<double, kNodeColumnsInRecords>& v) {
-        if (!read_int(line, kExtremeGroupColumn, kExtremeGroupWidth, out.group[r - 1])) return false;
-        for (int i = 0; i < kNodeColumnsInRecords; ++i) {
-            if (!read_real(line, kExtremeFirstValue + i * kExtremeValueWidth, kExtremeValueWidth, v[i])) return false;
-        }
-        return true;
-    };
-    const auto locations = [&](std::array<double, kNodeColumnsInRecords>& x, char* label) {
-        if (line.size() < static_cast<std::size_t>(kLabelColumn + kLabelLength)) return false;
-        line.copy(label, kLabelLength, kLabelColumn);
-        label[kLabelLength] = '\0';
-        for (int i = 0; i < kNodeColumnsInRecords; ++i) {
-            if (!read_real(line, kFirstLocation + i * kLocationStride, kLocationWidth, x[i])) return false;
-        }
-        return true;
-    };
-    switch (r) {
-        case 1: return head(out.global_disp, 6);
-        case 2: return head(out.global_force, 7);
-        case 3: return head(out.local_disp, 6);
-        case 4: return head(out.local_force, 7);
-        case 5: return extremes(out.minima);
-        case 6: return locations(out.minima_at, out.minima_label);
-        case 7: return extremes(out.maxima);
-        default: return locations(out.maxima_at, out.maxima_label);
-    }
-}
-
 // Reads the eight records of group `g`; `record` is the number of the record that failed.
-[[nodiscard]] ReadFault read_group(RecordSource& src, int g, GroupRecords& out, int& record) {
-    for (record = 1; record <= kRecordsPerGroup; ++record) {
+[[nodiscard]] ReadFault read_group(RecordSource& src, int g, PileGroupRecords& out, int& record) {
+    for (record = 1; record <= kPileRecordsPerGroup; ++record) {
         std::string_view line;
         const Next next = next_record(src, line);
         if (next == Next::end) return ReadFault::too_few;
-        if (next == Next::too_long || !parse_record(line, record, out)) return ReadFault::unreadable;
+        if (next == Next::too_long || !read_pile_record(line, record, out)) return ReadFault::unreadable;
         // Records of another group mean the file is not this run's.
         const bool numbered = record <= 5 || record == 7;
         if (numbered && out.group[record - 1] != g) return ReadFault::unreadable;
@@ -285,7 +166,7 @@ void stop_summary(AnalysisContext& ctx, const std::string& reason, int code, int
 }
 
 // Reads the whole file once before anything is printed.
-[[nodiscard]] bool check_records(AnalysisContext& ctx, int groups, GroupRecords& scratch, int& status) {
+[[nodiscard]] bool check_records(AnalysisContext& ctx, int groups, PileGroupRecords& scratch, int& status) {
     // The file's name for a message, formed only when there is one to write.
     const auto file = [&ctx] {
         const std::string& name = ctx.files.names[kFileListLines - 1];
@@ -321,10 +202,10 @@ void stop_summary(AnalysisContext& ctx, const std::string& reason, int code, int
 // Smallest and largest value of each column over the groups, and the group of each. Ties keep
 // the earliest group.
 struct Extremes {
-    std::array<double, kNodeColumnsInRecords> minimum{};
-    std::array<double, kNodeColumnsInRecords> maximum{};
-    std::array<int, kNodeColumnsInRecords> minimum_group{};
-    std::array<int, kNodeColumnsInRecords> maximum_group{};
+    std::array<double, kNodeColumns> minimum{};
+    std::array<double, kNodeColumns> maximum{};
+    std::array<int, kNodeColumns> minimum_group{};
+    std::array<int, kNodeColumns> maximum_group{};
 
     void update(int g, const double* values, int count) {
         for (int i = 0; i < count; ++i) {
@@ -346,12 +227,12 @@ void write_values(TextFile& out, int width, const double* values, int count) {
 }
 
 template <std::size_t... I>
-void write_groups(TextFile& out, const Layout& layout, const std::array<int, kNodeColumnsInRecords>& groups,
+void write_groups(TextFile& out, const Layout& layout, const std::array<int, kNodeColumns>& groups,
                   std::index_sequence<I...>) {
     report::write(out, layout, groups[I]...);
 }
 
-void write_groups(TextFile& out, const Layout& layout, const std::array<int, kNodeColumnsInRecords>& groups,
+void write_groups(TextFile& out, const Layout& layout, const std::array<int, kNodeColumns>& groups,
                   int count) {
     switch (count) {
         case 6: write_groups(out, layout, groups, std::make_index_sequence<6>{}); break;
@@ -383,7 +264,7 @@ void write_heading(TextFile& out, const report::UnitLabels& u, int section, int 
 // One table of the summary: section 1 global axes, 2 the pile's axes, 3 along the piles; part
 // 1 displacements or minima, part 2 reactions or maxima. The records were checked before.
 void write_pile_top_table(AnalysisContext& ctx, int section, int part, int groups, bool demand_capacity,
-                          GroupRecords& rec) {
+                          PileGroupRecords& rec) {
     TextFile& out = ctx.files.summary;
     if (section <= 2) {
         report::write(out, part == 1 ? kDisplacementsTitle : kReactionsTitle);
@@ -393,7 +274,7 @@ void write_pile_top_table(AnalysisContext& ctx, int section, int part, int group
     write_heading(out, ctx.units, section, part, demand_capacity);
 
     const int count = section <= 2 ? (part == 1 ? 6 : 7)
-                                   : (demand_capacity ? kNodeColumnsInRecords : kNodeColumnsWithoutRatios);
+                                   : (demand_capacity ? kNodeColumns : kNodeColumnsWithoutRatios);
     Extremes ext;
     RecordSource src;
     if (!open_for_reading(ctx, src)) return;  // it opened a moment ago
@@ -416,7 +297,7 @@ void write_pile_top_table(AnalysisContext& ctx, int section, int part, int group
             report::write_int_field(out, 8, rec.group[part == 1 ? 4 : 6]);
             report::write_blanks(out, 1);
             write_values(out, 12, v, count);
-            report::write(out, kLocationLabel, std::string_view(part == 1 ? rec.minima_label : rec.maxima_label));
+            report::write(out, kLocationLabel, std::string_view((part == 1 ? rec.minima_label : rec.maxima_label).data()));
             write_values(out, 12, x, count);
             ext.update(g, v, count);
         }
@@ -475,7 +356,7 @@ void close_individual_pile_file(AnalysisContext& ctx, int& status) {
 
 void write_pile_top_summary(AnalysisContext& ctx, bool demand_capacity, int& status) {
     const int groups = static_cast<int>(ctx.groups.size());
-    GroupRecords rec;
+    PileGroupRecords rec;
     if (!check_records(ctx, groups, rec, status)) return;
     TextFile& out = ctx.files.summary;
     report::write(out, kGlobalSection);

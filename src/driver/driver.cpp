@@ -10,6 +10,7 @@
 
 #include "cap/cap.h"
 #include "model/model.h"
+#include "model/report_blocks.h"
 #include "model/status.h"
 #include "report/progress.h"
 #include "report/report.h"
@@ -22,9 +23,7 @@ using report::Layout;
 
 const Layout kProceeding("(/,/,/,5X,'COMPUTATION IS PROCEEDING......')");
 const Layout kComputationResults("(/,/,/,/,17X,'*****',5X,'COMPUTATION RESULTS',5X,'*****',/)");
-const Layout kTitle("(/,/,5X,20A4)");
 const Layout kComputationResultsRecord("('COMPUTATION RESULTS')");
-const Layout kTitleRecord("(20A4)");
 
 const Layout kCasesResults("(/,/,/,/,17X,'*****',5X,'LOAD CASES RESULTS ',5X,'*****')");
 const Layout kCasesResultsRecord("('LOAD CASES RESULTS ')");
@@ -56,25 +55,11 @@ const Layout kTwoDimensionalUnavailable(
     "(/,29X,'**** WARNING ****',/,5X,'THE TWO-DIMENSIONAL ANALYSIS OF LOAD CASES AND LOAD COMBINATIONS',"
     "/,5X,'IS NOT AVAILABLE IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED')");
 
-constexpr int kTwoDimensional = 2;
-
 // Pads a fixed-width text (names are stored in 80 characters) so that Aw prints it left-aligned.
 std::string padded(std::string_view text, std::size_t width) {
     std::string s(text.substr(0, std::min(text.size(), width)));
     s.resize(width, ' ');
     return s;
-}
-
-// The title as the twenty four-character words that a 20A4 layout prints.
-template <std::size_t... I>
-void write_words(report::TextFile& out, const Layout& layout, std::string_view text, std::index_sequence<I...>) {
-    const report::Item items[] = {report::Item(text.substr(4 * I, 4))...};
-    report::write(out, layout, std::span<const report::Item>(items));
-}
-
-void write_title(report::TextFile& out, const Layout& layout, std::string_view title) {
-    const std::string text = padded(title, kTitleLength);
-    write_words(out, layout, text, std::make_index_sequence<kTitleLength / 4>{});
 }
 
 // A load increment that the step loop can work with: a first step of at most the full load
@@ -109,7 +94,7 @@ void make_controls_current(AnalysisContext& ctx, const Record& r) {
 
 // One run of the cap solution of the analysis type.
 void solve_run(AnalysisContext& ctx, int& status) {
-    if (ctx.control.analysis_type == kTwoDimensional) {
+    if (is(ctx.control.analysis_type, AnalysisType::two_dimensional)) {
         report::write(ctx.files.report, kTwoDimensionalUnavailable);
         report::write(ctx.files.runtime, kTwoDimensionalUnavailable);
         report::flush(ctx.files.runtime);
@@ -176,7 +161,7 @@ void run_load_case(AnalysisContext& ctx, int c, int& status) {
     for (int i = 0; i < kMaxStiffnessLevels; ++i) run.stiffness_levels[i] = lc.stiffness_levels[i];
     run.stiffness_request = lc.stiffness_request;
     run.dof_run_count = 1;
-    if (lc.stiffness_request >= 1) {
+    if (at_least(lc.stiffness_request, Switch::on)) {
         // The estimation of the foundation stiffness is not built: the case gets its final
         // run under the total load only, and says so.
         report::write(f.report, kEstimationUnavailable);
@@ -261,11 +246,11 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
     report::flush(f.runtime);
     for (report::TextFile* out : {&f.report, &f.summary}) {
         report::write(*out, kComputationResults);
-        write_title(*out, kTitle, ctx.header.title);
+        write_title(*out, ctx.header.title);
     }
     for (report::TextFile* out : {&f.results, &f.status}) {
         report::write(*out, kComputationResultsRecord);
-        write_title(*out, kTitleRecord, ctx.header.title);
+        write_title_record(*out, ctx.header.title);
     }
     run.completed_runs = 0;
 
@@ -274,7 +259,7 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
         if (status != status::kOk) return;
     }
     // A kind without runs has nothing to envelope and writes no envelope at all.
-    if (ctx.case_set.case_envelope >= 1 && run.case_count >= 1) {
+    if (at_least(ctx.case_set.case_envelope, Switch::on) && run.case_count >= 1) {
         write_envelopes(ctx, 1, 1, status);
         if (status != status::kOk) return;
         write_envelopes(ctx, 1, 2, status);
@@ -285,7 +270,7 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
         run_load_combination(ctx, c, status);
         if (status != status::kOk) return;
     }
-    if (ctx.combination_set.combination_envelope >= 1 && run.combination_count >= 1) {
+    if (at_least(ctx.combination_set.combination_envelope, Switch::on) && run.combination_count >= 1) {
         write_envelopes(ctx, 2, 1, status);
         if (status != status::kOk) return;
         write_envelopes(ctx, 2, 2, status);
@@ -294,11 +279,11 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
 
     // The generated p-y curves that the input asks to print.
     ctx.control.print_py_curves = saved_py_print_option;
-    if (ctx.control.print_py_curves != 0) {
+    if (!is(ctx.control.print_py_curves, Switch::off)) {
         report::write(f.report, kTableN);
         print_requested_py_curves(ctx, status);
         if (status != status::kOk) return;
-        if (ctx.control.print_py_curves == 1) ctx.control.print_py_curves = 0;
+        if (is(ctx.control.print_py_curves, Switch::on)) ctx.control.print_py_curves = code_of(Switch::off);
     }
     ctx.lateral.controls.print_pass = 0;
 }

@@ -22,38 +22,15 @@ using report::TextFile;
 
 constexpr int kLoadCases = 1;
 constexpr int kMinimumEnvelope = 1;
-// Print options of an envelope: the pile heads from 1 on, the node tables from 2 on.
-constexpr int kPrintHeads = 1;
-constexpr int kPrintNodes = 2;
+// Value rows of the envelope's Table L, in the output report and in the output summary.
+constexpr CapTableRows kEnvelopeReportRows{8, 18, 5};
+constexpr CapTableRows kEnvelopeSummaryRows{5, 19, 4};
 
 // The headings of an envelope, formed from the words of its kind and its part.
 const Layout kHeading("(/,/,/,5X,A,A,/,5X,A,A)");
 const Layout kHeadingData("(A,A)");
 const Layout kHeadingStatus("(A,A,/,6X,A)");
 const Layout kCalculated("('    1 CALCULATED AND PRINTED')");
-
-const Layout kTableL("(/,/,/,5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
-const Layout kEquivalentLoad("(/,/,5X,'* EQUIVALENT CONC. LOAD AT ORIGIN *')");
-const Layout kLoadForces("(/,/,11X,'VERT. LOAD,',A4,4X,'HOR. LOAD Y,',A4,3X,'HOR. LOAD Z,',A4)");
-const Layout kLoadMoments(
-    "(/,10X,'MOMENT X ,',A2,A1,A3,4X,'MOMENT Y,',A2,A1,A3,4X,'MOMENT Z,',A2,A1,A3)");
-const Layout kDisplacement("(/,/,5X,'* DISPLACEMENT OF GROUPED PILE ','FOUNDATION AT ORIGIN *')");
-const Layout kTranslations(
-    "(/,/,10X,'  VERTICAL ,',A2,6X,'HORIZONTAL Y,',A2,5X,'HORIZONTAL Z,',A2)");
-const Layout kRotations("(/,10X,'ANGLE ROT. X,',A3,4X,'ANGLE ROT. Y,',A3,4X,'ANGLE ROT. Z,',A3)");
-const Layout kTableM("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
-const Layout kTableLData("(5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
-const Layout kEquivalentLoadData("('* EQUIVALENT CONC. LOAD AT ORIGIN *')");
-const Layout kDisplacementData("('* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
-const Layout kTableMData("('* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
-
-const Layout kPileGroupData("('* PILE GROUP *',I6)");
-const Layout kGlobalData("(7X,'* PILE TOP DISP. AND REACT. GLOBAL')");
-const Layout kLocalData("(7X,'* PILE TOP DISP. AND REACT. LOCAL')");
-const Layout kPileGroup("(/,/,7X,'* PILE GROUP *',I6)");
-const Layout kPileTop("(/,/,8X,'* PILE TOP DISPLACEMENTS AND REACTIONS *',/)");
-const Layout kEffectsData("(8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ')");
-const Layout kEffects("(/,/,8X,'* EFFECTS FOR LATERALLY LOADED PILE *   ',/)");
 
 struct Words {
     std::string_view run;     // "LOAD CASE ENV : "
@@ -69,54 +46,6 @@ Words words_of(int kind, int part) {
             minimum ? "1" : "2", minimum ? "MINIMUM ENVELOPE" : "MAXIMUM ENVELOPE"};
 }
 
-// Three components from `first` on, as a row of the printed Table L.
-void write_three(TextFile& out, int margin, int width, int digits, const std::array<double, 6>& v, int first) {
-    report::write_blanks(out, margin);
-    for (int i = first; i < first + 3; ++i) report::write_real_field(out, width, digits, v[i]);
-    report::end_report_line(out);
-}
-
-void write_printed_table(TextFile& out, const report::UnitLabels& u, int margin, int width, int digits,
-                         const std::array<double, 6>& load, const std::array<double, 6>& disp) {
-    report::write(out, kTableL);
-    report::write(out, kEquivalentLoad);
-    report::write(out, kLoadForces, u.force_label_wide, u.force_label_wide, u.force_label_wide);
-    write_three(out, margin, width, digits, load, 0);
-    report::write(out, kLoadMoments, u.length_short, u.dash, u.force_label, u.length_short, u.dash, u.force_label,
-                  u.length_short, u.dash, u.force_label);
-    write_three(out, margin, width, digits, load, 3);
-    report::write(out, kDisplacement);
-    report::write(out, kTranslations, u.length_short, u.length_short, u.length_short);
-    write_three(out, margin, width, digits, disp, 0);
-    report::write(out, kRotations, u.radian_label, u.radian_label, u.radian_label);
-    write_three(out, margin, width, digits, disp, 3);
-}
-
-void write_six(TextFile& out, const std::array<double, 6>& v) {
-    for (double value : v) {
-        report::write_real_field(out, 18, 8, value);
-        report::write_blanks(out, 5);
-    }
-    report::end_report_line(out);
-}
-
-// The results data line of an enveloped pile head: displacements, forces, stress.
-void write_head_data_line(TextFile& out, const std::array<double, 6>& disp, const std::array<double, 6>& force,
-                          double stress) {
-    report::write_blanks(out, 5);
-    for (double v : disp) {
-        report::write_real_field(out, 15, 8, v);
-        report::write_blanks(out, 2);
-    }
-    report::write_blanks(out, 5);
-    for (double v : force) {
-        report::write_real_field(out, 15, 8, v);
-        report::write_blanks(out, 2);
-    }
-    report::write_real_field(out, 15, 8, stress);
-    report::end_report_line(out);
-}
-
 // One pile group of the envelope report.
 void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const double* nodes, int node_count,
                  bool demand_capacity, int print, int interval) {
@@ -128,48 +57,31 @@ void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const 
     const std::size_t count = static_cast<std::size_t>(node_count);
     const auto quantity = [&](int q) { return std::span<const double>(nodes + q * static_cast<int>(count), count); };
 
-    report::write(f.results, kPileGroupData, g);
-    report::write(f.results, kGlobalData);
-    write_head_data_line(f.results, head.global_disp, head.global_force, head.stress);
-    report::write(f.results, kLocalData);
-    write_head_data_line(f.results, head.local_disp, head.local_force, head.stress);
+    write_pile_head_data(f.results, g, head, HeadDataLines::envelope);
     write_pile_head_records(ctx.cap_state.individual_pile, g, head);
-    if (print >= kPrintHeads) {
-        report::write(f.report, kPileGroup, g);
-        report::write(f.report, kPileTop);
+    if (at_least(print, PrintLevel::pile_heads)) {
+        write_pile_group_heading(f.report, g);
         write_pile_head_block(f.report, ctx.units, head);
     }
 
+    // The columns of the report and of the extremes: the 11 node columns, then the ratios.
+    ProfileColumns columns;
+    for (int j = 0; j < kNodeColumnsWithoutRatios; ++j) columns[j] = quantity(j);
+    columns[kNodeColumnsWithoutRatios] = quantity(kEnvelopeFirstRatio);
+    columns[kNodeColumnsWithoutRatios + 1] = quantity(kEnvelopeFirstRatio + 1);
+
     // Along the pile: the data lines carry the resultants too, the report only the columns.
     const int data_quantities = demand_capacity ? kEnvelopeNodeQuantities : kEnvelopeFirstRatio;
-    report::write(f.results, kEffectsData);
+    write_node_data_heading(f.results);
     for (int k = 0; k <= n; ++k) {
         report::write_blanks(f.results, 6);
         report::write_real_field(f.results, 16, 8, k * h);
         for (int q = 0; q < data_quantities; ++q) report::write_real_field(f.results, 16, 8, quantity(q)[k]);
         report::end_report_line(f.results);
     }
-    if (print >= kPrintNodes) {
-        report::write(f.report, kEffects);
-        write_node_table_heading(f.report, ctx.units, demand_capacity);
-        const int step = std::min(interval, n);
-        for (int k = 0; k <= n; k += std::max(step, 1)) {
-            report::write_blanks(f.report, 5);
-            report::write_real_field(f.report, 12, 4, k * h);
-            for (int q = 0; q < kNodeColumnsWithoutRatios; ++q) report::write_real_field(f.report, 12, 4, quantity(q)[k]);
-            if (demand_capacity) {
-                for (int q = kEnvelopeFirstRatio; q < kEnvelopeNodeQuantities; ++q)
-                    report::write_real_field(f.report, 12, 4, quantity(q)[k]);
-            }
-            report::end_report_line(f.report);
-            if (step <= 0) break;  // an interval of 0 or less prints the head alone
-        }
+    if (at_least(print, PrintLevel::along_piles)) {
+        write_printed_node_table(f.report, ctx.units, demand_capacity, interval, n, h, columns);
     }
-
-    ProfileColumns columns;
-    for (int j = 0; j < kNodeColumnsWithoutRatios; ++j) columns[j] = quantity(j);
-    columns[kNodeColumnsWithoutRatios] = quantity(kEnvelopeFirstRatio);
-    columns[kNodeColumnsWithoutRatios + 1] = quantity(kEnvelopeFirstRatio + 1);
     write_profile_extremes(ctx, g, static_cast<int>(count), h, columns);
 }
 
@@ -242,18 +154,14 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
     report::write(f.status, kCalculated);
 
     // Table L of the envelope.
-    const std::array<double, 6>& load = minimum ? e.min_load : e.max_load;
-    const std::array<double, 6>& disp = minimum ? e.min_disp : e.max_disp;
-    write_printed_table(f.report, ctx.units, 8, 18, 5, load, disp);
-    write_printed_table(f.summary, ctx.units, 5, 19, 4, load, disp);
-    report::write(f.report, kTableM);
-    report::write(f.summary, kTableM);
-    report::write(f.results, kTableLData);
-    report::write(f.results, kEquivalentLoadData);
-    write_six(f.results, load);
-    report::write(f.results, kDisplacementData);
-    write_six(f.results, disp);
-    report::write(f.results, kTableMData);
+    const Vector6& load = minimum ? e.min_load : e.max_load;
+    const Vector6& disp = minimum ? e.min_disp : e.max_disp;
+    write_printed_cap_table(f.report, ctx.units, kEnvelopeReportRows, load, disp);
+    write_printed_cap_table(f.summary, ctx.units, kEnvelopeSummaryRows, load, disp);
+    write_printed_pile_table_heading(f.report);
+    write_printed_pile_table_heading(f.summary);
+    write_cap_table_data(f.results, load, disp);
+    write_pile_table_data_heading(f.results);
 
     // Table M of the envelope, and the records of the pile-top summary. Tables that were
     // never reset (no run started) are sized now and print zeros.

@@ -17,7 +17,7 @@ constexpr double kSamePoint = 1.0e-8;
 std::array<double, 6> case_load(const AnalysisContext& ctx, int case_number) {
     std::array<double, 6> load{};
     const LoadCase& lc = ctx.load_cases[case_number - 1];
-    const bool three_d = ctx.control.analysis_type == 3;
+    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
     for (int i = 0; i < lc.concentrated_count; ++i) {
         const ConcentratedLoad& c = lc.concentrated[i];
         load[0] += c.px;
@@ -31,6 +31,11 @@ std::array<double, 6> case_load(const AnalysisContext& ctx, int case_number) {
     }
     for (double& v : load) v *= lc.scale_factor;
     return load;
+}
+
+// The angle of a two-dimensional pile's axis from the horizontal.
+double planar_axis_angle(const AnalysisContext& ctx, const PileGroup& grp) {
+    return 0.5 * ctx.constants.pi - grp.alpha;
 }
 
 // Load per unit length of distributed-load set `set` (1-based) at distance x along the pile:
@@ -57,8 +62,8 @@ double set_load(const AnalysisContext& ctx, int set, double x) {
 // Adds the distributed loads of load case `case_number`, times `s`, to the profiles.
 void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s) {
     const LoadCase& lc = ctx.load_cases[case_number - 1];
-    const bool three_d = ctx.control.analysis_type == 3;
-    const bool axial_at_head = lc.global_axial_at_head == 1;
+    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
+    const bool axial_at_head = is(lc.global_axial_at_head, Switch::on);
     auto& profiles = ctx.lateral.controls.load_profiles;
     RunState& run = ctx.run;
     for (int d = 0; d < lc.distributed_count; ++d) {
@@ -80,12 +85,13 @@ void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s)
             DistributedLoadProfile& profile = profiles[g - 1];
             profile.node_count = n + 1;
 
-            // Direction cosines of the pile axis and of the bending directions.
-            const double sa = std::sin(grp.alpha);
-            const double ca = std::cos(grp.alpha);
-            const double sb = std::sin(grp.beta);
-            const double cb = std::cos(grp.beta);
-            const double phi = 0.5 * ctx.constants.pi - grp.alpha;  // two-dimensional pile axis
+            // Orientation of the pile axis and of the bending directions.
+            const PileAxes axes = pile_axes(grp);
+            const double sa = axes.sin_alpha;
+            const double ca = axes.cos_alpha;
+            const double sb = axes.sin_beta;
+            const double cb = axes.cos_beta;
+            const double phi = planar_axis_angle(ctx, grp);
             double wy_prev = 0.0;
             double wz_prev = 0.0;
             for (int k = 0; k <= n; ++k) {
@@ -93,13 +99,15 @@ void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s)
                 profile.x[k] = x;
                 const double wy = s * ref.factor_y * set_load(ctx, ref.set_y, x);
                 const double wz = three_d ? s * ref.factor_z * set_load(ctx, ref.set_z, x) : 0.0;
-                if (ref.axis == 0) {
+                if (is(ref.axis, LoadAxes::local)) {
                     // Given in the pile's own axes.
                     profile.load_y[k] += wy;
                     profile.load_z[k] += wz;
                 } else if (three_d) {
                     // Given along global Y and Z: the bending components act on the pile, the
                     // axial component optionally as a force at the head (trapezoidal rule).
+                    // These are the pile's direction cosines applied to (0, wy, wz), in this
+                    // factored form.
                     profile.load_y[k] += sb * (wy * ca + wz * sa);
                     profile.load_z[k] += wz * ca - wy * sa;
                     if (axial_at_head && k >= 1) {
@@ -176,7 +184,7 @@ void distribute_combination_loads(AnalysisContext& ctx, int combination_number) 
 
 void add_distributed_resultant(AnalysisContext& ctx) {
     if (ctx.run.axial_head_load_present != 1) return;
-    const bool three_d = ctx.control.analysis_type == 3;
+    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
     std::array<double, 6>& load = ctx.cap_load;
     const int groups = static_cast<int>(ctx.run.axial_head_load.size());
     for (int g = 1; g <= groups; ++g) {
@@ -184,9 +192,10 @@ void add_distributed_resultant(AnalysisContext& ctx) {
         const PileGroup& grp = ctx.groups[g - 1];
         if (three_d) {
             // Along the pile axis, at the pile head; its moment about the origin is r x F.
-            const double fx = c * std::sin(grp.beta);
-            const double fy = c * std::cos(grp.alpha) * std::cos(grp.beta);
-            const double fz = c * std::sin(grp.alpha) * std::cos(grp.beta);
+            const PileAxes axes = pile_axes(grp);
+            const double fx = c * axes.sin_beta;
+            const double fy = c * axes.cos_alpha * axes.cos_beta;
+            const double fz = c * axes.sin_alpha * axes.cos_beta;
             load[0] += fx;
             load[1] += fy;
             load[2] += fz;
@@ -194,7 +203,7 @@ void add_distributed_resultant(AnalysisContext& ctx) {
             load[4] += grp.z * fx - grp.x * fz;
             load[5] += grp.x * fy - grp.y * fx;
         } else {
-            const double phi = 0.5 * ctx.constants.pi - grp.alpha;
+            const double phi = planar_axis_angle(ctx, grp);
             const double f1 = c * std::sin(phi);
             const double f2 = c * std::cos(phi);
             load[0] += f1;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/codes.h"
 #include "model/limits.h"
 #include "model/numeric.h"
 #include "cap/cap_state.h"

@@ -30,7 +30,7 @@ void default_stiffness_levels(LoadCase& lc) {
 void derive_working_tables(AnalysisContext& ctx) {
     // The soil curves of an embedded cap take its diagonal as its width in three dimensions.
     const PileCap& cap = ctx.cap;
-    ctx.cap_soil_width = ctx.control.analysis_type == 3 ? std::sqrt(cap.width * cap.width + cap.length * cap.length)
+    ctx.cap_soil_width = is(ctx.control.analysis_type, AnalysisType::three_dimensional) ? std::sqrt(cap.width * cap.width + cap.length * cap.length)
                                                          : cap.width;
     for (LoadCase& lc : ctx.load_cases) default_stiffness_levels(lc);
     build_pile_groups(ctx);
@@ -39,7 +39,7 @@ void derive_working_tables(AnalysisContext& ctx) {
 }
 
 void build_pile_groups(AnalysisContext& ctx) {
-    const bool three_d = ctx.control.analysis_type == 3;
+    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
     // The batter angles are held in radians with pi as 2 asin(1); this also replaces the
     // single-precision pi of the context.
     ctx.constants.pi = 2.0 * std::asin(1.0);
@@ -68,7 +68,7 @@ void build_pile_groups(AnalysisContext& ctx) {
         w.row_spacing = three_d ? 0.0 : row.row_spacing;
         // User multipliers apply only when the group reduction asks for them (or computes
         // them, which overwrites these later); without reduction every multiplier stays 1.0.
-        if (ctx.control.group_reduction != 0) {
+        if (!is(ctx.control.group_reduction, GroupReduction::none)) {
             ctx.p_multiplier[g] = row.p_factor_y;
             ctx.y_multiplier[g] = row.y_factor_y;
             ctx.p_multiplier_y[g] = row.p_factor_y;
@@ -116,8 +116,7 @@ void build_soil_profile(AnalysisContext& ctx) {
     const int count = static_cast<int>(ctx.soil_layers.size());
     for (int i = 0; i < count; ++i) {
         const SoilLayer& layer = ctx.soil_layers[i];
-        int type = layer.soil_type;
-        if (type < 1 || type > 11) type = 1;  // analysed as soft clay
+        const SoilType type = soil_type_of(layer.soil_type);
         const SoilLayerValues* ends[2] = {&layer.at_top, &layer.at_bottom};
         for (int e = 0; e < 2; ++e) {
             const int k = 2 * i + e;
@@ -133,7 +132,7 @@ void build_soil_profile(AnalysisContext& ctx) {
             sp.side_friction[k] = v.side_friction;
             sp.tip_resistance[k] = v.tip_resistance;
             // Properties that the layer's criterion does not use are cleared.
-            switch (static_cast<SoilType>(type)) {
+            switch (type) {
                 case SoilType::soft_clay:
                 case SoilType::stiff_clay_above_water:
                     sp.friction_angle[k] = sp.subgrade_modulus[k] = sp.rqd[k] = 0.0;

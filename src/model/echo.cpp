@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/report_blocks.h"
 #include "model/model.h"
 
 namespace terva {
@@ -25,7 +26,6 @@ using report::write_real_field;
 
 const Layout kTwoEmptyLines("(/,/)");
 const Layout kInputHeading("(/,/,/,16X,'*****',5X,'INPUT INFORMATION',5X,'*****')");
-const Layout kTitle("(/,/,5X,20A4)");
 const Layout kAnalysisType("(/,5X,'ANALYSIS TYPE = ',I1,'D ANALYSIS',5X)");
 const Layout kUnitsSystem("(/,5X,'UNITS SYSTEM  = ',A4)");
 
@@ -219,12 +219,8 @@ const Layout kUnitA3("(A3)");
 const Layout kPyPointColumns("(12X,'POINT',13X,'P',A4,17X,'Y',A3)");
 const Layout kTableH("(/,/,/,5X,'* TABLE H *   AXIAL LOAD VS SETTLEMENT ')");
 const Layout kUserLoadSettlement("(/,5X,'USER DEFINED LOAD-SETTLEMENT CURVE',:)");
-const Layout kCurveTotal("(/,7X,'NUM OF CURVES',I3)");
-const Layout kCurveHeading("(/,8X,'CURVE',I3,10X,'NUM OF POINTS',I3,/)");
-const Layout kLsPointColumns("(12X,'POINT',8X,'AXIAL LOAD,',A3,7X,'SETTLEMENT,',A3)");
 const Layout kTableI("(/,/,/,5X,'* TABLE I *   TORS. MOM. VS ANGLE ROT. ')");
 const Layout kUserTorqueRotation("(/,5X,'USER DEFINED TORQUE-ROTATION CURVE',:)");
-const Layout kTrPointColumns("(12X,'POINT',8X,'TORS.MOMEN,',A3,A1,A2,5X,'ROT. ANGLE,','Rad.')");
 const Layout kLsGenerated("(/,5X,'LOAD-SETTLEMENT CURVES',' GENERATED INTERNALLY ')");
 const Layout kTrGenerated("(/,5X,'TORQUE-ROTATION CURVES',' GENERATED INTERNALLY ')");
 const Layout kLsPlotHeading("(5X,'* LOAD-SETTLEMENT CURVES *')");
@@ -272,13 +268,13 @@ std::string_view connection_text(int code) {
 
 // The print-option lines of a case, a combination or an envelope.
 void write_print_option(TextFile& out, int option, int interval, const Layout& every) {
-    if (option == 0) {
+    if (is(option, PrintLevel::cap)) {
         write(out, kPrintCapOnly);
-    } else if (option == 1) {
+    } else if (is(option, PrintLevel::pile_heads)) {
         write(out, kPrintCapAndHeads);
     } else {
         write(out, kPrintAlongPiles);
-        if (option == 2) write(out, every, interval);
+        if (is(option, PrintLevel::along_piles)) write(out, every, interval);
     }
 }
 
@@ -286,8 +282,8 @@ void write_print_option(TextFile& out, int option, int interval, const Layout& e
 template <typename Record>
 void write_control(AnalysisContext& ctx, const Record& r, const Layout& every) {
     TextFile& out = ctx.files.report;
-    if (r.loading_static == 0) write(out, kCyclic, static_cast<double>(r.cycles));
-    if (r.loading_static == 1) write(out, kStatic);
+    if (is(r.loading_static, Loading::cyclic)) write(out, kCyclic, static_cast<double>(r.cycles));
+    if (is(r.loading_static, Loading::static_loading)) write(out, kStatic);
     write(out, kControlParameters, r.tol_reaction, r.tol_deflection, ctx.units.length_label,
           r.max_iter_foundation, r.max_iter_pile, r.load_increment, r.load_increment_min);
     write_print_option(out, r.print_option, r.print_interval, every);
@@ -315,21 +311,7 @@ void write_header(AnalysisContext& ctx) {
     TextFile& out = ctx.files.report;
     write(out, kTwoEmptyLines);
     write(out, kInputHeading);
-    // The title is printed as twenty four-character pieces.
-    std::string title = ctx.header.title;
-    title.resize(kTitleLength, ' ');
-    report::Item pieces[20] = {
-        std::string_view(title).substr(0, 4),  std::string_view(title).substr(4, 4),
-        std::string_view(title).substr(8, 4),  std::string_view(title).substr(12, 4),
-        std::string_view(title).substr(16, 4), std::string_view(title).substr(20, 4),
-        std::string_view(title).substr(24, 4), std::string_view(title).substr(28, 4),
-        std::string_view(title).substr(32, 4), std::string_view(title).substr(36, 4),
-        std::string_view(title).substr(40, 4), std::string_view(title).substr(44, 4),
-        std::string_view(title).substr(48, 4), std::string_view(title).substr(52, 4),
-        std::string_view(title).substr(56, 4), std::string_view(title).substr(60, 4),
-        std::string_view(title).substr(64, 4), std::string_view(title).substr(68, 4),
-        std::string_view(title).substr(72, 4), std::string_view(title).substr(76, 4)};
-    write(out, kTitle, std::span<const report::Item>(pieces));
+    write_title(out, ctx.header.title);
     write(out, kAnalysisType, ctx.control.analysis_type);
     write(out, kUnitsSystem, report::units_word(ctx.control.units_system));
 }
@@ -337,18 +319,18 @@ void write_header(AnalysisContext& ctx) {
 void write_pile_cap(AnalysisContext& ctx) {
     TextFile& out = ctx.files.report;
     const PileCap& cap = ctx.cap;
-    if (ctx.control.cap_embedded == 1 || cap.length + cap.width + cap.thickness > 1e-10) {
+    if (is(ctx.control.cap_embedded, Switch::on) || cap.length + cap.width + cap.thickness > 1e-10) {
         write(out, kTableB);
         const std::string& l2 = ctx.units.length_short;
         write(out, kCapDimensions, l2, cap.length, l2, cap.width, l2, cap.thickness);
-        write(out, ctx.control.cap_embedded == 1 ? kCapEmbedded : kCapNotConsidered);
+        write(out, is(ctx.control.cap_embedded, Switch::on) ? kCapEmbedded : kCapNotConsidered);
     }
 }
 
 void write_load_case(AnalysisContext& ctx, int number) {
     TextFile& out = ctx.files.report;
     const report::UnitLabels& u = ctx.units;
-    const bool three_d = ctx.control.analysis_type == 3;
+    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
     const LoadCase& lc = ctx.load_cases[number - 1];
     write(out, kLoadCaseName, number, lc.name);
     write(out, kLoadType, load_type_name(lc.load_type));
@@ -410,8 +392,8 @@ void write_load_case(AnalysisContext& ctx, int number) {
         bool any_global = false;
         for (int i = 0; i < lc.distributed_count; ++i) {
             const DistributedLoadRef& d = lc.distributed[i];
-            any_global = any_global || d.axis == 1;
-            write(out, kDistributedRow, i + 1, d.axis == 1 ? "GLOBAL" : "LOCAL ", d.first_pile,
+            any_global = any_global || is(d.axis, LoadAxes::global);
+            write(out, kDistributedRow, i + 1, is(d.axis, LoadAxes::global) ? "GLOBAL" : "LOCAL ", d.first_pile,
                   d.last_pile, d.pile_step);
             write_blanks(out, 2);
             write_int_field(out, 8, d.set_y);
@@ -422,10 +404,10 @@ void write_load_case(AnalysisContext& ctx, int number) {
             }
             end_report_line(out);
         }
-        if (lc.global_axial_at_head == 1 && any_global) write(out, kGlobalAxialNote);
+        if (is(lc.global_axial_at_head, Switch::on) && any_global) write(out, kGlobalAxialNote);
     }
 
-    if (lc.stiffness_request >= 1) {
+    if (at_least(lc.stiffness_request, Switch::on)) {
         write(out, kStiffnessHeading);
         write(out, kStiffnessLevelsHeading);
         write(out, kStiffnessLevelColumns);
@@ -447,7 +429,7 @@ void write_loads(AnalysisContext& ctx) {
         write(out, kLoadCaseCount, cases);
         for (int i = 1; i <= cases; ++i) write_load_case(ctx, i);
     }
-    if (ctx.case_set.case_envelope >= 1) {
+    if (at_least(ctx.case_set.case_envelope, Switch::on)) {
         write(out, kCaseEnvelopes);
         write_print_option(out, ctx.case_set.case_envelope_print, ctx.case_set.case_envelope_interval,
                            kPrintEveryCase);
@@ -472,7 +454,7 @@ void write_loads(AnalysisContext& ctx) {
             write_control(ctx, c, kPrintEveryCombination);
         }
     }
-    if (ctx.combination_set.combination_envelope >= 1) {
+    if (at_least(ctx.combination_set.combination_envelope, Switch::on)) {
         write(out, kCombinationEnvelopes);
         write_print_option(out, ctx.combination_set.combination_envelope_print,
                            ctx.combination_set.combination_envelope_interval, kPrintEveryCase);
@@ -506,7 +488,7 @@ void write_pile_groups(AnalysisContext& ctx) {
     const report::UnitLabels& u = ctx.units;
     write(out, kTableD);
     const int rows = static_cast<int>(ctx.pile_groups.size());
-    if (ctx.control.analysis_type == 3) {
+    if (is(ctx.control.analysis_type, AnalysisType::three_dimensional)) {
         write(out, kGroupColumns3D);
         for (int g = 1; g <= rows; ++g) {
             const PileGroupRow& r = ctx.pile_groups[g - 1];
@@ -558,8 +540,8 @@ void write_dimension(TextFile& out, const Layout& label, double value, const std
 void write_pile_properties(AnalysisContext& ctx) {
     TextFile& out = ctx.files.report;
     const report::UnitLabels& u = ctx.units;
-    const bool three_d = ctx.control.analysis_type == 3;
-    const bool bending = ctx.control.nonlinear_bending == 1;
+    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
+    const bool bending = is(ctx.control.nonlinear_bending, Switch::on);
     write(out, kTableE);
     write(out, kPropertyColumns, u.length_label, u.force_label, u.slash, u.length_short, u.power, u.square);
     const int properties = static_cast<int>(ctx.pile_properties.size());
@@ -603,17 +585,17 @@ void write_pile_properties(AnalysisContext& ctx) {
     for (int c = 1; c <= sections; ++c) {
         const CrossSection& cs = ctx.cross_sections[c - 1];
         write(out, kCrossSectionName, c, std::string_view(cs.name).substr(0, 32));
-        switch (cs.section_type) {
-            case 0:
+        switch (static_cast<SectionType>(cs.section_type)) {
+            case SectionType::general:
                 write(out, kTypeGeneral);
                 write_dimension(out, kEquivalentDiameter, cs.diameter, l2);
                 break;
-            case 1:
+            case SectionType::circular_pipe:
                 write(out, kTypeCircular);
                 write_dimension(out, kExternalDiameter, cs.diameter, l2);
                 write_dimension(out, kInternalDiameter, cs.inner_diameter, l2);
                 break;
-            case 2:
+            case SectionType::rectangular_pipe:
                 write(out, kTypeRectangular);
                 write_dimension(out, kEquivalentDiameter, cs.diameter, l2);
                 write_dimension(out, kExternalWidth, cs.outer_width, l2);
@@ -622,7 +604,7 @@ void write_pile_properties(AnalysisContext& ctx) {
                 write_dimension(out, kInternalDepth, cs.inner_depth, l2);
                 break;
             default:
-                write(out, cs.section_type == 3 ? kTypeI : kTypeH);
+                write(out, is(cs.section_type, SectionType::i_section) ? kTypeI : kTypeH);
                 write_dimension(out, kEquivalentDiameter, cs.diameter, l2);
                 write_dimension(out, kExternalWidth, cs.outer_width, l2);
                 write_dimension(out, kExternalDepth, cs.outer_depth, l2);
@@ -630,7 +612,7 @@ void write_pile_properties(AnalysisContext& ctx) {
                 write_dimension(out, kWebThickness, cs.web_thickness, l2);
                 break;
         }
-        if (three_d && cs.section_type != 0) {
+        if (three_d && !is(cs.section_type, SectionType::general)) {
             write(out, kShearModulus, cs.shear_modulus, u.force_label, u.slash, u.length_short, u.power, u.square);
         }
     }
@@ -663,18 +645,18 @@ void write_pile_properties(AnalysisContext& ctx) {
     }
 }
 
-const Layout& soil_sentence(int type) {
+const Layout& soil_sentence(SoilType type) {
     switch (type) {
-        case 2: return kSoilStiffBelow;
-        case 3: return kSoilStiffAbove;
-        case 4: return kSoilSand;
-        case 5: return kSoilUser;
-        case 6: return kSoilVuggy;
-        case 7: return kSoilSilt;
-        case 8: return kSoilApiSand;
-        case 9: return kSoilWeakRock;
-        case 10: return kSoilStiffInitialK;
-        case 11: return kSoilLiquefiedSand;
+        case SoilType::stiff_clay_below_water: return kSoilStiffBelow;
+        case SoilType::stiff_clay_above_water: return kSoilStiffAbove;
+        case SoilType::sand: return kSoilSand;
+        case SoilType::user_curves: return kSoilUser;
+        case SoilType::vuggy_limestone: return kSoilVuggy;
+        case SoilType::silt: return kSoilSilt;
+        case SoilType::api_sand: return kSoilApiSand;
+        case SoilType::weak_rock: return kSoilWeakRock;
+        case SoilType::stiff_clay_initial_k: return kSoilStiffInitialK;
+        case SoilType::liquefied_sand: return kSoilLiquefiedSand;
         default: return kSoilSoftClay;
     }
 }
@@ -713,31 +695,42 @@ void write_soil(AnalysisContext& ctx) {
         const SoilLayerValues& b = layer.at_bottom;
         // A code outside the list is analysed as soft clay, so it is printed as one too:
         // the sentence and the rows then show the properties the analysis will use.
-        const int type = layer.soil_type >= 1 && layer.soil_type <= 11 ? layer.soil_type : 1;
+        const SoilType type = soil_type_of(layer.soil_type);
+        const auto one_of = [type](std::initializer_list<SoilType> types) {
+            for (SoilType candidate : types) {
+                if (candidate == type) return true;
+            }
+            return false;
+        };
+        using enum SoilType;
+        const bool cohesive = one_of({soft_clay, stiff_clay_below_water, stiff_clay_above_water, silt,
+                                      stiff_clay_initial_k});
+        const bool rock = one_of({vuggy_limestone, weak_rock});
+        const bool frictional = one_of({sand, silt, api_sand});
         write(out, kLayerNumber, i);
         write(out, soil_sentence(type));
         write(out, kLayerColumns);
         write_soil_row(out, kRowXCoordinate, kUnitLength, length_unit, layer.top, layer.bottom);
         write_soil_row(out, kRowUnitWeight, kUnitWeightUnit, weight_unit, t.unit_weight, b.unit_weight);
-        if (type == 1 || type == 2 || type == 3 || type == 7 || type == 10) {
+        if (cohesive) {
             write_soil_row(out, kRowCohesion, kStressUnit, stress_unit, t.cohesion, b.cohesion);
         }
-        if (type == 6 || type == 9) {
+        if (rock) {
             write_soil_row(out, kRowCompressive, kStressUnit, stress_unit, t.cohesion, b.cohesion);
         }
-        if (type == 4 || type == 7 || type == 8) {
+        if (frictional) {
             write_soil_row(out, kRowFriction, kUnitDegrees, {}, t.friction_angle, b.friction_angle);
         }
-        if (type == 2 || type == 4 || type == 7 || type == 8 || type == 10) {
+        if (frictional || one_of({stiff_clay_below_water, stiff_clay_initial_k})) {
             write_soil_row(out, kRowSubgrade, kUnitWeightUnit, modulus_unit, t.subgrade_modulus, b.subgrade_modulus);
         }
-        if (type == 9) {
+        if (type == weak_rock) {
             write_soil_row(out, kRowYoung, kStressUnit, stress_unit, t.rock_modulus, b.rock_modulus);
         }
-        if (type == 1 || type == 2 || type == 3 || type == 7 || type == 10) {
+        if (cohesive) {
             write_soil_row(out, kRowStrain50, kUnitNone, {}, t.strain50, b.strain50);
         }
-        if (type == 9) {
+        if (type == weak_rock) {
             write_soil_row(out, kRowKrm, kUnitNone, {}, t.strain50, b.strain50);
             write_soil_row(out, kRowRqd, kUnitPercent, {}, t.rqd, b.rqd);
         }
@@ -748,7 +741,7 @@ void write_soil(AnalysisContext& ctx) {
 }
 
 void write_py_print_requests(AnalysisContext& ctx) {
-    if (ctx.control.print_py_curves != 1) return;
+    if (!is(ctx.control.print_py_curves, Switch::on)) return;
     TextFile& out = ctx.files.report;
     write(out, kPyPrintHeading);
     const int requests = static_cast<int>(ctx.py_print_requests.size());
@@ -767,7 +760,7 @@ void write_py_print_requests(AnalysisContext& ctx) {
 }
 
 void write_user_py_curves(AnalysisContext& ctx) {
-    if (ctx.control.user_py_curves != 1 || ctx.py_sets.empty()) return;
+    if (!is(ctx.control.user_py_curves, Switch::on) || ctx.py_sets.empty()) return;
     TextFile& out = ctx.files.report;
     const report::UnitLabels& u = ctx.units;
     write(out, kTableG);
@@ -793,12 +786,11 @@ void write_user_py_curves(AnalysisContext& ctx) {
 }
 
 template <typename Curve>
-void write_user_axial_curves(TextFile& out, const std::vector<Curve>& curves, const Layout& columns,
-                             std::span<const report::Item> units) {
-    write(out, kCurveTotal, static_cast<int>(curves.size()));
+void write_user_axial_curves(TextFile& out, const std::vector<Curve>& curves, AxialCurveKind kind,
+                             const report::UnitLabels& units) {
+    write_axial_curve_count(out, static_cast<int>(curves.size()));
     for (std::size_t c = 0; c < curves.size(); ++c) {
-        write(out, kCurveHeading, static_cast<int>(c + 1), curves[c].point_count);
-        write(out, columns, units);
+        write_axial_curve_heading(out, units, kind, static_cast<int>(c + 1), curves[c].point_count);
         for (int p = 0; p < curves[c].point_count; ++p) {
             write_point_row(out, p + 1, curves[c].points[p].a, curves[c].points[p].b);
         }
@@ -826,8 +818,7 @@ GeneratedPoints torque_rotation_points(const AnalysisContext& ctx, int property)
 struct GeneratedTable {
     const Layout& report_heading;
     const Layout& plot_heading;
-    const Layout& columns;
-    std::span<const report::Item> units;
+    AxialCurveKind kind;
     const GeneratedCurveMarks& marks;
     GeneratedPoints (*points)(const AnalysisContext&, int);
 };
@@ -839,7 +830,7 @@ void write_generated_curves(AnalysisContext& ctx, const GeneratedTable& table) {
     TextFile& out = ctx.files.report;
     TextFile& plot = ctx.files.plot;
     write(out, table.report_heading);
-    write(out, kCurveTotal, table.marks.count);
+    write_axial_curve_count(out, table.marks.count);
     write(plot, table.plot_heading);
     write(plot, kPlotCount, table.marks.count);
     const int properties = std::min(static_cast<int>(ctx.pile_properties.size()), kMaxPileProperties);
@@ -848,8 +839,7 @@ void write_generated_curves(AnalysisContext& ctx, const GeneratedTable& table) {
         if (!table.marks.property[p - 1]) continue;
         ++sequence;
         const GeneratedPoints curve = table.points(ctx, p);
-        write(out, kCurveHeading, p, curve.count);
-        write(out, table.columns, table.units);
+        write_axial_curve_heading(out, ctx.units, table.kind, p, curve.count);
         for (int j = 0; j < curve.count; ++j) write_point_row(out, j + 1, curve.force[j], curve.movement[j]);
         write(plot, kPlotCurve, sequence, p, curve.count);
         for (int j = 0; j < curve.count; ++j) {
@@ -863,35 +853,33 @@ void write_generated_curves(AnalysisContext& ctx, const GeneratedTable& table) {
 void write_load_settlement(AnalysisContext& ctx) {
     TextFile& out = ctx.files.report;
     write(out, kTableH);
-    const report::Item units[] = {ctx.units.force_label, ctx.units.length_label};
-    if (ctx.control.user_load_settlement == 1 && !ctx.ls_curves.empty()) {
+    if (is(ctx.control.user_load_settlement, Switch::on) && !ctx.ls_curves.empty()) {
         write(out, kUserLoadSettlement);
-        write_user_axial_curves(out, ctx.ls_curves, kLsPointColumns, units);
+        write_user_axial_curves(out, ctx.ls_curves, AxialCurveKind::load_settlement, ctx.units);
     }
     report::put(out, ctx.derivation.load_settlement);
     if (ctx.derivation.stop == DerivationStop::load_settlement) return;
-    write_generated_curves(ctx, {kLsGenerated, kLsPlotHeading, kLsPointColumns, units,
+    write_generated_curves(ctx, {kLsGenerated, kLsPlotHeading, AxialCurveKind::load_settlement,
                                  ctx.axial.load_settlement_marks, load_settlement_points});
 }
 
 // TABLE I (three-dimensional analysis only), in the same way.
 void write_torque_rotation(AnalysisContext& ctx) {
-    if (ctx.control.analysis_type != 3) return;
+    if (!is(ctx.control.analysis_type, AnalysisType::three_dimensional)) return;
     TextFile& out = ctx.files.report;
     write(out, kTableI);
-    const report::Item units[] = {ctx.units.force_label, ctx.units.dash, ctx.units.length_short};
-    if (ctx.control.user_torque_rotation == 1 && !ctx.tr_curves.empty()) {
+    if (is(ctx.control.user_torque_rotation, Switch::on) && !ctx.tr_curves.empty()) {
         write(out, kUserTorqueRotation);
-        write_user_axial_curves(out, ctx.tr_curves, kTrPointColumns, units);
+        write_user_axial_curves(out, ctx.tr_curves, AxialCurveKind::torque_rotation, ctx.units);
     }
     report::put(out, ctx.derivation.torque_rotation);
     if (ctx.derivation.stop == DerivationStop::torque_rotation) return;
-    write_generated_curves(ctx, {kTrGenerated, kTrPlotHeading, kTrPointColumns, units,
+    write_generated_curves(ctx, {kTrGenerated, kTrPlotHeading, AxialCurveKind::torque_rotation,
                                  ctx.axial.torque_rotation_marks, torque_rotation_points});
 }
 
 void write_moment_curvature(AnalysisContext& ctx) {
-    if (ctx.control.nonlinear_bending != 1) return;
+    if (!is(ctx.control.nonlinear_bending, Switch::on)) return;
     TextFile& out = ctx.files.report;
     const report::UnitLabels& u = ctx.units;
     write(out, kTableJ);
@@ -927,14 +915,14 @@ const char* sense_text(double force) { return force < 0.0 ? "(-)" : "(+)"; }
 void write_reduction_factors(AnalysisContext& ctx) {
     const int option = ctx.control.group_reduction;
     TextFile& out = ctx.files.report;
-    if (ctx.control.analysis_type != 3) {
-        if (option == 0) return;
+    if (!is(ctx.control.analysis_type, AnalysisType::three_dimensional)) {
+        if (is(option, GroupReduction::none)) return;
         write(out, kTableK);
         write(out, kHeading2D);
         write_factor_rows(ctx, ctx.p_multiplier, ctx.y_multiplier);
         return;
     }
-    if (option == 2) {
+    if (is(option, GroupReduction::user_factors)) {
         write(out, kTableK);
         write(out, kUserHeadingY);
         write_factor_rows(ctx, ctx.p_multiplier_y, ctx.y_multiplier_y);
@@ -942,7 +930,7 @@ void write_reduction_factors(AnalysisContext& ctx) {
         write_factor_rows(ctx, ctx.p_multiplier_z, ctx.y_multiplier_z);
         return;
     }
-    if (option != 1) return;
+    if (!is(option, GroupReduction::computed)) return;
     std::array<double, 6> load{};
     if (!ctx.equivalent_loads.empty()) load = ctx.equivalent_loads[0];
     write(out, kTableK);

@@ -176,8 +176,8 @@ void size_table(std::vector<T>& table, int count) {
     r.ctx.units = report::unit_labels_for(c.units_system);
     // The two-dimensional summary always repeats the load, pile and soil tables; these two
     // only when the input has the tables.
-    r.ctx.summary_repeats_load_settlement = c.user_load_settlement == 1;
-    r.ctx.summary_repeats_user_py = c.user_py_curves >= 1;
+    r.ctx.summary_repeats_load_settlement = is(c.user_load_settlement, Switch::on);
+    r.ctx.summary_repeats_user_py = at_least(c.user_py_curves, Switch::on);
     return true;
 }
 
@@ -191,7 +191,7 @@ void size_table(std::vector<T>& table, int count) {
              .end()) {
         return false;
     }
-    if (r.ctx.control.flexible_cap < 1) return true;
+    if (!at_least(r.ctx.control.flexible_cap, FlexibleCap::plate)) return true;
     FlexibleCapParameters& f = r.ctx.flexible;
     return Record(r, Place("flexible cap record"))
         .real(f.cap_center_y, "cap_center_y")
@@ -459,8 +459,9 @@ template <typename Run>
 [[nodiscard]] bool read_pile_groups(InputReader& r) {
     if (!read_header(r, "pile group rows section")) return false;
     const int type = r.ctx.control.analysis_type;
+    const bool two_d = is(type, AnalysisType::two_dimensional);
     // Only the two analysis types have pile rows; any other type leaves the section empty.
-    if (type != 2 && type != 3) return true;
+    if (!two_d && !is(type, AnalysisType::three_dimensional)) return true;
     int count = 0;
     if (!read_count(r, Place("pile group rows record"), count, "count", "PILE GROUP ROWS",
                     kMaxPileGroups)) {
@@ -469,7 +470,7 @@ template <typename Run>
     size_table(r.ctx.pile_groups, count);
     for (int n = 1; n <= count; ++n) {
         PileGroupRow& g = r.ctx.pile_groups[n - 1];
-        if (!(type == 2 ? read_pile_row_2d(r, g, n) : read_pile_row_3d(r, g, n))) return false;
+        if (!(two_d ? read_pile_row_2d(r, g, n) : read_pile_row_3d(r, g, n))) return false;
     }
     return true;
 }
@@ -788,17 +789,17 @@ template <typename Curve>
         !read_pile_properties(r) || !read_cross_sections(r) || !read_soil_layers(r)) {
         return false;
     }
-    if (c.print_py_curves == 1 && !read_py_print_requests(r)) return false;
-    if (c.user_py_curves == 1 && !read_user_py_curves(r)) return false;
-    if (c.user_load_settlement == 1 &&
+    if (is(c.print_py_curves, Switch::on) && !read_py_print_requests(r)) return false;
+    if (is(c.user_py_curves, Switch::on) && !read_user_py_curves(r)) return false;
+    if (is(c.user_load_settlement, Switch::on) &&
         !read_axial_curves(r, r.ctx.ls_curves, kLoadSettlementTable)) {
         return false;
     }
-    if (c.user_torque_rotation == 1 &&
+    if (is(c.user_torque_rotation, Switch::on) &&
         !read_axial_curves(r, r.ctx.tr_curves, kTorqueRotationTable)) {
         return false;
     }
-    if (c.nonlinear_bending == 1 && !read_moment_curvature(r)) return false;
+    if (is(c.nonlinear_bending, Switch::on) && !read_moment_curvature(r)) return false;
     // Whatever follows the last section called for is not read.
     return true;
 }

@@ -41,9 +41,6 @@ std::string shown(double value) {
     return text;
 }
 
-// A driven pile: its tip curve in clay scales with the width of its last section.
-constexpr int kDrivenPileType = 1;
-
 // Pile properties whose generated axial curves and whose analysed piles read a section width.
 struct WidthDemand {
     bool axial = false;      // a generated load-settlement or torque-rotation curve
@@ -82,7 +79,7 @@ void check_section_widths(AnalysisContext& ctx, Checker& check, int p, const Wid
 void validate_references(AnalysisContext& ctx, int& status) {
     Checker check{ctx, status};
     const ControlParameters& c = ctx.control;
-    const bool three_d = c.analysis_type == 3;
+    const bool three_d = is(c.analysis_type, AnalysisType::three_dimensional);
     const int properties = size_of(ctx.pile_properties);
     const int groups = size_of(ctx.pile_groups);
 
@@ -101,7 +98,7 @@ void validate_references(AnalysisContext& ctx, int& status) {
             const PileSection& sec = prop.sections[s - 1];
             const std::string at = where + ", section " + std::to_string(s);
             check.entry(sec.cross_section, size_of(ctx.cross_sections), at, "cross section");
-            if (c.nonlinear_bending == 1) {
+            if (is(c.nonlinear_bending, Switch::on)) {
                 check.entry(sec.bending_set_y, size_of(ctx.mc_sets), at, "moment-curvature set");
                 if (three_d) check.entry(sec.bending_set_z, size_of(ctx.mc_sets), at, "moment-curvature set");
             }
@@ -112,19 +109,22 @@ void validate_references(AnalysisContext& ctx, int& status) {
     // when some row asks for a generated curve (reference 0) of that property.
     auto generated = [&](bool load_settlement, int property) {
         for (const PileGroupRow& r : ctx.pile_groups) {
-            if (r.property == property && (load_settlement ? r.ls_curve : r.tr_curve) == 0) return true;
+            const int reference = load_settlement ? r.ls_curve : r.tr_curve;
+            if (r.property == property && refers_to_own_generated_curve(reference)) return true;
         }
         return false;
     };
     bool user_curve_layer = false;
-    for (const SoilLayer& layer : ctx.soil_layers) user_curve_layer = user_curve_layer || layer.soil_type == 5;
+    for (const SoilLayer& layer : ctx.soil_layers) {
+        user_curve_layer = user_curve_layer || is(layer.soil_type, SoilType::user_curves);
+    }
     for (int g = 1; g <= groups && status == status::kOk; ++g) {
         const PileGroupRow& row = ctx.pile_groups[g - 1];
         const std::string where = "pile group " + std::to_string(g);
         check.entry(row.property, properties, where, "pile property");
         // A group with a non-negative set uses user curves along its whole length; a layer of
         // user-specified curves reads the set of every group, whatever its sign.
-        if (c.user_py_curves == 1 && row.py_set >= 0) {
+        if (is(c.user_py_curves, Switch::on) && py_set_replaces_soil(row.py_set)) {
             check.entry(row.py_set, size_of(ctx.py_sets), where, "p-y curve set");
         } else if (user_curve_layer) {
             check.entry(std::abs(row.py_set), size_of(ctx.py_sets), where + " (layer of user p-y curves)",
@@ -132,21 +132,22 @@ void validate_references(AnalysisContext& ctx, int& status) {
         }
         // Generated curves come from the soil profile: without soil layers there is none.
         const bool no_soil = ctx.soil_layers.empty();
-        if (no_soil && row.ls_curve == 0) {
+        if (no_soil && refers_to_own_generated_curve(row.ls_curve)) {
             check.invalid(where + " asks for a generated load-settlement curve, but no soil layers are defined");
         }
-        if (no_soil && three_d && row.tr_curve == 0) {
+        if (no_soil && three_d && refers_to_own_generated_curve(row.tr_curve)) {
             check.invalid(where + " asks for a generated torque-rotation curve, but no soil layers are defined");
         }
-        const int user_ls = c.user_load_settlement == 1 ? size_of(ctx.ls_curves) : 0;
-        if (row.ls_curve > 0) check.entry(row.ls_curve, user_ls, where, "load-settlement curve");
-        if (row.ls_curve < 0 && status == status::kOk && !generated(true, -row.ls_curve)) {
+        const int user_ls = is(c.user_load_settlement, Switch::on) ? size_of(ctx.ls_curves) : 0;
+        if (refers_to_user_curve(row.ls_curve)) check.entry(row.ls_curve, user_ls, where, "load-settlement curve");
+        if (refers_to_generated_curve_of(row.ls_curve) && status == status::kOk && !generated(true, -row.ls_curve)) {
             check.entry(row.ls_curve, 0, where, "generated load-settlement curve");
         }
         if (three_d) {
-            const int user_tr = c.user_torque_rotation == 1 ? size_of(ctx.tr_curves) : 0;
-            if (row.tr_curve > 0) check.entry(row.tr_curve, user_tr, where, "torque-rotation curve");
-            if (row.tr_curve < 0 && status == status::kOk && !generated(false, -row.tr_curve)) {
+            const int user_tr = is(c.user_torque_rotation, Switch::on) ? size_of(ctx.tr_curves) : 0;
+            if (refers_to_user_curve(row.tr_curve)) check.entry(row.tr_curve, user_tr, where, "torque-rotation curve");
+            if (refers_to_generated_curve_of(row.tr_curve) && status == status::kOk &&
+                !generated(false, -row.tr_curve)) {
                 check.entry(row.tr_curve, 0, where, "generated torque-rotation curve");
             }
         }
@@ -187,7 +188,7 @@ void validate_references(AnalysisContext& ctx, int& status) {
                         "load case");
         }
     }
-    if (c.print_py_curves == 1) {
+    if (is(c.print_py_curves, Switch::on)) {
         for (int r = 1; r <= size_of(ctx.py_print_requests) && status == status::kOk; ++r) {
             check.entry(ctx.py_print_requests[r - 1].group, groups,
                         "p-y curve print request " + std::to_string(r), "pile group");
@@ -202,13 +203,14 @@ void validate_references(AnalysisContext& ctx, int& status) {
     const bool soil = !ctx.soil_layers.empty();
     for (const PileGroupRow& row : ctx.pile_groups) {
         WidthDemand& need = demand[static_cast<std::size_t>(row.property - 1)];
-        const bool generated_ls = soil && row.ls_curve == 0;
-        need.axial = need.axial || generated_ls || (soil && three_d && row.tr_curve == 0);
+        const bool generated_ls = soil && refers_to_own_generated_curve(row.ls_curve);
+        need.axial = need.axial || generated_ls || (soil && three_d && refers_to_own_generated_curve(row.tr_curve));
+        // A driven pile: its tip curve in clay scales with the width of its last section.
         need.driven_tip = need.driven_tip ||
-                          (generated_ls && ctx.pile_properties[row.property - 1].pile_type == kDrivenPileType);
+                          (generated_ls && is(ctx.pile_properties[row.property - 1].pile_type, PileType::driven));
         need.nodes = need.nodes || runs;
     }
-    if (c.print_py_curves == 1) {
+    if (is(c.print_py_curves, Switch::on)) {
         for (const PyPrintRequest& request : ctx.py_print_requests) {
             demand[static_cast<std::size_t>(ctx.pile_groups[request.group - 1].property - 1)].nodes = true;
         }

@@ -23,6 +23,13 @@ enum class SoilType : int {
     liquefied_sand = 11,
 };
 
+// The soil type of a layer's code.
+constexpr SoilType soil_type_of(int code) {
+    const bool known =
+        code >= static_cast<int>(SoilType::soft_clay) && code <= static_cast<int>(SoilType::liquefied_sand);
+    return known ? static_cast<SoilType>(code) : SoilType::soft_clay;
+}
+
 // Soil profile: the layer properties as depth tables of two points per layer (point 2i-1 the
 // top, point 2i the bottom of layer i, indices from 0 here). Depths are in the vertical
 // coordinate X of the layer boundaries, the same coordinate as the pile nodes. The unit weight
@@ -62,6 +69,18 @@ struct PileGroup {
     double axial_force_factor = 0.0;
     double row_spacing = 0.0;  // 2D only
 };
+
+// The orientation of a pile group's own axes in the global structural axes: the sines and
+// cosines of its two angles (beta the angle of the pile axis from the horizontal Y-Z plane,
+// alpha the direction of the batter in that plane from +Y towards +Z) and the direction
+// cosines they give, row 0 the pile axis, rows 1 and 2 the two bending directions, each in
+// global (X, Y, Z) components. A vertical pile has alpha 0 and beta 90 degrees.
+struct PileAxes {
+    double sin_alpha = 0.0, cos_alpha = 1.0;
+    double sin_beta = 1.0, cos_beta = 0.0;
+    std::array<std::array<double, 3>, 3> cosines{};
+};
+PileAxes pile_axes(const PileGroup& grp);
 
 // Properties of one section of a pile property, taken from its cross section.
 struct SectionProperties {

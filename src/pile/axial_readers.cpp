@@ -40,11 +40,11 @@ Reading read_curve(const CurveView& c, double v, double& result) {
 
 CurveView load_settlement_curve(const AnalysisContext& ctx, int group) {
     const int r = ctx.groups[group - 1].ls_curve;
-    if (r > 0 && r <= static_cast<int>(ctx.ls_curves.size())) {
+    if (refers_to_user_curve(r) && r <= static_cast<int>(ctx.ls_curves.size())) {
         const LoadSettlementCurve& c = ctx.ls_curves[r - 1];
         return CurveView{c.point_count, c.points.data(), nullptr, nullptr};
     }
-    if (r < 0 && -r <= kMaxPileProperties) {
+    if (refers_to_generated_curve_of(r) && -r <= kMaxPileProperties) {
         const GeneratedLoadSettlement& c = ctx.axial.load_settlement[-r - 1];
         return CurveView{c.point_count, nullptr, c.settlement.data(), c.load.data()};
     }
@@ -53,11 +53,11 @@ CurveView load_settlement_curve(const AnalysisContext& ctx, int group) {
 
 CurveView torque_rotation_curve(const AnalysisContext& ctx, int group) {
     const int r = ctx.groups[group - 1].tr_curve;
-    if (r > 0 && r <= static_cast<int>(ctx.tr_curves.size())) {
+    if (refers_to_user_curve(r) && r <= static_cast<int>(ctx.tr_curves.size())) {
         const TorqueRotationCurve& c = ctx.tr_curves[r - 1];
         return CurveView{c.point_count, c.points.data(), nullptr, nullptr};
     }
-    if (r < 0 && -r <= kMaxPileProperties) {
+    if (refers_to_generated_curve_of(r) && -r <= kMaxPileProperties) {
         const GeneratedTorqueRotation& c = ctx.axial.torque_rotation[-r - 1];
         return CurveView{c.point_count, nullptr, c.rotation.data(), c.torque.data()};
     }

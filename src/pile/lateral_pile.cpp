@@ -36,10 +36,6 @@ constexpr double kSmallestCapacity = 1e-14;
 // End weights of the trapezoidal rule that integrates the soil reaction along the pile.
 constexpr double kTrapezoidEndWeight = 0.5;
 
-// Head connection codes of a pile group to the cap.
-constexpr int kPinnedHead = 1;
-constexpr int kFixedHead = 2;
-
 // Node arrays are addressed by node number k = -3 .. n + 3 through a pointer to node 0.
 inline double* at_head(NodeArray& a) { return a.data() + kNodeOffset; }
 inline const double* at_head(const NodeArray& a) { return a.data() + kNodeOffset; }
@@ -132,10 +128,10 @@ void seed_head(LateralPlane& p, const HeadCondition& head, double h) {
     A[0] = B[0] = 0.0;
     C[0] = head.deflection;
     A[-1] = 0.0;
-    if (head.connection == kPinnedHead) {
+    if (is(head.connection, HeadConnection::pinned)) {
         B[-1] = -1.0;
         C[-1] = 2.0 * head.deflection;
-    } else if (head.connection == kFixedHead) {
+    } else if (is(head.connection, HeadConnection::fixed)) {
         B[-1] = 1.0;
         C[-1] = 2.0 * h * head.slope_term;
     } else {
@@ -373,8 +369,9 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
 
     // Generated p-y curves unless the user's curve sets are in use and the group names one of
     // them (a negative reference asks for generated curves).
-    const bool user_curves = ctx.control.user_py_curves == 1 && group >= 1 &&
-                             group <= static_cast<int>(ctx.groups.size()) && ctx.groups[group - 1].py_set >= 0;
+    const bool user_curves = is(ctx.control.user_py_curves, Switch::on) && group >= 1 &&
+                             group <= static_cast<int>(ctx.groups.size()) &&
+                             py_set_replaces_soil(ctx.groups[group - 1].py_set);
     if (!grid_ready(ctx, group, user_curves, status)) return;
 
     // Set-up: the grid, and every node array cleared.
@@ -429,7 +426,7 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
     // rotation about +y tilts it towards -z (slope -rotation_y). The imposed slope is -S.
     const HeadCondition head_y{motion.deflection_y, -motion.rotation_z, grp.connection_y, grp.spring_y};
     const HeadCondition head_z{motion.deflection_z, motion.rotation_y, grp.connection_z, grp.spring_z};
-    const bool nonlinear_bending = ctx.control.nonlinear_bending == 1;
+    const bool nonlinear_bending = is(ctx.control.nonlinear_bending, Switch::on);
     const double tolerance = s.controls.deflection_tolerance;
 
     for (int iteration = 1;; ++iteration) {

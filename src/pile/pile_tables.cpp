@@ -18,10 +18,6 @@ using report::TextFile;
 // floor where the report showed a row, and the raw value elsewhere.
 constexpr double kPrintedFloor = 1.0e-14;
 
-// Print levels of a run: the pile heads from 1 on, the node tables from 2 on.
-constexpr int kPrintHeads = 1;
-constexpr int kPrintNodes = 2;
-
 const Layout kPileGroup("(/,/,7X,\"* PILE GROUP *\",I6)");
 const Layout kPileTop("(/,/,8X,\"* PILE TOP DISPLACEMENTS AND REACTIONS *\",/)");
 const Layout kPileGroupData("(\"* PILE GROUP *\",I6)");
@@ -45,9 +41,6 @@ const Layout kLocalDisp(
 const Layout kLocalForce(
     "(/,5X,\"  AXIAL,\",A3,3X,\"LAT. y,\",A3,3X,\"LAT. z,\",A3,2X,\"MOM x,\",A3,A1,A2,1X,\"MOM y,\",A3,A1,A2,1X,"
     "\"MOM z,\",A3,A1,A2)");
-
-const Layout kDispRecord("(5X,I6,6X,1P,6(G12.5,2X))");
-const Layout kForceRecord("(5X,I6,6X,1P,3(G12.5,2X),3(G12.5,2X),G14.5)");
 
 const Layout kEffectsData("(8X,\"* EFFECTS FOR LATERALLY LOADED PILE *   \")");
 const Layout kEffects("(/,/,8X,\"* EFFECTS FOR LATERALLY LOADED PILE *   \",/)");
@@ -74,9 +67,6 @@ const Layout kNodeHeading(
 const Layout kIterations("(/,5X,\"NUMBER OF ITERATIONS IN LLP = \",I5)");
 const Layout kIterationsLog("(5X,\"NUMBER OF ITERATIONS IN LLP = \",I4,\" (PILE No \",I4,\")\")");
 
-const Layout kExtremeValues("(1X,I8,2X,13E11.3)");
-const Layout kExtremeLocations("(1X,4X,\"x(\",A2,\")\",3X,13(F9.2,2X))");
-
 // Node arrays of the solver are addressed from node 0, the pile head.
 const double* from_head(const NodeArray& a) { return a.data() + kNodeOffset; }
 double* from_head(NodeArray& a) { return a.data() + kNodeOffset; }
@@ -88,13 +78,28 @@ void write_number_line(TextFile& out, int margin, int width, int digits, std::sp
     report::end_report_line(out);
 }
 
-// The results data line of the pile head: six displacements, six forces and the stress.
-void write_head_data_line(TextFile& out, const std::array<double, 6>& disp, const std::array<double, 6>& force,
-                          double stress) {
-    report::write_blanks(out, 3);
-    for (double v : disp) report::write_real_field(out, 17, 8, v);
-    for (double v : force) report::write_real_field(out, 17, 8, v);
-    report::write_real_field(out, 17, 8, stress);
+// A results data line of the pile head: six displacements, six forces and the stress.
+void write_head_data_line(TextFile& out, HeadDataLines form, const std::array<double, 6>& disp,
+                          const std::array<double, 6>& force, double stress) {
+    if (form == HeadDataLines::run) {
+        report::write_blanks(out, 3);
+        for (double v : disp) report::write_real_field(out, 17, 8, v);
+        for (double v : force) report::write_real_field(out, 17, 8, v);
+        report::write_real_field(out, 17, 8, stress);
+        report::end_report_line(out);
+        return;
+    }
+    report::write_blanks(out, 5);
+    for (double v : disp) {
+        report::write_real_field(out, 15, 8, v);
+        report::write_blanks(out, 2);
+    }
+    report::write_blanks(out, 5);
+    for (double v : force) {
+        report::write_real_field(out, 15, 8, v);
+        report::write_blanks(out, 2);
+    }
+    report::write_real_field(out, 15, 8, stress);
     report::end_report_line(out);
 }
 
@@ -129,24 +134,29 @@ void floor_printed(double& v) {
     if (std::abs(v) < kPrintedFloor) v = kPrintedFloor;
 }
 
-// The node table of the report: the head and every `interval`-th node after it (the tip only
-// when n is a multiple of the interval; an interval of 0 or less prints the head alone). After
-// each row its deflections, soil reactions, moments and shears below the printed floor are
-// raised to it in the solver's arrays.
-void write_node_table_rows(TextFile& out, LateralPileState& s, int interval, int columns) {
-    const int n = s.increments;
+// The nodes that the report's node table shows: the head and every `interval`-th node after
+// it (the tip only when n is a multiple of the interval; an interval of 0 or less shows the
+// head alone).
+template <typename Visit>
+void for_each_printed_node(int n, int interval, Visit visit) {
     const int step = interval < n ? interval : n;
-    const ProfileColumns c = solver_columns(s);
     for (int k = 0; k <= n; k += step) {
-        write_node_row(out, 5, 12, 4, k * s.h, c, k, columns);
+        visit(k);
+        if (step <= 0) break;
+    }
+}
+
+// The deflections, soil reactions, moments and shears of the printed nodes below the printed
+// floor are raised to it in the solver's arrays.
+void floor_printed_nodes(LateralPileState& s, int interval) {
+    for_each_printed_node(s.increments, interval, [&](int k) {
         for (LateralPlane* p : {&s.plane_y, &s.plane_z}) {
             floor_printed(from_head(p->deflection)[k]);
             floor_printed(from_head(p->soil_reaction)[k]);
             floor_printed(from_head(p->moment)[k]);
             floor_printed(from_head(p->shear)[k]);
         }
-        if (step <= 0) break;
-    }
+    });
 }
 
 void update(double value, double& minimum, double& maximum, bool first) {
@@ -159,43 +169,7 @@ void update_vector(const std::array<double, 6>& v, std::array<double, 6>& minimu
     for (int i = 0; i < 6; ++i) update(v[i], minimum[i], maximum[i], first);
 }
 
-}  // namespace
-
-void write_pile_head_block(TextFile& out, const report::UnitLabels& u, const PileHeadValues& v) {
-    const std::span<const double> stress(&v.stress, 1);
-    report::write(out, kGlobalAxes);
-    report::write(out, kGlobalDisp, u.length_short, u.length_short, u.length_short, u.radian_label, u.radian_label,
-                  u.radian_label);
-    write_number_line(out, 3, 13, 4, v.global_disp);
-    report::write(out, kGlobalForce, u.force_label, u.force_label, u.force_label, u.force_label, u.dash,
-                  u.length_short, u.force_label, u.dash, u.length_short, u.force_label, u.dash, u.length_short);
-    write_number_line(out, 3, 13, 4, v.global_force);
-    report::write(out, kStress, u.force_label, u.slash, u.length_short, u.power, u.square);
-    write_number_line(out, 3, 13, 4, stress);
-    report::write(out, kLocalAxes);
-    report::write(out, kLocalDisp, u.length_short, u.length_short, u.length_short, u.radian_label, u.radian_label,
-                  u.radian_label);
-    write_number_line(out, 3, 13, 4, v.local_disp);
-    report::write(out, kLocalForce, u.force_label, u.force_label, u.force_label, u.force_label, u.dash,
-                  u.length_short, u.force_label, u.dash, u.length_short, u.force_label, u.dash, u.length_short);
-    write_number_line(out, 3, 13, 4, v.local_force);
-    report::write(out, kStress, u.force_label, u.slash, u.length_short, u.power, u.square);
-    write_number_line(out, 3, 13, 4, stress);
-}
-
-void write_pile_head_records(TextFile& out, int group, const PileHeadValues& v) {
-    const auto disp = [&](const std::array<double, 6>& d) {
-        report::write(out, kDispRecord, group, d[0], d[1], d[2], d[3], d[4], d[5]);
-    };
-    const auto force = [&](const std::array<double, 6>& f) {
-        report::write(out, kForceRecord, group, f[0], f[1], f[2], f[3], f[4], f[5], v.stress);
-    };
-    disp(v.global_disp);
-    force(v.global_force);
-    disp(v.local_disp);
-    force(v.local_force);
-}
-
+// The column heading of the node table, with or without the demand/capacity columns.
 void write_node_table_heading(TextFile& out, const report::UnitLabels& u, bool demand_capacity) {
     const std::string& f = u.force_label;
     const std::string& l = u.length_short;
@@ -207,40 +181,66 @@ void write_node_table_heading(TextFile& out, const report::UnitLabels& u, bool d
                   f, u.dash, l, u.power, u.square, f, u.dash, l, u.power, u.square);  // rigidities
 }
 
+}  // namespace
+
+void write_pile_group_heading(TextFile& report, int group) {
+    report::write(report, kPileGroup, group);
+    report::write(report, kPileTop);
+}
+
+void write_pile_head_data(TextFile& results, int group, const PileHeadValues& v, HeadDataLines form) {
+    report::write(results, kPileGroupData, group);
+    report::write(results, kGlobalData);
+    write_head_data_line(results, form, v.global_disp, v.global_force, v.stress);
+    report::write(results, kLocalData);
+    write_head_data_line(results, form, v.local_disp, v.local_force, v.stress);
+}
+
+void write_node_data_heading(TextFile& results) { report::write(results, kEffectsData); }
+
+void write_printed_node_table(TextFile& out, const report::UnitLabels& u, bool demand_capacity, int interval,
+                              int n, double h, const ProfileColumns& columns) {
+    report::write(out, kEffects);
+    write_node_table_heading(out, u, demand_capacity);
+    const int count = demand_capacity ? kNodeColumns : kNodeColumnsWithoutRatios;
+    for_each_printed_node(n, interval, [&](int k) { write_node_row(out, 5, 12, 4, k * h, columns, k, count); });
+}
+
+void write_pile_head_block(TextFile& out, const report::UnitLabels& u, const PileHeadValues& v) {
+    const auto block = [&](const Layout& axes, const Layout& disp_heading, const Layout& force_heading,
+                           const std::array<double, 6>& disp, const std::array<double, 6>& force) {
+        report::write(out, axes);
+        report::write(out, disp_heading, u.length_short, u.length_short, u.length_short, u.radian_label,
+                      u.radian_label, u.radian_label);
+        write_number_line(out, 3, 13, 4, disp);
+        report::write(out, force_heading, u.force_label, u.force_label, u.force_label, u.force_label, u.dash,
+                      u.length_short, u.force_label, u.dash, u.length_short, u.force_label, u.dash, u.length_short);
+        write_number_line(out, 3, 13, 4, force);
+        report::write(out, kStress, u.force_label, u.slash, u.length_short, u.power, u.square);
+        write_number_line(out, 3, 13, 4, std::span<const double>(&v.stress, 1));
+    };
+    block(kGlobalAxes, kGlobalDisp, kGlobalForce, v.global_disp, v.global_force);
+    block(kLocalAxes, kLocalDisp, kLocalForce, v.local_disp, v.local_force);
+}
+
 void write_profile_extremes(AnalysisContext& ctx, int group, int node_count, double h, const ProfileColumns& columns) {
-    std::array<double, kNodeColumns> minimum{};
-    std::array<double, kNodeColumns> maximum{};
-    std::array<double, kNodeColumns> at_minimum{};
-    std::array<double, kNodeColumns> at_maximum{};
+    ProfileExtremes e;
     for (int j = 0; j < kNodeColumns; ++j) {
-        minimum[j] = maximum[j] = columns[j][0];
+        e.minimum[j] = e.maximum[j] = columns[j][0];
         // Strict comparisons: an extreme met at several nodes is located at the first.
         for (int k = 1; k < node_count; ++k) {
             const double v = columns[j][k];
-            if (v < minimum[j]) {
-                minimum[j] = v;
-                at_minimum[j] = k * h;
+            if (v < e.minimum[j]) {
+                e.minimum[j] = v;
+                e.at_minimum[j] = k * h;
             }
-            if (v > maximum[j]) {
-                maximum[j] = v;
-                at_maximum[j] = k * h;
+            if (v > e.maximum[j]) {
+                e.maximum[j] = v;
+                e.at_maximum[j] = k * h;
             }
         }
     }
-    TextFile& out = ctx.cap_state.individual_pile;
-    const std::string& label = ctx.units.length_short;
-    const auto values = [&](const std::array<double, kNodeColumns>& v) {
-        report::write(out, kExtremeValues, group, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
-                      v[11], v[12]);
-    };
-    const auto locations = [&](const std::array<double, kNodeColumns>& x) {
-        report::write(out, kExtremeLocations, label, x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8], x[9], x[10],
-                      x[11], x[12]);
-    };
-    values(minimum);
-    locations(at_minimum);
-    values(maximum);
-    locations(at_maximum);
+    write_profile_extreme_records(ctx.cap_state.individual_pile, group, ctx.units.length_short, e);
 }
 
 void record_pile_head_response(AnalysisContext& ctx, int group, const PileHeadValues& v) {
@@ -300,16 +300,9 @@ void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& lo
     matrix_product(head.global_force, local_to_global, local_force, 1);
     head.stress = s.stress[0];
 
-    if (run.print_level >= kPrintHeads) {
-        report::write(f.report, kPileGroup, group);
-        report::write(f.report, kPileTop);
-    }
-    report::write(f.results, kPileGroupData, group);
-    report::write(f.results, kGlobalData);
-    write_head_data_line(f.results, head.global_disp, head.global_force, head.stress);
-    report::write(f.results, kLocalData);
-    write_head_data_line(f.results, head.local_disp, head.local_force, head.stress);
-    if (run.print_level >= kPrintHeads) write_pile_head_block(f.report, ctx.units, head);
+    if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_group_heading(f.report, group);
+    write_pile_head_data(f.results, group, head, HeadDataLines::run);
+    if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_head_block(f.report, ctx.units, head);
     write_pile_head_records(ctx.cap_state.individual_pile, group, head);
     record_pile_head_response(ctx, group, head);
 
@@ -319,12 +312,11 @@ void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& lo
         from_head(s.plane_z.moment)[k] = -from_head(s.plane_z.moment)[k];
     }
     const ProfileColumns c = solver_columns(s);
-    report::write(f.results, kEffectsData);
+    write_node_data_heading(f.results);
     for (int k = 0; k <= n; ++k) write_node_row(f.results, 6, 16, 8, k * s.h, c, k, columns);
-    if (run.print_level >= kPrintNodes) {
-        report::write(f.report, kEffects);
-        write_node_table_heading(f.report, ctx.units, demand_capacity);
-        write_node_table_rows(f.report, s, run.print_interval, columns);
+    if (at_least(run.print_level, PrintLevel::along_piles)) {
+        write_printed_node_table(f.report, ctx.units, demand_capacity, run.print_interval, n, s.h, c);
+        floor_printed_nodes(s, run.print_interval);
         report::write(f.report, kIterations, s.iterations);
         report::write(f.runtime, kIterationsLog, s.iterations, group);
         report::flush(f.runtime);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <span>
+#include <string_view>
 
 #include "model/context.h"
 
@@ -33,29 +34,86 @@ using ProfileColumns = std::array<std::span<const double>, kNodeColumns>;
 // displacement in the pile's axes as handed to the solver, `local_force` the forces that the
 // cap applies to the pile head in the same axes, `local_to_global` the rotation of the pile's
 // axes into the global structural axes (6 x 6, stored by columns). Negates the solver's
-// moments in place; after each row of the report's node table, the row's deflections, soil
-// reactions, moments and shears below 1e-14 in magnitude become 1e-14 in the solver's arrays,
-// which is what the extremes and the envelopes then see.
+// moments in place; after the report's node table, the deflections, soil reactions, moments
+// and shears of its rows below 1e-14 in magnitude become 1e-14 in the solver's arrays, which
+// is what the extremes and the envelopes then see.
 void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& local_to_global,
                               const Vector6& local_disp, const Vector6& local_force);
 
 // ------------------------------------------------------------------ blocks shared with the envelopes
 
+// The heading of a pile group's block in the output report.
+void write_pile_group_heading(report::TextFile& report, int group);
+
 // The pile-head block of the output report: displacements, forces and head stress in the
 // global axes, then in the pile's axes.
 void write_pile_head_block(report::TextFile& out, const report::UnitLabels& u, const PileHeadValues& v);
 
-// Records 1 to 4 of the individual-pile file for `group`.
-void write_pile_head_records(report::TextFile& out, int group, const PileHeadValues& v);
+// The pile-head results of `group` in the results data file: its number, then a line in the
+// global axes and a line in the pile's axes, each six displacements, six forces and the
+// stress. A run and an envelope write the lines in number formats of their own.
+enum class HeadDataLines { run, envelope };
+void write_pile_head_data(report::TextFile& results, int group, const PileHeadValues& v, HeadDataLines form);
 
-// The column heading of the node table, with or without the demand/capacity columns.
-void write_node_table_heading(report::TextFile& out, const report::UnitLabels& u, bool demand_capacity);
+
+// The heading of the node lines in the results data file.
+void write_node_data_heading(report::TextFile& results);
+
+// The node table of the output report for a pile of n increments of length h: its title, the
+// column heading (with the demand/capacity columns or without) and the rows of the head and
+// of every `interval`-th node after it (the tip only when n is a multiple of the interval; an
+// interval of 0 or less shows the head alone).
+void write_printed_node_table(report::TextFile& out, const report::UnitLabels& u, bool demand_capacity,
+                              int interval, int n, double h, const ProfileColumns& columns);
 
 // Records 5 to 8 of the individual-pile file: for each of the 13 columns over the `node_count`
 // nodes (n + 1) the smallest and the largest value and the distance from the head at which it
 // first occurs, with increment length `h`.
 void write_profile_extremes(AnalysisContext& ctx, int group, int node_count, double h,
                             const ProfileColumns& columns);
+
+// ------------------------------------------------------------------ the individual-pile file
+
+// Every pile group leaves eight records in the individual-pile file, in group order: its
+// pile-top displacements and reactions in the global axes (records 1 and 2) and in the pile's
+// axes (3 and 4), the minima along the pile and where they occur (5 and 6), the maxima and
+// where they occur (7 and 8). The pile-top summary reads them back.
+inline constexpr int kPileRecordsPerGroup = 8;
+
+// Records 1 to 4 for `group`.
+void write_pile_head_records(report::TextFile& out, int group, const PileHeadValues& v);
+
+// The smallest and the largest value of each node column along a pile, and the distance from
+// the head at which each first occurs.
+struct ProfileExtremes {
+    std::array<double, kNodeColumns> minimum{};
+    std::array<double, kNodeColumns> at_minimum{};
+    std::array<double, kNodeColumns> maximum{};
+    std::array<double, kNodeColumns> at_maximum{};
+};
+
+// Records 5 to 8 for `group`; the locations are labelled with the length unit `length_label`.
+void write_profile_extreme_records(report::TextFile& out, int group, std::string_view length_label,
+                                   const ProfileExtremes& e);
+
+// The eight records of one pile group as read back.
+struct PileGroupRecords {
+    std::array<double, 7> global_disp{};   // six values used
+    std::array<double, 7> global_force{};  // six forces and the stress
+    std::array<double, 7> local_disp{};
+    std::array<double, 7> local_force{};
+    std::array<int, kPileRecordsPerGroup> group{};  // group number of records 1 to 5 and 7
+    std::array<double, kNodeColumns> minima{};
+    std::array<double, kNodeColumns> minima_at{};
+    std::array<double, kNodeColumns> maxima{};
+    std::array<double, kNodeColumns> maxima_at{};
+    std::array<char, 3> minima_label{};  // the length label of the locations, as written
+    std::array<char, 3> maxima_label{};
+};
+
+// Record `record` (1 .. 8) of a group, read at the field boundaries of the layout that wrote
+// it into `out`. False when a field does not read as its item.
+[[nodiscard]] bool read_pile_record(std::string_view line, int record, PileGroupRecords& out);
 
 // ------------------------------------------------------------------ results and envelopes
 

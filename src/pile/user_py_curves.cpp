@@ -77,7 +77,7 @@ bool user_py_moduli(AnalysisContext& ctx, int group, int n) {
     // the two shallowest curves (a set of one curve is used alone).
     const int first_search = set.curve_count > 1 ? 1 : 0;
 
-    if (ctx.control.cap_embedded == 1) {
+    if (is(ctx.control.cap_embedded, Switch::on)) {
         // Soil resistance on the face of the cap: the p values themselves are combined in
         // depth, not the moduli, and no multipliers apply.
         const double depth = kCapDepthFactor * grp.x;

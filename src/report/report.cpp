@@ -101,14 +101,14 @@ void write_free(TextFile& file, std::initializer_list<Item> items) {
 
 UnitLabels unit_labels_for(int units_system) {
     UnitLabels labels;
-    switch (units_system) {
-    case 1:  // English: inches and pounds
+    switch (static_cast<UnitsSystem>(units_system)) {
+    case UnitsSystem::english:
         labels.length_label = " IN";
         labels.force_label_wide = " LBS";
         labels.length_short = "IN";
         labels.force_label = "LBS";
         break;
-    case 2:  // SI: metres and kilonewtons
+    case UnitsSystem::si:
         labels.length_label = "  M";
         labels.force_label_wide = "  KN";
         labels.length_short = " M";
@@ -125,10 +125,10 @@ UnitLabels unit_labels_for(int units_system) {
 }
 
 std::string_view units_word(int units_system) {
-    switch (units_system) {
-    case 1:
+    switch (static_cast<UnitsSystem>(units_system)) {
+    case UnitsSystem::english:
         return "ENGL";
-    case 2:
+    case UnitsSystem::si:
         return "METR";
     default:
         return "OPEN";

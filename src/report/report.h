@@ -2,7 +2,8 @@
 //
 // Every report line of the engine is written from a layout in the classic edit-descriptor
 // notation, for example "(/,5X,'LOAD CASE    : ',I5)". A layout is compiled once into a
-// `Layout` and interpreted by `write` with the items to print:
+// `Layout` and interpreted by `write` with the items to print; its text is checked when the
+// program is built, so a layout that does not compile is a compile error:
 //
 //     static const Layout kCaseHeading("(/,5X,'LOAD CASE    : ',I5)");
 //     write(ctx.files.report, kCaseHeading, case_number);
@@ -31,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/notation.h"
 #include "report/text_file.h"
 
 namespace terva::report {
@@ -54,48 +56,59 @@ struct Item {
 class Layout;
 void write(TextFile& file, const Layout& layout, std::span<const Item> items);
 
+// Called where a layout's notation text does not compile; it is never defined, so that a
+// layout of the engine with a text that does not compile stops the build at this name.
+void layout_notation_does_not_compile();
+
+// The notation text of a layout, checked when the program is built.
+class Notation {
+public:
+    consteval Notation(const char* text) : Notation(std::string_view(text)) {}  // NOLINT(google-explicit-constructor)
+    consteval Notation(std::string_view text) : text_(text) {  // NOLINT(google-explicit-constructor)
+        if (!notation_compiles(text_)) layout_notation_does_not_compile();
+    }
+    constexpr std::string_view text() const { return text_; }
+
+private:
+    std::string_view text_;
+};
+
+// Marks a layout made from a text formed at run time, which is compiled only then.
+struct UncheckedNotation {
+    explicit UncheckedNotation() = default;
+};
+inline constexpr UncheckedNotation unchecked_notation{};
+
 // A layout compiled from its notation text. Compile once (static const) and reuse.
 class Layout {
 public:
-    explicit Layout(std::string_view notation);
+    explicit Layout(Notation notation);
+    // A layout from a text formed at run time: valid() tells whether it compiled, and `write`
+    // writes nothing through one that did not.
+    Layout(UncheckedNotation, std::string_view notation);
     ~Layout();
     Layout(const Layout&) = delete;
     Layout& operator=(const Layout&) = delete;
 
-    // False when the notation could not be compiled; `write` then writes nothing.
+    // False when the notation could not be compiled (only a layout made from a text formed
+    // at run time).
     bool valid() const { return valid_; }
     const std::string& notation() const { return notation_; }
 
+    // Where the data items of the first line that the layout writes stand, so that a reader
+    // can take a written line apart at the layout's own field boundaries: item i starts at
+    // column items[i].column (0 the first) and is items[i].width wide. False when the first
+    // line holds fewer data items than `items` (a line end or the end of the list comes
+    // first) or one of them is an A without a width.
+    struct ItemColumns {
+        int column = 0;
+        int width = 0;
+    };
+    [[nodiscard]] bool item_columns(std::span<ItemColumns> items) const;
+
 private:
     friend void write(TextFile& file, const Layout& layout, std::span<const Item> items);
-
-    // One compiled step of the list: a descriptor, or the start or end of a group.
-    struct Step {
-        enum class Op : std::uint8_t {
-            Text,        // literal text_length characters at text_offset, `count` times
-            Blanks,      // `count` blanks (nX)
-            LineEnd,     // `count` line ends (n/)
-            Colon,       // stop when no items remain
-            Scale,       // scale factor `scale` for the exponential forms (kP)
-            Integer,     // Iw.m: width, min_digits
-            Fixed,       // Fw.d: width, digits
-            Exponent,    // Ew.d / Dw.d / Ew.dEe: width, digits, exponent_digits, letter
-            General,     // Gw.d / Gw.dEe: width, digits, exponent_digits
-            Characters,  // Aw (width > 0) or A (width 0)
-            GroupBegin,  // start of n(...): count = n
-            GroupEnd,    // its closing parenthesis
-        };
-        Op op = Op::Text;
-        char letter = 'E';                 // exponent letter of an Exponent step (E or D)
-        std::int16_t scale = 0;            // the factor k of a Scale step
-        std::int32_t count = 1;            // repeat count of data, text, blanks, line ends, groups
-        std::int16_t width = 0;            // w
-        std::int16_t digits = 0;           // d of F, E, D, G
-        std::int16_t min_digits = 1;       // m of Iw.m (1 for plain Iw)
-        std::int16_t exponent_digits = 0;  // e of Ew.dEe, 0 for the default exponent
-        std::uint32_t text_offset = 0;     // literal: position in texts_
-        std::uint32_t text_length = 0;
-    };
+    using Step = notation::Step;
 
     bool compile();
 
@@ -131,7 +144,11 @@ void end_report_line(TextFile& file);  // one blank, then the line end
 // by blanks; texts as they are, integers as I12, reals as 1PE24.15E3. The line is ended.
 void write_free(TextFile& file, std::initializer_list<Item> items);
 
-// Unit labels of the three units systems (1 English, 2 SI, any other value free units).
+// The units systems of the input: 1 English (inches, pounds), 2 SI (metres, kilonewtons),
+// 3 free units (L, F).
+enum class UnitsSystem : int { english = 1, si = 2, free_units = 3 };
+
+// Unit labels of the three units systems (any value other than English or SI: free units).
 struct UnitLabels {
     std::string length_label;      // 3: " IN", "  M", "  L"
     std::string force_label_wide;  // 4: " LBS", "  KN", "   F"

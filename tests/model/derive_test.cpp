@@ -1,6 +1,7 @@
 // Working tables derived from the input: section lookup, per-section properties, pile groups
 // in analysis form, the soil profile, and the reference checks that guard the analysis.
 #include <cmath>
+#include <numbers>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -122,6 +123,45 @@ TEST(PileGroups, AnglesInRadiansAndMultipliersByReductionOption) {
     EXPECT_EQ(ctx.p_multiplier_y[0], 0.7);
     EXPECT_EQ(ctx.p_multiplier_z[0], 0.6);
     EXPECT_EQ(ctx.y_multiplier_z[0], 1.2);
+}
+
+TEST(PileAxes, DirectionCosinesOfTheBatteredPile) {
+    // The pile axis by hand: beta is its angle from the horizontal Y-Z plane, alpha the
+    // direction of the batter in that plane from +Y towards +Z.
+    struct Row {
+        const char* what;
+        double alpha, beta;  // degrees
+        double axis[3];
+    };
+    const double r26 = std::sqrt(26.0);
+    const Row rows[] = {
+        {"vertical pile", 0.0, 90.0, {1.0, 0.0, 0.0}},
+        // 1:5 towards -Y: five down for one along -Y.
+        {"raked 1:5 towards -Y", 180.0, std::atan(5.0) * 180.0 / std::numbers::pi, {5.0 / r26, -1.0 / r26, 0.0}},
+        {"horizontal towards +Z", 90.0, 0.0, {0.0, 0.0, 1.0}},
+        {"45 degrees down, between +Y and +Z", 45.0, 45.0, {std::sqrt(0.5), 0.5, 0.5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        PileGroup grp;
+        grp.alpha = row.alpha * std::numbers::pi / 180.0;
+        grp.beta = row.beta * std::numbers::pi / 180.0;
+        const auto& q = pile_axes(grp).cosines;
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(q[0][j], row.axis[j], 1e-15) << j;
+        // The two bending directions complete a right-handed set of unit vectors (axis x first
+        // = second), and the second stays horizontal.
+        for (int i = 0; i < 3; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                double dot = 0.0;
+                for (int j = 0; j < 3; ++j) dot += q[i][j] * q[k][j];
+                EXPECT_NEAR(dot, i == k ? 1.0 : 0.0, 1e-15) << i << "," << k;
+            }
+        }
+        EXPECT_NEAR(q[0][1] * q[1][2] - q[0][2] * q[1][1], q[2][0], 1e-15);
+        EXPECT_NEAR(q[0][2] * q[1][0] - q[0][0] * q[1][2], q[2][1], 1e-15);
+        EXPECT_NEAR(q[0][0] * q[1][1] - q[0][1] * q[1][0], q[2][2], 1e-15);
+        EXPECT_EQ(q[2][0], 0.0);
+    }
 }
 
 TEST(SoilProfile, PropertiesNotUsedByTheSoilTypeAreCleared) {

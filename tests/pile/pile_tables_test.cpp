@@ -306,6 +306,54 @@ TEST(PileTables, ExtremesAreLocatedAtTheFirstNodeThatReachesThem) {
     EXPECT_EQ(location_field(records[3], 5), "     0.00");
 }
 
+TEST(PileRecords, EveryRecordReadsBackWhatItsWriterWrote) {
+    // Values that the record layouts hold exactly: 5 significant digits in G12.5 and G14.5
+    // (the stress 1.5E+05 in exponential form), 3 in E11.3, 2 decimals in F9.2.
+    PileHeadValues head;
+    head.global_disp = {0.02, 0.125, 0.5, 0.002, -0.008, -0.004};
+    head.global_force = {2000.0, 3.0, 12.0, 50.0, -125.0, -40.0};
+    head.local_disp = {0.02, 0.5, -0.125, 0.002, -0.004, 0.008};
+    head.local_force = {2000.0, 12.0, -3.0, 50.0, -40.0, 125.0};
+    head.stress = 1.5e5;
+    ProfileExtremes e;
+    for (int j = 0; j < kNodeColumns; ++j) {
+        e.minimum[j] = -0.25 * (j + 1);
+        e.maximum[j] = 1.5e6 + 1.0e4 * j;
+        e.at_minimum[j] = 2.5 * j;
+        e.at_maximum[j] = 8.0 - 0.25 * j;
+    }
+    std::string text;
+    report::TextFile out;
+    out.memory = &text;
+    write_pile_head_records(out, 12, head);
+    write_profile_extreme_records(out, 12, " M", e);
+
+    const std::vector<std::string> records = lines_of(text);
+    ASSERT_EQ(records.size(), static_cast<std::size_t>(kPileRecordsPerGroup));
+    PileGroupRecords rec;
+    for (int r = 1; r <= kPileRecordsPerGroup; ++r) {
+        SCOPED_TRACE("record " + std::to_string(r));
+        ASSERT_TRUE(read_pile_record(records[r - 1], r, rec)) << records[r - 1];
+    }
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(rec.global_disp[i], head.global_disp[i]) << i;
+        EXPECT_EQ(rec.global_force[i], head.global_force[i]) << i;
+        EXPECT_EQ(rec.local_disp[i], head.local_disp[i]) << i;
+        EXPECT_EQ(rec.local_force[i], head.local_force[i]) << i;
+    }
+    EXPECT_EQ(rec.global_force[6], 1.5e5);
+    EXPECT_EQ(rec.local_force[6], 1.5e5);
+    for (int j = 0; j < kNodeColumns; ++j) {
+        EXPECT_EQ(rec.minima[j], e.minimum[j]) << j;
+        EXPECT_EQ(rec.maxima[j], e.maximum[j]) << j;
+        EXPECT_EQ(rec.minima_at[j], e.at_minimum[j]) << j;
+        EXPECT_EQ(rec.maxima_at[j], e.at_maximum[j]) << j;
+    }
+    for (int r : {1, 2, 3, 4, 5, 7}) EXPECT_EQ(rec.group[r - 1], 12) << r;
+    EXPECT_EQ(std::string(rec.minima_label.data()), " M");
+    EXPECT_EQ(std::string(rec.maxima_label.data()), " M");
+}
+
 TEST(PileTables, TheFirstRunStartsTheHeadEnvelopeAndLaterRunsWidenIt) {
     HandPile pile(0, 1, 0);
     AnalysisContext& ctx = *pile.ctx;

@@ -86,7 +86,7 @@ TEST(ReportEditDescriptors, MatchesTheReferenceRows) {
                 items.emplace_back(std::string_view(t));
             }
         }
-        const Layout layout(row.layout);
+        const Layout layout(unchecked_notation, row.layout);
         ASSERT_TRUE(layout.valid());
         std::string text;
         TextFile file;

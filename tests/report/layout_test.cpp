@@ -18,7 +18,7 @@ struct MemoryFile {
 };
 
 std::string written(std::string_view notation, std::vector<Item> items) {
-    const Layout layout(notation);
+    const Layout layout(unchecked_notation, notation);
     EXPECT_TRUE(layout.valid()) << notation;
     MemoryFile out;
     write(out.file, layout, std::span<const Item>(items));
@@ -121,30 +121,94 @@ TEST(ReportLayout, RepeatedWritesReuseTheCompiledList) {
     EXPECT_EQ(out.text, expected);
 }
 
+constexpr const char* kMalformed[] = {
+    "",                       // empty
+    "I5",                     // no parentheses
+    "(I5",                    // not closed
+    "(I5))",                  // text after the list
+    "(Q5)",                   // unknown descriptor
+    "(F5)",                   // F without decimals
+    "(I2.3)",                 // more minimum digits than the field holds
+    "(G5.0)",                 // G without significant digits
+    "('abc)",                 // literal not closed
+    "(0X)",                   // zero repeat count
+    "(-2X)",                  // sign without P
+    "(P,E10.3)",              // P without factor
+    "(1001X)",                // repeat count beyond the limit
+    "(1(1(1(1(1(1(1(1(1(I1))))))))))",  // nine nested groups, eight allowed
+};
+
+// The check made when the program is built refuses every one of them, and accepts the same
+// lists once mended (the limits themselves included).
+constexpr bool none_compiles() {
+    for (const char* notation : kMalformed) {
+        if (notation_compiles(notation)) return false;
+    }
+    return true;
+}
+static_assert(none_compiles());
+static_assert(notation_compiles("(I5)") && notation_compiles("(F5.0)") && notation_compiles("(I2.2)") &&
+              notation_compiles("(G5.1)") && notation_compiles("('abc')") && notation_compiles("(1000X)") &&
+              notation_compiles("(-2P,E10.3)") && notation_compiles("(1(1(1(1(1(1(1(1(I1)))))))))"));
+
 TEST(ReportLayout, RejectsMalformedNotationAndWritesNothing) {
-    const char* bad[] = {
-        "",                       // empty
-        "I5",                     // no parentheses
-        "(I5",                    // not closed
-        "(I5))",                  // text after the list
-        "(Q5)",                   // unknown descriptor
-        "(F5)",                   // F without decimals
-        "(I2.3)",                 // more minimum digits than the field holds
-        "(G5.0)",                 // G without significant digits
-        "('abc)",                 // literal not closed
-        "(0X)",                   // zero repeat count
-        "(-2X)",                  // sign without P
-        "(P,E10.3)",              // P without factor
-        "(1001X)",                // repeat count beyond the limit
-        "(1(1(1(1(1(1(1(1(1(I1))))))))))",  // nine nested groups, eight allowed
-    };
-    for (const char* notation : bad) {
+    for (const char* notation : kMalformed) {
         SCOPED_TRACE(notation);
-        const Layout layout(notation);
+        const Layout layout(unchecked_notation, notation);
         EXPECT_FALSE(layout.valid());
         MemoryFile out;
         write(out.file, layout, 1, 2.0);
         EXPECT_EQ(out.text, "");
+    }
+}
+
+TEST(ReportLayout, ItemColumnsAreWhereTheLayoutPutsItsItems) {
+    struct Item {
+        std::size_t index;
+        int column, width;
+    };
+    struct Row {
+        const char* what;
+        const char* notation;
+        std::size_t items;            // items asked for
+        std::vector<Item> expected;  // counted by hand from the notation
+    };
+    const Row rows[] = {
+        // 5 blanks, I6 at 5; 6 blanks and 1P (no width), the first G12.5 at 17, then every 12 + 2.
+        {"repeated group", "(5X,I6,6X,1P,6(G12.5,2X))", 7, {{0, 5, 6}, {1, 17, 12}, {2, 31, 12}, {6, 87, 12}}},
+        // Literals count their length: 1 + 4 + 2 ("x(") puts A2 at 7; 2 + 1 + 3 more, F9.2 at 13.
+        {"literal texts", "(1X,4X,'x(',A2,')',3X,13(F9.2,2X))", 14, {{0, 7, 2}, {1, 13, 9}, {2, 24, 9}, {13, 145, 9}}},
+        // A repeat count on a data descriptor: 2 + 3 x I4, then E10.3 after 1 blank at 15.
+        {"repeat count", "(2X,3I4,1X,E10.3)", 4, {{0, 2, 4}, {1, 6, 4}, {2, 10, 4}, {3, 15, 10}}},
+        // The second group follows the first: the seventh G12.5 at 17 + 6 x 14, then G14.5 at 101.
+        {"two groups", "(5X,I6,6X,1P,3(G12.5,2X),3(G12.5,2X),G14.5)", 8, {{3, 45, 12}, {4, 59, 12}, {7, 101, 14}}},
+        // Fewer items asked for than the layout holds.
+        {"first items only", "(I3,I4,I5)", 2, {{0, 0, 3}, {1, 3, 4}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const Layout layout(unchecked_notation, row.notation);
+        std::vector<Layout::ItemColumns> found(row.items);
+        ASSERT_TRUE(layout.item_columns(found));
+        for (const Item& e : row.expected) {
+            EXPECT_EQ(found[e.index].column, e.column) << "item " << e.index;
+            EXPECT_EQ(found[e.index].width, e.width) << "item " << e.index;
+        }
+    }
+}
+
+TEST(ReportLayout, ItemColumnsOnlyOfTheFirstLineAndOfFixedWidths) {
+    const char* rows[] = {
+        "(I5,/,I5)",  // the second item is on the next line
+        "(I5,A)",     // A takes the width of its text
+        "(I5)",       // a single item
+        "(I5",        // not a layout
+    };
+    for (const char* notation : rows) {
+        SCOPED_TRACE(notation);
+        const Layout layout(unchecked_notation, notation);
+        std::vector<Layout::ItemColumns> found(2);
+        EXPECT_FALSE(layout.item_columns(found));
     }
 }
 

@@ -22,7 +22,7 @@ const Layout kQwPoint("(E18.4,E19.4)");
 }  // namespace
 
 AxialUnitLabels axial_unit_labels(int units_system) {
-    if (units_system == axial_detail::kEnglishUnits) return {"IN.", "LBS", "PSI"};
+    if (is(units_system, UnitsSystem::english)) return {"IN.", "LBS", "PSI"};
     return {" M.", "KN.", "KPA"};
 }
 

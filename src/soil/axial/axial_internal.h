@@ -22,12 +22,14 @@ inline constexpr double kUpliftTipArea = sp(1e-4f);
 // practically no side load.
 inline constexpr double kSurfaceTransfer = sp(1e-6f);
 
-inline constexpr int kEnglishUnits = 1;
-inline constexpr int kSiUnits = 2;
-inline constexpr int kDrivenPile = 1;
-
-// A soil type code outside 1..11 is analysed as soft clay.
-inline int soil_type_code(int code) { return code >= 1 && code <= 11 ? code : 1; }
+// The soil types whose axial curves follow the clay rules: soft clay, the two stiff clays and
+// stiff clay with initial modulus.
+inline bool is_clay(SoilType t) {
+    return t == SoilType::soft_clay || t == SoilType::stiff_clay_below_water || t == SoilType::stiff_clay_above_water ||
+           t == SoilType::stiff_clay_initial_k;
+}
+// The soil types whose side transfer follows the sand rules: sand, silt and API sand.
+inline bool is_sand_like(SoilType t) { return t == SoilType::sand || t == SoilType::silt || t == SoilType::api_sand; }
 
 // The pile values that the curve builders and the generators share.
 struct PileValues {
@@ -50,7 +52,7 @@ PileValues pile_values(const AnalysisContext& ctx, int property);
 
 // Soil type at the tip: that of the first layer, from the top, whose bottom lies below x_tip,
 // or of the deepest layer.
-int tip_soil_type(const AnalysisContext& ctx, double x_tip);
+SoilType tip_soil_type(const AnalysisContext& ctx, double x_tip);
 
 // The cross section of section s (0-based) of a pile property, or null when it names none.
 const CrossSection* section_cross_section(const AnalysisContext& ctx, const PileProperty& prop, int s);

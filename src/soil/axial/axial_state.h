@@ -35,7 +35,7 @@ struct TipCurve {
     int point_count = 0;
     std::array<double, kMaxTipPoints> w{};  // ascending, w[0] = 0
     std::array<double, kMaxTipPoints> q{};  // q[0] = 0
-    int soil_type = 0;         // tip soil type (a cohesive tip is taken as type 3)
+    int soil_type = 0;         // tip soil type (a cohesive tip is taken as stiff clay above water)
     double capacity = 0.0;     // Qmax, a force
     double e50 = 0.0;          // strain at 50% stress at the tip
     double strength = 0.0;     // cohesion at the tip

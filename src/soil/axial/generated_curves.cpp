@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "model/report_blocks.h"
 #include "model/status.h"
 #include "soil/axial/axial_internal.h"
 
@@ -108,7 +109,7 @@ void generate_load_settlement_curves(AnalysisContext& ctx, int& status) {
 }
 
 void generate_torque_rotation_curves(AnalysisContext& ctx, int& status) {
-    if (ctx.control.analysis_type != 3) return;
+    if (!is(ctx.control.analysis_type, AnalysisType::three_dimensional)) return;
     generate(ctx, CurveKind{generate_torque_rotation, false}, ctx.axial.torque_rotation_marks, status);
 }
 

@@ -75,12 +75,11 @@ const Layout kFreeUnitsSideFriction(
     "(/,29X,'**** WARNING ****',/,5X,'FREE UNITS: NO DEFAULT SIDE FRICTION FOR A DRILLED SHAFT IN SAND,',"
     "/,5X,'PILE PROPERTY',I3,', X =',E9.2,'; GIVE THE ULTIMATE UNIT SIDE FRICTION')");
 
-bool is_sand_like(int type) { return type == 4 || type == 7 || type == 8; }
 
 // Default ultimate side transfer of a driven pile at coordinate x; a layer of user p-y
 // curves has none and keeps `input`. A coordinate at or above the surface is replaced by 1.0
 // for the rest of this curve (returned in x).
-double driven_default(AnalysisContext& ctx, int type, double input, double& x, int& status) {
+double driven_default(AnalysisContext& ctx, SoilType type, double input, double& x, int& status) {
     const double gamma = average_unit_weight(ctx, x, status);
     if (status != status::kOk) return 0.0;
     const double phi = profile_friction_angle(ctx, x, status);
@@ -95,18 +94,18 @@ double driven_default(AnalysisContext& ctx, int type, double input, double& x, i
     if (psi < kSmallestStrengthRatio) psi = kSmallestStrengthRatio;
     double alpha = psi <= 1.0 ? 0.5 * std::pow(psi, -0.5) : 0.5 * std::pow(psi, -0.25);
     const int units = ctx.control.units_system;
-    if (alpha < kWeakClayAlpha && ((units == kEnglishUnits && c < kWeakClayStrengthEnglish) ||
-                                   (units == kSiUnits && c < kWeakClayStrengthSi))) {
+    if (alpha < kWeakClayAlpha && ((is(units, UnitsSystem::english) && c < kWeakClayStrengthEnglish) ||
+                                   (is(units, UnitsSystem::si) && c < kWeakClayStrengthSi))) {
         alpha = 1.0;
     }
     const double sand = kDrivenSandK * gamma * x * std::tan(phi - kWallFrictionReduction);
     switch (type) {
-        case 4:
-        case 8: return sand;
-        case 7: return alpha * c + sand;
-        case 6:
-        case 9: return kRockFactor * c;
-        case 5: return input;
+        case SoilType::sand:
+        case SoilType::api_sand: return sand;
+        case SoilType::silt: return alpha * c + sand;
+        case SoilType::vuggy_limestone:
+        case SoilType::weak_rock: return kRockFactor * c;
+        case SoilType::user_curves: return input;
         default: return alpha * c;  // the clays and liquefied sand
     }
 }
@@ -114,7 +113,7 @@ double driven_default(AnalysisContext& ctx, int type, double input, double& x, i
 // Default ultimate side transfer of a drilled shaft at coordinate x; a layer of user p-y
 // curves keeps `input`. `value_used` is false for the two surface curves, whose transfer is
 // replaced anyway.
-double drilled_default(AnalysisContext& ctx, int property, int type, double input, double x, bool value_used,
+double drilled_default(AnalysisContext& ctx, int property, SoilType type, double input, double x, bool value_used,
                        int& status) {
     const double c = profile_strength(ctx, x, status);
     if (status != status::kOk) return 0.0;
@@ -126,14 +125,14 @@ double drilled_default(AnalysisContext& ctx, int property, int type, double inpu
         (void)profile_friction_angle(ctx, x, status);
         if (status != status::kOk) return 0.0;
         const int units = ctx.control.units_system;
-        if (units != kEnglishUnits && units != kSiUnits) {
+        if (!is(units, UnitsSystem::english) && !is(units, UnitsSystem::si)) {
             // The beta rule needs the depth in feet, which free units cannot give.
             if (!value_used) return 0.0;
             warn(ctx, kFreeUnitsSideFriction, property, x);
             status = status::kFreeUnitsDrilledDefault;
             return 0.0;
         }
-        double feet = units == kEnglishUnits ? x / kInchesPerFoot : x / kMetresPerFoot;
+        double feet = is(units, UnitsSystem::english) ? x / kInchesPerFoot : x / kMetresPerFoot;
         if (feet < kSmallestDepthFeet) feet = kSmallestDepthFeet;
         double beta = kBetaIntercept - kBetaSlope * std::sqrt(feet);
         if (beta < kBetaMin) beta = kBetaMin;
@@ -141,12 +140,12 @@ double drilled_default(AnalysisContext& ctx, int property, int type, double inpu
         side = gamma * beta * x;
     }
     switch (type) {
-        case 4:
-        case 8: return side;
-        case 7: return kDrilledAlpha * c + side;
-        case 6:
-        case 9: return kRockFactor * c;
-        case 5: return input;
+        case SoilType::sand:
+        case SoilType::api_sand: return side;
+        case SoilType::silt: return kDrilledAlpha * c + side;
+        case SoilType::vuggy_limestone:
+        case SoilType::weak_rock: return kRockFactor * c;
+        case SoilType::user_curves: return input;
         default: return kDrilledAlpha * c;  // the clays and liquefied sand
     }
 }
@@ -175,7 +174,7 @@ void driven_sand_shape(TzCurve& curve, int units) {
     double k = driven_sand_stiffness(curve.friction_angle);
     for (int j = 0; j < kCurvePoints; ++j) {
         const double z = sp(kDrivenSandZ[j]);  // inches
-        if (units == kEnglishUnits) {
+        if (is(units, UnitsSystem::english)) {
             // K is stated per square foot.
             curve.z[j] = z;
             curve.t[j] = z / (z / f + kSquareInchesPerSquareFoot / k);
@@ -188,19 +187,20 @@ void driven_sand_shape(TzCurve& curve, int units) {
 }
 
 void fill_shape(TzCurve& curve, int pile_type, double diameter, int units) {
-    const int type = curve.soil_type;
+    const SoilType type = soil_type_of(curve.soil_type);
     curve.point_count = kCurvePoints;
-    if (pile_type == kDrivenPile) {
+    if (is(pile_type, PileType::driven)) {
         if (is_sand_like(type)) {
             driven_sand_shape(curve, units);
-        } else if (type == 5) {
+        } else if (type == SoilType::user_curves) {
             scaled_shape(curve, kDrivenUserZ, diameter, kDrivenUserT);
         } else {
-            scaled_shape(curve, kDrivenClayZ, units == kEnglishUnits ? 1.0 : kInch, kDrivenClayT);
+            scaled_shape(curve, kDrivenClayZ, is(units, UnitsSystem::english) ? 1.0 : kInch, kDrivenClayT);
         }
         return;
     }
-    const bool sand = is_sand_like(type) || (type == 5 && curve.friction_angle > kFrictionalSoilAngle);
+    const bool frictional_user_layer = type == SoilType::user_curves && curve.friction_angle > kFrictionalSoilAngle;
+    const bool sand = is_sand_like(type) || frictional_user_layer;
     scaled_shape(curve, kDrilledZ, diameter, sand ? kDrilledSandT : kDrilledClayT);
 }
 
@@ -213,7 +213,7 @@ void place_curves(const AnalysisContext& ctx, TzLayout layout, TzCurveSet& set) 
         c = TzCurve{};
         c.number = ++k;
         c.depth = depth;
-        c.soil_type = soil_type_code(soil_type);
+        c.soil_type = code_of(soil_type_of(soil_type));
     };
     if (layers == 0) {
         set.count = 0;
@@ -252,9 +252,9 @@ void build_tz_curves(AnalysisContext& ctx, int property, TzLayout layout, int& s
         if (status != status::kOk) return;
         const bool surface_curve = curve.number <= 2;
         if (layout == TzLayout::load_settlement && f < kNoSideFriction) {
-            f = pile.pile_type == kDrivenPile
-                    ? driven_default(ctx, curve.soil_type, f, x, status)
-                    : drilled_default(ctx, property, curve.soil_type, f, x, !surface_curve, status);
+            f = is(pile.pile_type, PileType::driven)
+                    ? driven_default(ctx, soil_type_of(curve.soil_type), f, x, status)
+                    : drilled_default(ctx, property, soil_type_of(curve.soil_type), f, x, !surface_curve, status);
             if (status != status::kOk) return;
         }
         // The top of the first layer carries practically no side load.

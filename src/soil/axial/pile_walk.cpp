@@ -79,12 +79,12 @@ int head_row(const AnalysisContext& ctx, int property) {
     return property <= rows ? property : 0;
 }
 
-int tip_soil_type(const AnalysisContext& ctx, double x_tip) {
-    if (ctx.soil_layers.empty()) return 1;
+SoilType tip_soil_type(const AnalysisContext& ctx, double x_tip) {
+    if (ctx.soil_layers.empty()) return SoilType::soft_clay;
     for (const SoilLayer& layer : ctx.soil_layers) {
-        if (x_tip < layer.bottom) return soil_type_code(layer.soil_type);
+        if (x_tip < layer.bottom) return soil_type_of(layer.soil_type);
     }
-    return soil_type_code(ctx.soil_layers.back().soil_type);
+    return soil_type_of(ctx.soil_layers.back().soil_type);
 }
 
 RigidityProfile rigidity_profile(const AnalysisContext& ctx, int property, Rigidity kind) {

@@ -16,7 +16,7 @@ using report::Layout;
 
 constexpr int kCurvePoints = 10;
 
-// A tip with this much cohesion and practically no friction is a stiff clay (type 3).
+// A tip with this much cohesion and practically no friction is taken as stiff clay above water.
 constexpr double kCohesiveTipStrength = sp(0.1f);
 constexpr double kFrictionlessTip = sp(1e-4f);
 // A capacity below this asks for the default.
@@ -70,8 +70,15 @@ double bearing_factor(double phi) {
     return 50.0;
 }
 
-bool replaces_capacity(int type) { return type == 5 || type == 6 || type == 9 || type == 11; }
-bool sand_tip(int type) { return type == 4 || type == 7 || type == 8 || type == 9 || type == 11; }
+// The tips whose bearing capacity the drilled-shaft rules replace, and the tips with the sand
+// curve shape of a drilled shaft.
+bool replaces_capacity(SoilType t) {
+    return t == SoilType::user_curves || t == SoilType::vuggy_limestone || t == SoilType::weak_rock ||
+           t == SoilType::liquefied_sand;
+}
+bool sand_tip(SoilType t) {
+    return is_sand_like(t) || t == SoilType::weak_rock || t == SoilType::liquefied_sand;
+}
 
 void scaled_shape(TipCurve& tip, const float (&w)[kCurvePoints], double w_scale, const float (&q)[kCurvePoints]) {
     for (int j = 0; j < kCurvePoints; ++j) {
@@ -88,9 +95,9 @@ void build_tip_curve(AnalysisContext& ctx, int property, double tip_area, int& s
     const PileValues pile = pile_values(ctx, property);
     const double x_tip = pile.x_tip;
     const int units = ctx.control.units_system;
-    const bool driven = pile.pile_type == kDrivenPile;
+    const bool driven = is(pile.pile_type, PileType::driven);
 
-    int type = tip_soil_type(ctx, x_tip);
+    SoilType type = tip_soil_type(ctx, x_tip);
     const double e50 = profile_e50(ctx, x_tip);
     const double c = profile_strength(ctx, x_tip, status);
     if (status != status::kOk) return;
@@ -100,8 +107,8 @@ void build_tip_curve(AnalysisContext& ctx, int property, double tip_area, int& s
     const double phi = profile_friction_angle(ctx, x_tip, status);
     if (status != status::kOk) return;
 
-    if (c > kCohesiveTipStrength && phi < kFrictionlessTip) type = 3;
-    if (type <= 3 || type == 10) {
+    if (c > kCohesiveTipStrength && phi < kFrictionlessTip) type = SoilType::stiff_clay_above_water;
+    if (is_clay(type)) {
         if (capacity < kNoCapacity) capacity = kClayBearingFactor * c * tip_area;
     } else {
         const double nq = bearing_factor(phi * kDegreesPerRadian);
@@ -114,15 +121,16 @@ void build_tip_curve(AnalysisContext& ctx, int property, double tip_area, int& s
                 capacity = kLooseSandCapacity;
             } else if (replaces_capacity(type)) {
                 capacity = 0.0;  // replaced below
-            } else if (units != kEnglishUnits && units != kSiUnits) {
+            } else if (!is(units, UnitsSystem::english) && !is(units, UnitsSystem::si)) {
                 // The capacities of medium and dense sand are stated in psi and kPa only.
                 warn(ctx, kFreeUnitsTipResistance, property, x_tip);
                 status = status::kFreeUnitsDrilledDefault;
                 return;
             } else {
                 const bool medium = phi < kMediumSandAngle;
-                const double pressure = units == kEnglishUnits ? (medium ? kMediumSandEnglish : kDenseSandEnglish)
-                                                               : (medium ? kMediumSandSi : kDenseSandSi);
+                const double pressure = is(units, UnitsSystem::english)
+                                            ? (medium ? kMediumSandEnglish : kDenseSandEnglish)
+                                            : (medium ? kMediumSandSi : kDenseSandSi);
                 capacity = pressure * tip_area;
             }
         }
@@ -131,14 +139,14 @@ void build_tip_curve(AnalysisContext& ctx, int property, double tip_area, int& s
             if (capacity < kNoCapacity) capacity = kClayBearingFactor * c * tip_area;
         }
     }
-    tip.soil_type = type;
+    tip.soil_type = code_of(type);
     tip.capacity = capacity;
     tip.e50 = e50;
     tip.strength = c;
     tip.friction_angle = phi;
     tip.point_count = kCurvePoints;
 
-    const double w_scale = units == kSiUnits ? kInch : 1.0;
+    const double w_scale = is(units, UnitsSystem::si) ? kInch : 1.0;
     if (sand_tip(type)) {
         if (driven) {
             const TzCurveSet& set = ctx.axial.tz;
@@ -159,7 +167,7 @@ void build_tip_curve(AnalysisContext& ctx, int property, double tip_area, int& s
         scaled_shape(tip, kDrilledW, pile.diameter, kDrilledClayQ);
         return;
     }
-    if (type == 5) {
+    if (type == SoilType::user_curves) {
         scaled_shape(tip, kDrivenUserW, pile.diameter, kDrivenUserQ);
         return;
     }

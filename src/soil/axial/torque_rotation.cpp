@@ -39,9 +39,9 @@ const Layout kNotSettled(
 // The tip checks of a driven pile in clay: its e50 and its capacity must not be zero.
 void check_tip(AnalysisContext& ctx, const PileValues& pile, double tip_area, int& status) {
     const double x_tip = pile.x_tip;
-    const int type = tip_soil_type(ctx, x_tip);
-    const bool clay = type <= 3 || type == 10;
-    const bool rock = type == 6 || type == 9;
+    const SoilType type = tip_soil_type(ctx, x_tip);
+    const bool clay = is_clay(type);
+    const bool rock = type == SoilType::vuggy_limestone || type == SoilType::weak_rock;
     const double e50 = profile_e50(ctx, x_tip);
     const double c = profile_strength(ctx, x_tip, status);
     if (status != status::kOk) return;
@@ -70,7 +70,12 @@ void check_tip(AnalysisContext& ctx, const PileValues& pile, double tip_area, in
         capacity = q * tip_area;
         if (capacity < kNoCapacity) capacity = kClayBearingFactor * c * tip_area;
     }
-    if (pile.pile_type != kDrivenPile || !(type <= 3 || type == 5 || type == 6)) return;
+    // The checks hold for a driven pile whose tip stands in soft clay, a stiff clay without
+    // initial modulus, user curves or vuggy limestone.
+    const bool checked = type == SoilType::soft_clay || type == SoilType::stiff_clay_below_water ||
+                         type == SoilType::stiff_clay_above_water || type == SoilType::user_curves ||
+                         type == SoilType::vuggy_limestone;
+    if (!is(pile.pile_type, PileType::driven) || !checked) return;
     if (std::fabs(e50) < ctx.constants.tiny) {
         warn(ctx, kZeroE50);
         status = status::kTrZeroStrain50;
@@ -112,7 +117,7 @@ void generate_torque_rotation(AnalysisContext& ctx, int property, AxialDirection
     std::array<double, kGeneratorRunPoints> tip_rotations{};
     for (int i = 0; i < kGeneratorRunPoints; ++i) {
         tip_rotations[i] = sp(kTipMovements[i]) / radius;
-        if (ctx.control.units_system == kSiUnits) tip_rotations[i] *= kInch;
+        if (is(ctx.control.units_system, UnitsSystem::si)) tip_rotations[i] *= kInch;
     }
 
     WalkSetup setup;

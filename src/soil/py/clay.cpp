@@ -44,8 +44,6 @@ const Layout kSoftClayHeader(
 const Layout kSoftClayValues("(8X,F10.2,6X,F10.3,3X,E10.4,2X,E10.4,1X,E12.4)");
 const Layout kSoftClayColumns("(/,37X,\"Y,\",A2,13X,\"P,\",A3,A1,A2)");
 const Layout kPointNarrow("(1X,20X,2F20.3)");
-const Layout kPointWide("(21X,2F20.3)");
-const Layout kPlotPoint("(1P,2(1X,G15.8))");
 const Layout kSmallDeflection(
     "(/,29X,\"**** WARNING ****\",/,5X,\"DEFLECTION IS LESS THAN 1.0E-14.  THE PROGRAM\",/,5X,"
     "\"USED A SOIL MODULUS OF \",E12.4)");
@@ -59,12 +57,6 @@ const Layout kAboveWaterHeader(
     "(/,10X,\"DEPTH BELOW GS\",5X,\"DIAM\",8X,\"C\",7X,\"CAVG\",6X,\"GAMMA\",7X,\"E50\",/,16X,A2,"
     "12X,A2,5X,3(A3,A1,A2,A2,A1,1X),/,10X,F10.2,5X,F10.3,3E10.2,E12.4,/,38X,\"Y\",19X,\"P\",/,38X,"
     "A2,15X,A3,A1,A2)");
-
-void write_points(AnalysisContext& ctx, const Frame& f, const Site& s, const Layout& layout, double y, double p) {
-    const auto [yy, pp] = reported_point(f, s, y, p);
-    write(ctx.files.report, layout, yy, pp);
-    write(ctx.files.plot, kPlotPoint, yy, pp);
-}
 
 // ---------------------------------------------------------------- shared clay values
 
@@ -201,7 +193,7 @@ struct SoftClay {
         write(out, kSoftClayColumns, u.length_short, u.force_label, u.slash, u.length_short);
     }
     void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int j, double y, double p) const {
-        write_points(ctx, f, s, kPointNarrow, y, p);
+        write_reported_point(ctx, f, s, kPointNarrow, kPlotPointRow, y, p);
         // The warning is judged on the deflection as printed (scaled by ym below the cap).
         const double printed = reported_point(f, s, y, p).first;
         if (j >= 2 && printed < ctx.py.small_deflection) write(ctx.files.report, kSmallDeflection, initial_modulus());
@@ -320,7 +312,7 @@ struct StiffClayBelowWater {
         write(out, kBelowWaterColumns, as, ac, u.length_short, u.force_label, u.slash, u.length_short);
     }
     void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
-        write_points(ctx, f, s, kPointWide, y, p);
+        write_reported_point(ctx, f, s, kFixedPointRow, kPlotPointRow, y, p);
     }
 };
 
@@ -402,7 +394,7 @@ struct StiffClayAboveWater {
               u.length_short, u.force_label, u.slash, u.length_short);
     }
     void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
-        write_points(ctx, f, s, kPointNarrow, y, p);
+        write_reported_point(ctx, f, s, kPointNarrow, kPlotPointRow, y, p);
     }
 };
 

@@ -153,6 +153,20 @@ inline std::pair<double, double> reported_point(const Frame& f, const Site& s, d
     return {y * f.ym, p * f.pm};
 }
 
+// A tabulated point as reported, one row in the report and one record in the plot output
+// file. The rows that several criteria share: deflection and resistance in fixed point or in
+// exponential form, and the plot records in 1P G15.8 after one blank or after two.
+inline const Layout kFixedPointRow("(21X,2F20.3)");
+inline const Layout kExponentPointRow("(21X,2E20.3)");
+inline const Layout kPlotPointRow("(1P,2(1X,G15.8))");
+inline const Layout kWidePlotPointRow("(1P,2(2X,G15.8))");
+inline void write_reported_point(AnalysisContext& ctx, const Frame& f, const Site& s, const Layout& report_row,
+                                 const Layout& plot_row, double y, double p) {
+    const auto [yy, pp] = reported_point(f, s, y, p);
+    write(ctx.files.report, report_row, yy, pp);
+    write(ctx.files.plot, plot_row, yy, pp);
+}
+
 // The secant modulus of a point with the group multipliers, or the criterion's initial
 // modulus (without them) below the small deflection.
 inline double secant_modulus(const AnalysisContext& ctx, const Frame& f, double y, double p,
@@ -175,7 +189,7 @@ inline double secant_modulus(const AnalysisContext& ctx, const Frame& f, double 
 template <typename Curve>
 void run_node(AnalysisContext& ctx, const Frame& f, int layer, int node, bool cap, int& status) {
     const Site s = make_site(ctx, f, layer, node, cap);
-    if (f.report && Curve::kCapPass && ctx.control.cap_embedded == 1) {
+    if (f.report && Curve::kCapPass && is(ctx.control.cap_embedded, Switch::on)) {
         // The report shows a curve at cap level with the cap's width and one below the cap
         // with the pile's: of the two passes only one prints.
         if (cap != (s.z <= ctx.cap.thickness)) return;
@@ -220,7 +234,7 @@ template <typename Curve>
 void run_layer(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
     const int first = ctx.nodes.first_node[layer - 1];
     const int last = ctx.nodes.last_node[layer - 1];
-    if (Curve::kCapPass && ctx.control.cap_embedded == 1 && first == 1) {
+    if (Curve::kCapPass && is(ctx.control.cap_embedded, Switch::on) && first == 1) {
         run_node<Curve>(ctx, f, layer, first, true, status);
         if (status != status::kOk) return;
     }

@@ -159,7 +159,7 @@ double layered_depth(AnalysisContext& ctx, const Frame& f, const Site& s, const 
                      int& status) {
     if (s.layer == 1) return s.z;
     double& top_depth = ctx.py.equivalent_top_depth[f.group - 1][s.layer - 1];
-    if (ctx.py.curve_report_mode == 0 && s.first && top_depth < ctx.constants.small) {
+    if (is(ctx.py.curve_report_mode, CurveReportMode::analysis) && s.first && top_depth < ctx.constants.small) {
         top_depth = compute_equivalent_depth(ctx, f, s, soil, status);
         if (status != status::kOk) return 0.0;
     }

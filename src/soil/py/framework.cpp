@@ -50,8 +50,7 @@ void layer_message(AnalysisContext& ctx, int layer, const char* what, double x, 
 }  // namespace
 
 SoilType layer_soil_type(const AnalysisContext& ctx, int layer) {
-    const int code = ctx.soil_layers[layer - 1].soil_type;
-    return code >= 1 && code <= 11 ? static_cast<SoilType>(code) : SoilType::soft_clay;
+    return soil_type_of(ctx.soil_layers[layer - 1].soil_type);
 }
 
 void write_report_and_runtime(AnalysisContext& ctx, const Layout& layout) {
@@ -119,7 +118,7 @@ void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
     f.ground = group.ground;
     state.ground_offset = group.ground;
     f.report = state.report_pass != 0;
-    f.cyclic = state.loading_type == 0;
+    f.cyclic = is(state.loading_type, Loading::cyclic);
     f.pi = ctx.constants.pi;
     f.first_spacing = nodes.node_count >= 2 ? nodes.x[1] - nodes.x[0] : nodes.h;
     f.increment = pile.increments > 0 ? pile.length / pile.increments : nodes.h;
@@ -144,7 +143,7 @@ void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
         const int b = nodes.last_node[i - 1];
         if (a == 0) continue;
         // A layer that holds only the tip node adds nothing to the analysis.
-        if (state.curve_report_mode == 0 && a == b && b == nodes.node_count) continue;
+        if (is(state.curve_report_mode, CurveReportMode::analysis) && a == b && b == nodes.node_count) continue;
         if (a < 1 || b > nodes.node_count) {
             report_fault(ctx, "the node range of a soil layer lies outside the pile's node grid");
             status = status::kInvalidValue;

@@ -42,7 +42,7 @@ const Layout kPlotRecord("(I5,I5,I5)");
 // A request at the cap: the cap is embedded and the depth lies within its thickness below the
 // ground line of the request's group.
 bool at_cap_level(const AnalysisContext& ctx, const PyPrintRequest& request) {
-    if (ctx.control.cap_embedded != 1) return false;
+    if (!is(ctx.control.cap_embedded, Switch::on)) return false;
     const PileGroup& group = ctx.groups[request.group - 1];
     return request.depth - group.ground - group.x <= ctx.cap.thickness;
 }
@@ -63,7 +63,7 @@ void print_requested_py_curves(AnalysisContext& ctx, int& status) {
     status = status::kOk;
     PyState& st = ctx.py;
     st.report_pass = 1;
-    st.curve_report_mode = 1;
+    st.curve_report_mode = code_of(CurveReportMode::printed_curves);
     const int count = static_cast<int>(ctx.py_print_requests.size());
     const int group_count = static_cast<int>(ctx.groups.size());
     // The pile group of every request is checked with the other references before the

@@ -19,8 +19,6 @@ const Layout kWeakRockHeader(
     "(/,/,14X,\"DEPTH\",5X,\"DIAM\",7X,\"C\",8X,\" PU \",3X,\"GAMMA AVG\",6X,\"E50\",/,16X,A2,7X,A2,"
     "4X,3(A3,A1,A2,A2,A1,1X),/,10X,F10.2,F10.3,3E10.2,E12.3,/,37X,\"Y\",19X,\"P\",/,37X,A2,16X,A3,"
     "A1,A2)");
-const Layout kWeakRockPoint("(21X,2E20.3)");
-const Layout kWeakRockPlotPoint("(1P,2(2X,G15.8))");
 const Layout kVuggyHeader(
     "(/,10X,\"DEPTH BELOW GS\",5X,\"DIAM\",8X,\"C\",7X,/,16X,A2,12X,A2,5X,A3,A1,A2,A2,A1,1X,/,10X,"
     "F10.2,5X,F10.3,E10.1,/,38X,\"Y\",19X,\"P\",/,38X,A2,15X,A3,A1,A2)");
@@ -143,9 +141,7 @@ struct WeakRock {
               krm, u.length_short, u.force_label, u.slash, u.length_short);
     }
     void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
-        const auto [yy, pp] = reported_point(f, s, y, p);
-        write(ctx.files.report, kWeakRockPoint, yy, pp);
-        write(ctx.files.plot, kWeakRockPlotPoint, yy, pp);
+        write_reported_point(ctx, f, s, kExponentPointRow, kWidePlotPointRow, y, p);
     }
 };
 

@@ -13,11 +13,6 @@ using report::write;
 constexpr double kNegativeBottom = sp(-1e-8f);  // a layer bottom above the coordinate origin
 constexpr double kNoDepth = sp(1e-10f);          // API sand: no resistance this close to the surface
 
-const Layout kPointWide("(21X,2F20.3)");
-const Layout kPlotPoint("(1P,2(1X,G15.8))");
-const Layout kPointExponent("(21X,2E20.3)");
-const Layout kPlotPointWide("(1P,2(2X,G15.8))");
-
 const Layout kSandHeader(
     "(/,11X,\"DEPTH BELOW GS\",6X,\"DIAM\",6X,\"PHI\",5X,\"GAMMA\",10X,\"A\",9X,\"B\",15X,\"PCT\",7X,"
     "\"PCD\",/,17X,A2,13X,A2,13X,A3,A1,A2,A2,A1,/,10X,F10.2,5X,2F10.2,E10.2,2F10.2,10X,2E10.2,/,/,"
@@ -50,13 +45,6 @@ const Layout kLiquefiedHeader(
     "\"------------    -------------\")");
 const Layout kLiquefiedPoint("(F15.4,F17.3)");
 const Layout kLiquefiedPlotPoint("(7X,1P,2G20.8)");
-
-void write_points(AnalysisContext& ctx, const Frame& f, const Site& s, const Layout& report_layout,
-                  const Layout& plot_layout, double y, double p) {
-    const auto [yy, pp] = reported_point(f, s, y, p);
-    write(ctx.files.report, report_layout, yy, pp);
-    write(ctx.files.plot, plot_layout, yy, pp);
-}
 
 double in_degrees(const Frame& f, double phi) { return phi * 180.0 / f.pi; }
 
@@ -189,7 +177,7 @@ struct Sand {
               wedge.pst, wedge.psd, u.length_short, u.force_label, u.slash, u.length_short);
     }
     void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
-        write_points(ctx, f, s, kPointWide, kPlotPoint, y, p);
+        write_reported_point(ctx, f, s, kFixedPointRow, kPlotPointRow, y, p);
     }
 };
 
@@ -281,7 +269,7 @@ struct ApiSand {
               u.length_short, u.force_label, u.slash, u.length_short);
     }
     void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
-        write_points(ctx, f, s, kPointExponent, kPlotPointWide, y, p);
+        write_reported_point(ctx, f, s, kExponentPointRow, kWidePlotPointRow, y, p);
     }
 };
 
@@ -388,7 +376,7 @@ struct Silt {
               u.length_short, u.force_label, u.slash, u.length_short);
     }
     void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
-        write_points(ctx, f, s, kPointExponent, kPlotPointWide, y, p);
+        write_reported_point(ctx, f, s, kExponentPointRow, kWidePlotPointRow, y, p);
     }
 };
 
@@ -433,7 +421,7 @@ struct LiquefiedSand {
 
     void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
-        english = ctx.control.units_system == 1;
+        english = is(ctx.control.units_system, UnitsSystem::english);
         gamma = average_unit_weight(ctx, s.x, status);
         if (status != status::kOk) return;
         double z_l = s.x - s.top;
@@ -480,7 +468,7 @@ struct LiquefiedSand {
               u.length_short, u.force_label, u.slash, u.length_short);
     }
     void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int j, double y, double p) const {
-        write_points(ctx, f, s, kLiquefiedPoint, kLiquefiedPlotPoint, y, p);
+        write_reported_point(ctx, f, s, kLiquefiedPoint, kLiquefiedPlotPoint, y, p);
         const int count = ctx.py.report_deflection_count > 0 ? ctx.py.report_deflection_count : kSchedulePoints;
         if (j == count && report::is_open(ctx.files.console)) report::new_line(ctx.files.console);
     }

@@ -110,7 +110,7 @@ void user_curves(AnalysisContext& ctx, Frame& f, int layer, int& status) {
     double& sum = ctx.py.layer_resistance[layer - 1];
     const double h = ctx.nodes.h;
 
-    if (ctx.control.cap_embedded == 1 && first == 1) {
+    if (is(ctx.control.cap_embedded, Switch::on) && first == 1) {
         sum = 0.0;
         const UserPoint u = evaluate_at(ctx, f, set, kCapDepthFactor * f.x_head,
                                         std::abs(ctx.nodes.node_deflection[0]), false);

@@ -1,0 +1,23 @@
+// The orientation of a pile group's own axes.
+#include "model/working.h"
+
+#include <cmath>
+
+namespace terva {
+
+PileAxes pile_axes(const PileGroup& grp) {
+    PileAxes a;
+    a.sin_alpha = std::sin(grp.alpha);
+    a.cos_alpha = std::cos(grp.alpha);
+    a.sin_beta = std::sin(grp.beta);
+    a.cos_beta = std::cos(grp.beta);
+    const double sa = a.sin_alpha, ca = a.cos_alpha, sb = a.sin_beta, cb = a.cos_beta;
+    a.cosines = {{
+        {sb, ca * cb, sa * cb},
+        {-cb, ca * sb, sa * sb},
+        {0.0, -sa, ca},
+    }};
+    return a;
+}
+
+}  // namespace terva

@@ -1,0 +1,167 @@
+// The records of the individual-pile file: the one definition of their layouts, their writers,
+// and the reader that takes a record apart at the field boundaries of its own layout.
+#include "pile/pile_tables.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "report/report.h"
+
+namespace terva {
+namespace {
+
+using report::Layout;
+using report::TextFile;
+using Columns = Layout::ItemColumns;
+
+const Layout kDispRecord("(5X,I6,6X,1P,6(G12.5,2X))");
+const Layout kForceRecord("(5X,I6,6X,1P,3(G12.5,2X),3(G12.5,2X),G14.5)");
+const Layout kExtremeValues("(1X,I8,2X,13E11.3)");
+const Layout kExtremeLocations("(1X,4X,\"x(\",A2,\")\",3X,13(F9.2,2X))");
+
+// The items of a record: the group number (the length label in a location record), then the
+// values.
+template <std::size_t Values>
+struct RecordColumns {
+    std::array<Columns, Values + 1> items{};
+    bool found = false;
+};
+
+template <std::size_t Values>
+RecordColumns<Values> columns_of(const Layout& layout) {
+    RecordColumns<Values> c;
+    c.found = layout.item_columns(c.items);
+    return c;
+}
+
+struct RecordFields {
+    RecordColumns<6> disp = columns_of<6>(kDispRecord);
+    RecordColumns<7> force = columns_of<7>(kForceRecord);
+    RecordColumns<kNodeColumns> extremes = columns_of<kNodeColumns>(kExtremeValues);
+    RecordColumns<kNodeColumns> locations = columns_of<kNodeColumns>(kExtremeLocations);
+};
+
+// The fields of every record, found once from the layouts.
+const RecordFields& record_fields() {
+    static const RecordFields fields;
+    return fields;
+}
+
+// The field at `c`; columns beyond the end of the line count as blanks. Leading and trailing
+// blanks are dropped.
+std::string_view field(std::string_view line, Columns c) {
+    const std::size_t a = static_cast<std::size_t>(c.column);
+    if (a >= line.size()) return {};
+    std::string_view f = line.substr(a, static_cast<std::size_t>(c.width));
+    while (!f.empty() && f.front() == ' ') f.remove_prefix(1);
+    while (!f.empty() && f.back() == ' ') f.remove_suffix(1);
+    return f;
+}
+
+[[nodiscard]] bool read_int(std::string_view line, Columns c, int& value) {
+    const std::string_view f = field(line, c);
+    if (f.empty() || f.size() > 11) return false;
+    char text[16];
+    f.copy(text, f.size());
+    text[f.size()] = '\0';
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end != text + f.size()) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+// A real as the E, F and G edits write it: a mantissa, and an exponent after E or D, or after
+// a bare sign when the exponent has three digits (0.123+105).
+[[nodiscard]] bool read_real(std::string_view line, Columns c, double& value) {
+    const std::string_view f = field(line, c);
+    constexpr std::size_t kLongest = 30;
+    if (f.empty() || f.size() > kLongest) return false;
+    char text[kLongest + 2];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        char ch = f[i];
+        if (ch == 'D' || ch == 'd') ch = 'E';
+        const bool bare_exponent_sign = (ch == '+' || ch == '-') && i > 0 && f[i - 1] >= '0' && f[i - 1] <= '9';
+        if (bare_exponent_sign) text[n++] = 'E';
+        text[n++] = ch;
+    }
+    text[n] = '\0';
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end != text + n || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
+// A record of a group number and `count` values.
+template <std::size_t Values>
+[[nodiscard]] bool read_numbered(std::string_view line, const RecordColumns<Values>& c, int& group, double* values,
+                                 std::size_t count) {
+    if (!c.found || !read_int(line, c.items[0], group)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!read_real(line, c.items[i + 1], values[i])) return false;
+    }
+    return true;
+}
+
+// A location record: the length label as written, then the distances from the head.
+[[nodiscard]] bool read_locations(std::string_view line, const RecordColumns<kNodeColumns>& c,
+                                  std::array<char, 3>& label, std::array<double, kNodeColumns>& x) {
+    const Columns at = c.items[0];
+    if (!c.found || line.size() < static_cast<std::size_t>(at.column + at.width)) return false;
+    label.fill('\0');
+    line.copy(label.data(), static_cast<std::size_t>(at.width), static_cast<std::size_t>(at.column));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (!read_real(line, c.items[i + 1], x[i])) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void write_pile_head_records(TextFile& out, int group, const PileHeadValues& v) {
+    const auto disp = [&](const std::array<double, 6>& d) {
+        report::write(out, kDispRecord, group, d[0], d[1], d[2], d[3], d[4], d[5]);
+    };
+    const auto force = [&](const std::array<double, 6>& f) {
+        report::write(out, kForceRecord, group, f[0], f[1], f[2], f[3], f[4], f[5], v.stress);
+    };
+    disp(v.global_disp);
+    force(v.global_force);
+    disp(v.local_disp);
+    force(v.local_force);
+}
+
+void write_profile_extreme_records(TextFile& out, int group, std::string_view length_label,
+                                   const ProfileExtremes& e) {
+    const auto values = [&](const std::array<double, kNodeColumns>& v) {
+        report::write(out, kExtremeValues, group, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
+                      v[11], v[12]);
+    };
+    const auto locations = [&](const std::array<double, kNodeColumns>& x) {
+        report::write(out, kExtremeLocations, length_label, x[0], x[1], x[2], x[3], x[4], x[5], x[6], x[7], x[8],
+                      x[9], x[10], x[11], x[12]);
+    };
+    values(e.minimum);
+    locations(e.at_minimum);
+    values(e.maximum);
+    locations(e.at_maximum);
+}
+
+bool read_pile_record(std::string_view line, int record, PileGroupRecords& out) {
+    const RecordFields& f = record_fields();
+    int& group = out.group[static_cast<std::size_t>(record) - 1];
+    switch (record) {
+        case 1: return read_numbered(line, f.disp, group, out.global_disp.data(), 6);
+        case 2: return read_numbered(line, f.force, group, out.global_force.data(), 7);
+        case 3: return read_numbered(line, f.disp, group, out.local_disp.data(), 6);
+        case 4: return read_numbered(line, f.force, group, out.local_force.data(), 7);
+        case 5: return read_numbered(line, f.extremes, group, out.minima.data(), kNodeColumns);
+        case 6: return read_locations(line, f.locations, out.minima_label, out.minima_at);
+        case 7: return read_numbered(line, f.extremes, group, out.maxima.data(), kNodeColumns);
+        default: return read_locations(line, f.locations, out.maxima_label, out.maxima_at);
+    }
+}
+
+}  // namespace terva
