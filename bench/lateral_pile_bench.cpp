@@ -38,7 +38,7 @@ using namespace terva;
 std::unique_ptr<AnalysisContext> soft_clay_pile(int connection) {
     auto ctx = std::make_unique<AnalysisContext>();
     initialise_context(*ctx);
-    ctx->control.analysis_type = 3;
+    ctx->model.control.analysis_type = 3;
 
     CrossSection cs;
     cs.section_type = 1;
@@ -48,7 +48,7 @@ std::unique_ptr<AnalysisContext> soft_clay_pile(int connection) {
     cs.inertia_z = cs.inertia_y = 1.5e-3;
     cs.moment_capacity = 1500.0;
     cs.shear_capacity = 2000.0;
-    ctx->cross_sections.push_back(cs);
+    ctx->model.cross_sections.push_back(cs);
 
     PileProperty prop;
     prop.section_count = 1;
@@ -57,14 +57,14 @@ std::unique_ptr<AnalysisContext> soft_clay_pile(int connection) {
     prop.modulus = 2.0e8;
     prop.pile_type = 1;
     prop.sections[0] = PileSection{0.0, prop.length, 1, 0, 0};
-    ctx->pile_properties.push_back(prop);
+    ctx->model.pile_properties.push_back(prop);
 
     PileGroupRow row;
     row.connection_y = row.connection_z = connection;
     row.property = 1;
     row.axial_force_factor = 1.0;
     row.beta = 90.0;
-    ctx->pile_groups.push_back(row);
+    ctx->model.pile_groups.push_back(row);
 
     SoilLayer clay;
     clay.soil_type = 1;
@@ -72,11 +72,11 @@ std::unique_ptr<AnalysisContext> soft_clay_pile(int connection) {
     clay.bottom = 30.0;
     clay.at_top = SoilLayerValues{8.0, 20.0, 0.0, 0.0, 0.0, 0.01, 0.0, 0.0, 0.0};
     clay.at_bottom = SoilLayerValues{8.0, 60.0, 0.0, 0.0, 0.0, 0.01, 0.0, 0.0, 0.0};
-    ctx->soil_layers.push_back(clay);
+    ctx->model.soil_layers.push_back(clay);
 
-    build_pile_groups(*ctx);
-    build_section_properties(*ctx);
-    build_soil_profile(*ctx);
+    build_pile_groups(ctx->model);
+    build_section_properties(ctx->model);
+    build_soil_profile(ctx->model);
 
     // Node grid of the group, as the per-pile dispatch prepares it.
     int status = 0;

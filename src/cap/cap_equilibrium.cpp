@@ -72,9 +72,9 @@ void write_progress(AnalysisContext& ctx, int step, double tcur) {
     const RunState& run = ctx.run;
     const int iteration = ctx.cap_state.global_iterations;
     if (run.dof_run_count == 1 || run.active_dof == run.dof_run_count) {
-        report::progress(ctx.progress, kProgress, run.current_case, run.case_count, step, tcur, iteration);
+        report::progress(ctx.files.progress, kProgress, run.current_case, run.case_count, step, tcur, iteration);
     } else {
-        report::progress(ctx.progress, kProgressDof, run.current_case, run.case_count, run.active_dof,
+        report::progress(ctx.files.progress, kProgressDof, run.current_case, run.case_count, run.active_dof,
                          run.level_index, step, tcur, iteration);
     }
 }
@@ -101,7 +101,7 @@ public:
     // direction of the cap displacement.
     bool prepare(const Vector6& disp) {
         ctx_.lateral.controls.iteration_fault = 0;
-        update_reduction_factors(ctx_, disp, status_);
+        update_reduction_factors(ctx_.model, ctx_.files, ctx_.multipliers, disp, ctx_.cap_load, status_);
         return status_ == status::kOk;
     }
 
@@ -121,7 +121,7 @@ public:
 
         assemble_cap_stiffness(ctx_, status_);
         if (status_ != status::kOk) return Evaluation::stop;
-        if (is(ctx_.control.cap_embedded, Switch::on)) {
+        if (is(ctx_.model.control.cap_embedded, Switch::on)) {
             passive_cap_force(ctx_, cs.passive_force, status_);
             if (status_ != status::kOk) return Evaluation::stop;
             for (int i = 0; i < 6; ++i) cs.cap_reaction[i] += cs.passive_force[i];
@@ -205,7 +205,7 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
     cs.load_steps = 0;
     cs.converged_level = 0.0;
 
-    if (at_least(ctx.control.flexible_cap, FlexibleCap::plate)) {
+    if (at_least(ctx.model.control.flexible_cap, FlexibleCap::plate)) {
         report::write(ctx.files.report, kFlexibleUnavailable);
         report::write(log, kFlexibleUnavailable);
         log_lines_done(ctx);
@@ -263,7 +263,7 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
     } else {
         // Results at the last converged level: the load reported is the load that the
         // reported displacement carries.
-        if (at_least(ctx.control.group_reduction, GroupReduction::computed)) write_reduction_table(ctx);
+        if (at_least(ctx.model.control.group_reduction, GroupReduction::computed)) write_reduction_table(ctx.model, ctx.multipliers, ctx.files);
         const double level = cs.converged_level;
         for (int i = 0; i < 6; ++i) ctx.cap_load[i] = level * base_load[i];
         write_cap_table(ctx, ctx.cap_load, cs.cap_disp);

@@ -9,7 +9,6 @@
 #include <array>
 
 #include "numeric/linear_algebra.h"
-#include "report/text_file.h"
 
 namespace terva {
 
@@ -65,9 +64,6 @@ struct CapState {
     Vector6 unperturbed_force{};             // the unperturbed evaluation of the differences
     std::array<Vector6, 6> plus_forces{};    // forces at +d_j, j = 0 .. 5
     std::array<Vector6, 6> minus_forces{};   // forces at -d_j
-
-    // Individual-pile file, written during the final evaluation of a completed run.
-    report::TextFile individual_pile;
 };
 
 }  // namespace terva

@@ -26,10 +26,10 @@ constexpr double kNodeOnBoundary = 1.0e-9;
 
 void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
     PileNodes& nodes = ctx.nodes;
-    const PileGroup& grp = ctx.groups[group - 1];
-    const PileProperty& prop = ctx.pile_properties[grp.property - 1];
+    const PileGroup& grp = ctx.model.groups[group - 1];
+    const PileProperty& prop = ctx.model.pile_properties[grp.property - 1];
     const int n = prop.increments;
-    const int layers = static_cast<int>(ctx.soil_layers.size());
+    const int layers = static_cast<int>(ctx.model.soil_layers.size());
     nodes.first_node.fill(0);
     nodes.last_node.fill(0);
     nodes.group = group;
@@ -41,7 +41,7 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
     nodes.x[0] = grp.x;
 
     // A pile on its own user p-y curves does not look at the soil layers.
-    if (is(ctx.control.user_py_curves, Switch::on) && py_set_replaces_soil(grp.py_set)) {
+    if (is(ctx.model.control.user_py_curves, Switch::on) && py_set_replaces_soil(grp.py_set)) {
         for (int k = 1; k <= n; ++k) nodes.x[k] = node_at(k);
         return;
     }
@@ -52,7 +52,7 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
     // belongs to its layer as if it were exact, and never looks up the soil below the profile.
     const double tolerance = kNodeOnBoundary * prop.length;
     auto on_boundary = [&](double x) {
-        for (const SoilLayer& layer : ctx.soil_layers) {
+        for (const SoilLayer& layer : ctx.model.soil_layers) {
             if (std::abs(x - layer.top) <= tolerance) return layer.top;
             if (std::abs(x - layer.bottom) <= tolerance) return layer.bottom;
         }
@@ -64,8 +64,8 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
     // the layer's first node, and provisionally the first node of the next layer too; the
     // bottom of the deepest layer serves as the top of the layer after it. Without any layer
     // every node below the head lies below the soil.
-    const double deepest = layers > 0 ? ctx.soil_layers[layers - 1].bottom : 0.0;
-    auto top_of = [&](int j) { return j <= layers ? ctx.soil_layers[j - 1].top : deepest; };
+    const double deepest = layers > 0 ? ctx.model.soil_layers[layers - 1].bottom : 0.0;
+    auto top_of = [&](int j) { return j <= layers ? ctx.model.soil_layers[j - 1].top : deepest; };
     auto set_first = [&](int j, int k) {
         if (j <= layers) nodes.first_node[j - 1] = k;
     };
@@ -74,8 +74,8 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
         if (k >= 2) {
             nodes.x[k - 1] = on_boundary(node_at(k - 1));
             if (layers == 0 || nodes.x[k - 1] > deepest) {
-                report::write(ctx.files.report, kBelowDeepestLayer, prop.length, ctx.units.length_label);
-                report::write(ctx.files.runtime, kBelowDeepestLayer, prop.length, ctx.units.length_label);
+                report::write(ctx.files.report, kBelowDeepestLayer, prop.length, ctx.model.units.length_label);
+                report::write(ctx.files.runtime, kBelowDeepestLayer, prop.length, ctx.model.units.length_label);
                 report::flush(ctx.files.runtime);
                 status = status::kPileBelowSoil3D;
                 return;
@@ -95,11 +95,11 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
     // would make its criterion overwrite the moduli of that layer's nodes.
     const double tip = nodes.x[n];
     for (int i = 1; i <= layers; ++i) {
-        if (tip < ctx.soil_layers[i - 1].top) nodes.first_node[i - 1] = 0;
+        if (tip < ctx.model.soil_layers[i - 1].top) nodes.first_node[i - 1] = 0;
     }
     for (int i = 1; i <= layers; ++i) {
         if (nodes.first_node[i - 1] == 0) continue;
-        const bool tip_within = !(tip > ctx.soil_layers[i - 1].bottom);
+        const bool tip_within = !(tip > ctx.model.soil_layers[i - 1].bottom);
         const bool next_empty = i == layers || nodes.first_node[i] == 0;
         nodes.last_node[i - 1] = tip_within || next_empty ? n + 1 : nodes.first_node[i] - 1;
     }
@@ -108,7 +108,7 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
 void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Vector6& head_disp,
                        int& status) {
     CapState& cs = ctx.cap_state;
-    const PileGroup& grp = ctx.groups[group - 1];
+    const PileGroup& grp = ctx.model.groups[group - 1];
     group_transforms(ctx, group);
     force.fill(0.0);
 

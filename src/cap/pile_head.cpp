@@ -30,7 +30,7 @@ void difference_column(Matrix6& k, int j, const Vector6& plus, const Vector6& mi
 
 void group_transforms(AnalysisContext& ctx, int group) {
     CapState& cs = ctx.cap_state;
-    const PileGroup& grp = ctx.groups[group - 1];
+    const PileGroup& grp = ctx.model.groups[group - 1];
     cs.head_transfer.fill(0.0);
     cs.head_rotation.fill(0.0);
 
@@ -68,7 +68,7 @@ void assemble_cap_reaction(AnalysisContext& ctx, Vector6& reaction, int& status)
     // The resistance in front of an embedded cap is read at the cap's own lateral movement.
     ctx.lateral.controls.cap_lateral_deflection =
         std::sqrt(cs.cap_disp[1] * cs.cap_disp[1] + cs.cap_disp[2] * cs.cap_disp[2]);
-    const int groups = static_cast<int>(ctx.groups.size());
+    const int groups = static_cast<int>(ctx.model.groups.size());
     for (int g = 1; g <= groups; ++g) {
         group_transforms(ctx, g);
         matrix_product(cs.head_disp, cs.head_transfer, cs.cap_disp, 1);
@@ -106,7 +106,7 @@ void group_head_stiffness(AnalysisContext& ctx, int group, Matrix6& k, const Vec
 void assemble_cap_stiffness(AnalysisContext& ctx, int& status) {
     CapState& cs = ctx.cap_state;
     cs.cap_stiffness.fill(0.0);
-    const int groups = static_cast<int>(ctx.groups.size());
+    const int groups = static_cast<int>(ctx.model.groups.size());
     for (int g = 1; g <= groups; ++g) {
         group_transforms(ctx, g);
         matrix_product(cs.head_disp, cs.head_transfer, cs.cap_disp, 1);
@@ -125,14 +125,14 @@ void passive_cap_force(AnalysisContext& ctx, Vector6& force, int& status) {
     // current cap displacement.
     assemble_cap_reaction(ctx, cs.work_vector, status);
     if (status != status::kOk) return;
-    if (ctx.groups.empty()) return;
+    if (ctx.model.groups.empty()) return;
 
     // Resultant and moment of the passive pressure on the cap face below the ground line:
     // the resistance grows linearly from the ground line down to p_b at the cap's head level
     // depth h. The moment is taken about the origin with the head coordinate x_L.
-    const PileGroup& last = ctx.groups.back();
+    const PileGroup& last = ctx.model.groups.back();
     const double h = std::abs(last.ground);
-    const double thickness = ctx.cap.thickness;
+    const double thickness = ctx.model.cap.thickness;
     const double pb = ctx.py.cap_resistance;
     const double xl = last.x;
     double fp = 0.0;

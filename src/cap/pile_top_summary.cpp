@@ -103,7 +103,7 @@ struct RecordSource {
 };
 
 [[nodiscard]] bool open_for_reading(AnalysisContext& ctx, RecordSource& src) {
-    const TextFile& ind = ctx.cap_state.individual_pile;
+    const TextFile& ind = ctx.files.individual_pile;
     if (ind.memory != nullptr) {
         src.in_memory = true;
         src.memory = *ind.memory;
@@ -161,7 +161,7 @@ enum class ReadFault { none, too_few, unreadable };
 void stop_summary(AnalysisContext& ctx, const std::string& reason, int code, int& status) {
     const std::string text = "THE PILE-TOP SUMMARY CANNOT BE FORMED: " + reason;
     report::write(ctx.files.summary, kSummaryStopped, text);
-    report_fault(ctx, "the pile-top summary cannot be formed: " + reason);
+    report_fault(ctx.files, "the pile-top summary cannot be formed: " + reason);
     status = code;
 }
 
@@ -271,7 +271,7 @@ void write_pile_top_table(AnalysisContext& ctx, int section, int part, int group
     } else {
         report::write(out, part == 1 ? kMinimaTitle : kMaximaTitle);
     }
-    write_heading(out, ctx.units, section, part, demand_capacity);
+    write_heading(out, ctx.model.units, section, part, demand_capacity);
 
     const int count = section <= 2 ? (part == 1 ? 6 : 7)
                                    : (demand_capacity ? kNodeColumns : kNodeColumnsWithoutRatios);
@@ -326,7 +326,7 @@ void write_pile_top_table(AnalysisContext& ctx, int section, int part, int group
 }  // namespace
 
 void open_individual_pile_file(AnalysisContext& ctx, int& status) {
-    TextFile& ind = ctx.cap_state.individual_pile;
+    TextFile& ind = ctx.files.individual_pile;
     // Every run and every envelope rewrites the file from its start.
     if (ind.memory != nullptr) {
         ind.memory->clear();
@@ -337,25 +337,25 @@ void open_individual_pile_file(AnalysisContext& ctx, int& status) {
     ind.write_failed = false;
     ind.stream = name.empty() ? nullptr : std::fopen(name.c_str(), "w");
     if (ind.stream == nullptr) {
-        report_fault(ctx, "cannot open the individual-pile file '" + name + "' (line 15 of the file list)");
+        report_fault(ctx.files, "cannot open the individual-pile file '" + name + "' (line 15 of the file list)");
         status = status::kFileOpenFailed;
     }
 }
 
 void close_individual_pile_file(AnalysisContext& ctx, int& status) {
-    TextFile& ind = ctx.cap_state.individual_pile;
+    TextFile& ind = ctx.files.individual_pile;
     if (ind.stream == nullptr) return;
     const bool failed = std::fflush(ind.stream) != 0 || ind.write_failed;
     const bool close_failed = std::fclose(ind.stream) != 0;
     ind.stream = nullptr;
     if ((failed || close_failed) && status == status::kOk) {
-        report_fault(ctx, "writing to the individual-pile file '" + ind.path + "' failed");
+        report_fault(ctx.files, "writing to the individual-pile file '" + ind.path + "' failed");
         status = status::kFileWriteFailed;
     }
 }
 
 void write_pile_top_summary(AnalysisContext& ctx, bool demand_capacity, int& status) {
-    const int groups = static_cast<int>(ctx.groups.size());
+    const int groups = static_cast<int>(ctx.model.groups.size());
     PileGroupRecords rec;
     if (!check_records(ctx, groups, rec, status)) return;
     TextFile& out = ctx.files.summary;

@@ -67,7 +67,7 @@ std::string padded(std::string_view text, std::size_t width) {
 [[nodiscard]] bool increments_valid(AnalysisContext& ctx, std::string_view what, int number, double increment,
                                     double minimum, int& status) {
     if (increment > 0.0 && increment <= 1.0 && minimum > 0.0) return true;
-    report_fault(ctx, "input error: " + std::string(what) + " " + std::to_string(number) +
+    report_fault(ctx.files, "input error: " + std::string(what) + " " + std::to_string(number) +
                           " has a load increment factor of " + std::to_string(increment) +
                           " and a minimum factor of " + std::to_string(minimum) +
                           "; the increment must lie in (0, 1] and the minimum above 0");
@@ -94,7 +94,7 @@ void make_controls_current(AnalysisContext& ctx, const Record& r) {
 
 // One run of the cap solution of the analysis type.
 void solve_run(AnalysisContext& ctx, int& status) {
-    if (is(ctx.control.analysis_type, AnalysisType::two_dimensional)) {
+    if (is(ctx.model.control.analysis_type, AnalysisType::two_dimensional)) {
         report::write(ctx.files.report, kTwoDimensionalUnavailable);
         report::write(ctx.files.runtime, kTwoDimensionalUnavailable);
         report::flush(ctx.files.runtime);
@@ -130,10 +130,10 @@ void final_run(AnalysisContext& ctx, Assemble assemble, int& status) {
 
 void run_load_case(AnalysisContext& ctx, int c, int& status) {
     RunState& run = ctx.run;
-    FileSet& f = ctx.files;
-    const LoadCase& lc = ctx.load_cases[c - 1];
+    Outputs& f = ctx.files;
+    const LoadCase& lc = ctx.model.load_cases[c - 1];
     run.current_case = c;
-    report::progress(ctx.progress, kCaseStarted, c, run.case_count);
+    report::progress(ctx.files.progress, kCaseStarted, c, run.case_count);
     run.current_combination = 0;
     run.stiffness_request = 0;
     if (c == 1) {
@@ -175,17 +175,17 @@ void run_load_case(AnalysisContext& ctx, int c, int& status) {
     }, status);
     if (status != status::kOk) return;
 
-    report::progress(ctx.progress, kCaseFinished, c, run.case_count);
+    report::progress(ctx.files.progress, kCaseFinished, c, run.case_count);
     report::write(f.runtime, kCaseFinishedLog, c, run.case_count);
     report::flush(f.runtime);
 }
 
 void run_load_combination(AnalysisContext& ctx, int c, int& status) {
     RunState& run = ctx.run;
-    FileSet& f = ctx.files;
-    const LoadCombination& comb = ctx.combinations[c - 1];
+    Outputs& f = ctx.files;
+    const LoadCombination& comb = ctx.model.combinations[c - 1];
     run.current_case = c;
-    report::progress(ctx.progress, kCombinationStarted, c, run.combination_count);
+    report::progress(ctx.files.progress, kCombinationStarted, c, run.combination_count);
     run.current_combination = c;
     run.stiffness_request = 0;
     if (c == 1) {
@@ -216,7 +216,7 @@ void run_load_combination(AnalysisContext& ctx, int c, int& status) {
     }, status);
     if (status != status::kOk) return;
 
-    report::progress(ctx.progress, kCombinationFinished, c, run.combination_count);
+    report::progress(ctx.files.progress, kCombinationFinished, c, run.combination_count);
     report::write(f.runtime, kCombinationFinishedLog, c, run.combination_count);
     report::flush(f.runtime);
 }
@@ -225,18 +225,17 @@ void run_load_combination(AnalysisContext& ctx, int c, int& status) {
 
 void run_analysis_driver(AnalysisContext& ctx, int& status) {
     RunState& run = ctx.run;
-    FileSet& f = ctx.files;
-    const int saved_py_print_option = ctx.py_print_switch;
+    Outputs& f = ctx.files;
     ctx.lateral.controls.print_pass = 0;
-    run.case_count = static_cast<int>(ctx.load_cases.size());
-    run.combination_count = static_cast<int>(ctx.combinations.size());
+    run.case_count = static_cast<int>(ctx.model.load_cases.size());
+    run.combination_count = static_cast<int>(ctx.model.combinations.size());
 
     for (int c = 1; c <= run.case_count; ++c) {
-        const LoadCase& lc = ctx.load_cases[c - 1];
+        const LoadCase& lc = ctx.model.load_cases[c - 1];
         if (!increments_valid(ctx, "load case", c, lc.load_increment, lc.load_increment_min, status)) return;
     }
     for (int c = 1; c <= run.combination_count; ++c) {
-        const LoadCombination& lc = ctx.combinations[c - 1];
+        const LoadCombination& lc = ctx.model.combinations[c - 1];
         if (!increments_valid(ctx, "load combination", c, lc.load_increment, lc.load_increment_min, status)) return;
     }
     // The distributed-load tables, sized once for the analysis.
@@ -246,11 +245,11 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
     report::flush(f.runtime);
     for (report::TextFile* out : {&f.report, &f.summary}) {
         report::write(*out, kComputationResults);
-        write_title(*out, ctx.header.title);
+        write_title(*out, ctx.model.header.title);
     }
     for (report::TextFile* out : {&f.results, &f.status}) {
         report::write(*out, kComputationResultsRecord);
-        write_title_record(*out, ctx.header.title);
+        write_title_record(*out, ctx.model.header.title);
     }
     run.completed_runs = 0;
 
@@ -259,7 +258,7 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
         if (status != status::kOk) return;
     }
     // A kind without runs has nothing to envelope and writes no envelope at all.
-    if (at_least(ctx.case_set.case_envelope, Switch::on) && run.case_count >= 1) {
+    if (at_least(ctx.model.case_set.case_envelope, Switch::on) && run.case_count >= 1) {
         write_envelopes(ctx, 1, 1, status);
         if (status != status::kOk) return;
         write_envelopes(ctx, 1, 2, status);
@@ -270,7 +269,7 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
         run_load_combination(ctx, c, status);
         if (status != status::kOk) return;
     }
-    if (at_least(ctx.combination_set.combination_envelope, Switch::on) && run.combination_count >= 1) {
+    if (at_least(ctx.model.combination_set.combination_envelope, Switch::on) && run.combination_count >= 1) {
         write_envelopes(ctx, 2, 1, status);
         if (status != status::kOk) return;
         write_envelopes(ctx, 2, 2, status);
@@ -278,12 +277,10 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
     }
 
     // The generated p-y curves that the input asks to print.
-    ctx.control.print_py_curves = saved_py_print_option;
-    if (!is(ctx.control.print_py_curves, Switch::off)) {
+    if (!is(ctx.model.control.print_py_curves, Switch::off)) {
         report::write(f.report, kTableN);
         print_requested_py_curves(ctx, status);
         if (status != status::kOk) return;
-        if (is(ctx.control.print_py_curves, Switch::on)) ctx.control.print_py_curves = code_of(Switch::off);
     }
     ctx.lateral.controls.print_pass = 0;
 }

@@ -9,8 +9,7 @@
 namespace terva {
 
 // Runs every load case, the case envelopes, every combination, the combination envelopes and
-// the printing of the requested p-y curves (the run sequence hands the print switch over in
-// ctx.py_print_switch). The envelopes of a kind are written only when the input has runs of
+// the printing of the requested p-y curves that the input asks for. The envelopes of a kind are written only when the input has runs of
 // that kind: without combinations there are no combination envelopes. A nonzero status from
 // a run ends the driver at once. A load increment factor outside (0, 1] or a minimum factor
 // of 0 or less stops it before the first run (kLoadIncrementOutOfRange); a two-dimensional
@@ -23,7 +22,7 @@ void run_analysis_driver(AnalysisContext& ctx, int& status);
 // (1-based), multiplied by the case's scale factor.
 void assemble_case_load(AnalysisContext& ctx, int case_number);
 
-// ctx.equivalent_loads := the equivalent concentrated load at the origin of every load case,
+// ctx.model.equivalent_loads := the equivalent concentrated load at the origin of every load case,
 // as assemble_case_load gives it: the table that the input echo prints.
 void derive_equivalent_loads(AnalysisContext& ctx);
 

@@ -49,19 +49,19 @@ Words words_of(int kind, int part) {
 // One pile group of the envelope report.
 void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const double* nodes, int node_count,
                  bool demand_capacity, int print, int interval) {
-    FileSet& f = ctx.files;
-    const PileGroup& grp = ctx.groups[static_cast<std::size_t>(g) - 1];
-    const PileProperty& prop = ctx.pile_properties[static_cast<std::size_t>(grp.property) - 1];
+    Outputs& f = ctx.files;
+    const PileGroup& grp = ctx.model.groups[static_cast<std::size_t>(g) - 1];
+    const PileProperty& prop = ctx.model.pile_properties[static_cast<std::size_t>(grp.property) - 1];
     const int n = node_count - 1;
     const double h = prop.length / n;
     const std::size_t count = static_cast<std::size_t>(node_count);
     const auto quantity = [&](int q) { return std::span<const double>(nodes + q * static_cast<int>(count), count); };
 
     write_pile_head_data(f.results, g, head, HeadDataLines::envelope);
-    write_pile_head_records(ctx.cap_state.individual_pile, g, head);
+    write_pile_head_records(ctx.files.individual_pile, g, head);
     if (at_least(print, PrintLevel::pile_heads)) {
         write_pile_group_heading(f.report, g);
-        write_pile_head_block(f.report, ctx.units, head);
+        write_pile_head_block(f.report, ctx.model.units, head);
     }
 
     // The columns of the report and of the extremes: the 11 node columns, then the ratios.
@@ -80,7 +80,7 @@ void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const 
         report::end_report_line(f.results);
     }
     if (at_least(print, PrintLevel::along_piles)) {
-        write_printed_node_table(f.report, ctx.units, demand_capacity, interval, n, h, columns);
+        write_printed_node_table(f.report, ctx.model.units, demand_capacity, interval, n, h, columns);
     }
     write_profile_extremes(ctx, g, static_cast<int>(count), h, columns);
 }
@@ -95,7 +95,7 @@ void reset_envelopes(AnalysisContext& ctx) {
     e.max_disp.fill(0.0);
 
     // The tables are sized for the pile groups at the first reset and only cleared afterwards.
-    const std::size_t groups = ctx.groups.size();
+    const std::size_t groups = ctx.model.groups.size();
     if (e.node_count.size() != groups) {
         e.head_results.assign(groups, PileHeadValues{});
         e.head_min.assign(groups, PileHeadValues{});
@@ -104,9 +104,9 @@ void reset_envelopes(AnalysisContext& ctx) {
         e.node_count.assign(groups, 0);
         std::size_t slots = 0;
         for (std::size_t g = 0; g < groups; ++g) {
-            const int property = ctx.groups[g].property;
-            const bool known = property >= 1 && property <= static_cast<int>(ctx.pile_properties.size());
-            const int nodes = known ? ctx.pile_properties[static_cast<std::size_t>(property) - 1].increments + 1 : 0;
+            const int property = ctx.model.groups[g].property;
+            const bool known = property >= 1 && property <= static_cast<int>(ctx.model.pile_properties.size());
+            const int nodes = known ? ctx.model.pile_properties[static_cast<std::size_t>(property) - 1].increments + 1 : 0;
             e.node_offset[g] = static_cast<int>(slots);
             e.node_count[g] = nodes;
             slots += static_cast<std::size_t>(nodes) * kEnvelopeNodeQuantities;
@@ -135,14 +135,14 @@ void accumulate_cap_envelope(AnalysisContext& ctx, const std::array<double, 6>& 
 }
 
 void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
-    FileSet& f = ctx.files;
+    Outputs& f = ctx.files;
     EnvelopeState& e = ctx.envelopes;
     const Words w = words_of(kind, part);
     const bool minimum = part == kMinimumEnvelope;
     const bool cases = kind == kLoadCases;
-    const int print = cases ? ctx.case_set.case_envelope_print : ctx.combination_set.combination_envelope_print;
+    const int print = cases ? ctx.model.case_set.case_envelope_print : ctx.model.combination_set.combination_envelope_print;
     const int interval =
-        cases ? ctx.case_set.case_envelope_interval : ctx.combination_set.combination_envelope_interval;
+        cases ? ctx.model.case_set.case_envelope_interval : ctx.model.combination_set.combination_envelope_interval;
     // The demand/capacity ratios belong to the combinations: the case envelopes are written
     // before the first combination runs.
     const bool demand_capacity = ctx.run.current_combination != 0;
@@ -156,8 +156,8 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
     // Table L of the envelope.
     const Vector6& load = minimum ? e.min_load : e.max_load;
     const Vector6& disp = minimum ? e.min_disp : e.max_disp;
-    write_printed_cap_table(f.report, ctx.units, kEnvelopeReportRows, load, disp);
-    write_printed_cap_table(f.summary, ctx.units, kEnvelopeSummaryRows, load, disp);
+    write_printed_cap_table(f.report, ctx.model.units, kEnvelopeReportRows, load, disp);
+    write_printed_cap_table(f.summary, ctx.model.units, kEnvelopeSummaryRows, load, disp);
     write_printed_pile_table_heading(f.report);
     write_printed_pile_table_heading(f.summary);
     write_cap_table_data(f.results, load, disp);
@@ -165,12 +165,12 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
 
     // Table M of the envelope, and the records of the pile-top summary. Tables that were
     // never reset (no run started) are sized now and print zeros.
-    if (e.node_count.size() != ctx.groups.size()) reset_envelopes(ctx);
+    if (e.node_count.size() != ctx.model.groups.size()) reset_envelopes(ctx);
     open_individual_pile_file(ctx, status);
     if (status != status::kOk) return;
     const std::vector<PileHeadValues>& heads = minimum ? e.head_min : e.head_max;
     const std::vector<double>& nodes = minimum ? e.node_min : e.node_max;
-    const int groups = static_cast<int>(ctx.groups.size());
+    const int groups = static_cast<int>(ctx.model.groups.size());
     for (int g = 1; g <= groups; ++g) {
         const std::size_t i = static_cast<std::size_t>(g) - 1;
         if (e.node_count[i] < 2) continue;  // a group without a node grid has nothing to show

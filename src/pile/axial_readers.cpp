@@ -39,26 +39,26 @@ Reading read_curve(const CurveView& c, double v, double& result) {
 }
 
 CurveView load_settlement_curve(const AnalysisContext& ctx, int group) {
-    const int r = ctx.groups[group - 1].ls_curve;
-    if (refers_to_user_curve(r) && r <= static_cast<int>(ctx.ls_curves.size())) {
-        const LoadSettlementCurve& c = ctx.ls_curves[r - 1];
+    const int r = ctx.model.groups[group - 1].ls_curve;
+    if (refers_to_user_curve(r) && r <= static_cast<int>(ctx.model.ls_curves.size())) {
+        const LoadSettlementCurve& c = ctx.model.ls_curves[r - 1];
         return CurveView{c.point_count, c.points.data(), nullptr, nullptr};
     }
     if (refers_to_generated_curve_of(r) && -r <= kMaxPileProperties) {
-        const GeneratedLoadSettlement& c = ctx.axial.load_settlement[-r - 1];
+        const GeneratedLoadSettlement& c = ctx.model.generated_load_settlement[-r - 1];
         return CurveView{c.point_count, nullptr, c.settlement.data(), c.load.data()};
     }
     return CurveView{};
 }
 
 CurveView torque_rotation_curve(const AnalysisContext& ctx, int group) {
-    const int r = ctx.groups[group - 1].tr_curve;
-    if (refers_to_user_curve(r) && r <= static_cast<int>(ctx.tr_curves.size())) {
-        const TorqueRotationCurve& c = ctx.tr_curves[r - 1];
+    const int r = ctx.model.groups[group - 1].tr_curve;
+    if (refers_to_user_curve(r) && r <= static_cast<int>(ctx.model.tr_curves.size())) {
+        const TorqueRotationCurve& c = ctx.model.tr_curves[r - 1];
         return CurveView{c.point_count, c.points.data(), nullptr, nullptr};
     }
     if (refers_to_generated_curve_of(r) && -r <= kMaxPileProperties) {
-        const GeneratedTorqueRotation& c = ctx.axial.torque_rotation[-r - 1];
+        const GeneratedTorqueRotation& c = ctx.model.generated_torque_rotation[-r - 1];
         return CurveView{c.point_count, nullptr, c.rotation.data(), c.torque.data()};
     }
     return CurveView{};

@@ -102,8 +102,8 @@ void apply_distributed_load(const DistributedLoadProfile& profile, const Grid& g
 // reached the top of the soil on. Nodes above the soil or the ground line have no spring.
 void initial_generated_moduli(AnalysisContext& ctx, const PileGroup& grp, const Grid& g) {
     double* es = at_head(ctx.lateral.soil_modulus);
-    if (ctx.soil_layers.empty()) return;
-    const double top = ctx.soil_layers.front().top;
+    if (ctx.model.soil_layers.empty()) return;
+    const double top = ctx.model.soil_layers.front().top;
     bool in_soil = false;
     for (int k = 0; k <= g.n; ++k) {
         const double x = ctx.nodes.x[k];
@@ -238,8 +238,8 @@ void solve_planes(LateralPileState& s, const Grid& g) {
 // the curvatures of the current deflections. The fictitious nodes keep their section values.
 void update_rigidity(AnalysisContext& ctx, LateralPlane& p, bool y_plane, int property, double axial,
                      const Grid& g) {
-    const PropertySections& props = ctx.section_props[property - 1];
-    const int sets = static_cast<int>(ctx.mc_sets.size());
+    const PropertySections& props = ctx.model.section_props[property - 1];
+    const int sets = static_cast<int>(ctx.model.mc_sets.size());
     const double* y = at_head(p.deflection);
     double* R = at_head(p.rigidity);
     for (int k = 0; k <= g.n; ++k) {
@@ -249,7 +249,7 @@ void update_rigidity(AnalysisContext& ctx, LateralPlane& p, bool y_plane, int pr
         double phi = std::abs((y[k + 1] - 2.0 * y[k] + y[k - 1]) / g.h2);
         if (phi < kCurvatureFloor) phi = 0.0;
         double rigidity = 0.0;
-        if (pile_detail::moment_curvature_rigidity(ctx.mc_sets[set - 1], axial, phi, rigidity)) R[k] = rigidity;
+        if (pile_detail::moment_curvature_rigidity(ctx.model.mc_sets[set - 1], axial, phi, rigidity)) R[k] = rigidity;
     }
 }
 
@@ -299,7 +299,7 @@ void plane_results(LateralPlane& p, const NodeArray& soil_modulus, double axial,
 void section_results(AnalysisContext& ctx, const PileGroup& grp, double axial, const Grid& g) {
     LateralPileState& s = ctx.lateral;
     const int property = grp.property;
-    const PropertySections& props = ctx.section_props[property - 1];
+    const PropertySections& props = ctx.model.section_props[property - 1];
     const double phi_b = s.controls.bending_resistance_factor;
     const double phi_v = s.controls.shear_resistance_factor;
     const double* my = at_head(s.plane_y.moment);
@@ -308,7 +308,7 @@ void section_results(AnalysisContext& ctx, const PileGroup& grp, double axial, c
     const double* vz = at_head(s.plane_z.shear);
     for (int k = 0; k <= g.n; ++k) {
         const SectionProperties& sec = props.sections[s.node_section[k] - 1];
-        const double width = section_width_at(ctx, property, ctx.nodes.x[k] - grp.x);
+        const double width = section_width_at(ctx.model, property, ctx.nodes.x[k] - grp.x);
         // The y-plane bends about local z (inertia_z), the z-plane about local y (inertia_y).
         // A section without area or inertia contributes no stress of that kind.
         const double axial_stress = sec.area > 0.0 ? std::abs(axial) / sec.area : 0.0;
@@ -336,23 +336,23 @@ void report_no_closure(AnalysisContext& ctx, int group) {
 // a run; they guard direct callers.
 [[nodiscard]] bool grid_ready(AnalysisContext& ctx, int group, bool user_curves, int& status) {
     const auto fail = [&](int code, const std::string& why) {
-        report_fault(ctx, "lateral pile analysis of pile group " + std::to_string(group) + ": " + why);
+        report_fault(ctx.files, "lateral pile analysis of pile group " + std::to_string(group) + ": " + why);
         status = code;
         return false;
     };
-    if (group < 1 || group > static_cast<int>(ctx.groups.size())) return fail(status::kInvalidValue, "no such group");
-    const int property = ctx.groups[group - 1].property;
-    if (property < 1 || property > static_cast<int>(ctx.pile_properties.size()) ||
-        property > static_cast<int>(ctx.section_props.size())) {
+    if (group < 1 || group > static_cast<int>(ctx.model.groups.size())) return fail(status::kInvalidValue, "no such group");
+    const int property = ctx.model.groups[group - 1].property;
+    if (property < 1 || property > static_cast<int>(ctx.model.pile_properties.size()) ||
+        property > static_cast<int>(ctx.model.section_props.size())) {
         return fail(status::kDanglingReference, "its pile property does not exist");
     }
-    const int n = ctx.pile_properties[property - 1].increments;
+    const int n = ctx.model.pile_properties[property - 1].increments;
     if (n < 1 || n > kMaxIncrements) return fail(status::kInvalidValue, "the increment count is out of range");
     if (ctx.nodes.group != group || ctx.nodes.node_count != n + 1) {
         return fail(status::kInvalidValue, "the node grid was not prepared for this group");
     }
-    const int set = std::abs(ctx.groups[group - 1].py_set);
-    if (user_curves && (set < 1 || set > static_cast<int>(ctx.py_sets.size()))) {
+    const int set = std::abs(ctx.model.groups[group - 1].py_set);
+    if (user_curves && (set < 1 || set > static_cast<int>(ctx.model.py_sets.size()))) {
         return fail(status::kDanglingReference, "its p-y curve set does not exist");
     }
     return true;
@@ -369,15 +369,15 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
 
     // Generated p-y curves unless the user's curve sets are in use and the group names one of
     // them (a negative reference asks for generated curves).
-    const bool user_curves = is(ctx.control.user_py_curves, Switch::on) && group >= 1 &&
-                             group <= static_cast<int>(ctx.groups.size()) &&
-                             py_set_replaces_soil(ctx.groups[group - 1].py_set);
+    const bool user_curves = is(ctx.model.control.user_py_curves, Switch::on) && group >= 1 &&
+                             group <= static_cast<int>(ctx.model.groups.size()) &&
+                             py_set_replaces_soil(ctx.model.groups[group - 1].py_set);
     if (!grid_ready(ctx, group, user_curves, status)) return;
 
     // Set-up: the grid, and every node array cleared.
-    const PileGroup& grp = ctx.groups[group - 1];
+    const PileGroup& grp = ctx.model.groups[group - 1];
     const int property = grp.property;
-    const PileProperty& prop = ctx.pile_properties[property - 1];
+    const PileProperty& prop = ctx.model.pile_properties[property - 1];
     Grid g;
     g.n = prop.increments;
     g.h = prop.length / g.n;
@@ -392,7 +392,7 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
     s.stress.fill(0.0);
     s.bending_ratio.fill(0.0);
     s.shear_ratio.fill(0.0);
-    for (int k = 0; k <= g.n; ++k) s.node_section[k] = section_at(ctx, property, ctx.nodes.x[k] - grp.x);
+    for (int k = 0; k <= g.n; ++k) s.node_section[k] = section_at(ctx.model, property, ctx.nodes.x[k] - grp.x);
 
     // Distributed load of the run.
     const auto& profiles = s.controls.load_profiles;
@@ -411,7 +411,7 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
 
     // Section rigidities and the axial force. The y-plane bends about local z. Nodes above
     // the head take the head's section, nodes below the tip the tip's.
-    const PropertySections& props = ctx.section_props[property - 1];
+    const PropertySections& props = ctx.model.section_props[property - 1];
     const double axial = motion.axial_force;
     for (int k = -1; k <= g.n + 2; ++k) {
         const int node = k < 0 ? 0 : (k > g.n ? g.n : k);
@@ -426,7 +426,7 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
     // rotation about +y tilts it towards -z (slope -rotation_y). The imposed slope is -S.
     const HeadCondition head_y{motion.deflection_y, -motion.rotation_z, grp.connection_y, grp.spring_y};
     const HeadCondition head_z{motion.deflection_z, motion.rotation_y, grp.connection_z, grp.spring_z};
-    const bool nonlinear_bending = is(ctx.control.nonlinear_bending, Switch::on);
+    const bool nonlinear_bending = is(ctx.model.control.nonlinear_bending, Switch::on);
     const double tolerance = s.controls.deflection_tolerance;
 
     for (int iteration = 1;; ++iteration) {

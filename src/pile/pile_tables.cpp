@@ -240,7 +240,7 @@ void write_profile_extremes(AnalysisContext& ctx, int group, int node_count, dou
             }
         }
     }
-    write_profile_extreme_records(ctx.cap_state.individual_pile, group, ctx.units.length_short, e);
+    write_profile_extreme_records(ctx.files.individual_pile, group, ctx.model.units.length_short, e);
 }
 
 void record_pile_head_response(AnalysisContext& ctx, int group, const PileHeadValues& v) {
@@ -285,7 +285,7 @@ void record_profile_envelope(AnalysisContext& ctx, int group, int node_count, co
 
 void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& local_to_global,
                               const Vector6& local_disp, const Vector6& local_force) {
-    FileSet& f = ctx.files;
+    Outputs& f = ctx.files;
     LateralPileState& s = ctx.lateral;
     const RunState& run = ctx.run;
     const int n = s.increments;
@@ -302,8 +302,8 @@ void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& lo
 
     if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_group_heading(f.report, group);
     write_pile_head_data(f.results, group, head, HeadDataLines::run);
-    if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_head_block(f.report, ctx.units, head);
-    write_pile_head_records(ctx.cap_state.individual_pile, group, head);
+    if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_head_block(f.report, ctx.model.units, head);
+    write_pile_head_records(ctx.files.individual_pile, group, head);
     record_pile_head_response(ctx, group, head);
 
     // Along the pile. The printed moment is +EI y'', the opposite of the solver's.
@@ -315,7 +315,7 @@ void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& lo
     write_node_data_heading(f.results);
     for (int k = 0; k <= n; ++k) write_node_row(f.results, 6, 16, 8, k * s.h, c, k, columns);
     if (at_least(run.print_level, PrintLevel::along_piles)) {
-        write_printed_node_table(f.report, ctx.units, demand_capacity, run.print_interval, n, s.h, c);
+        write_printed_node_table(f.report, ctx.model.units, demand_capacity, run.print_interval, n, s.h, c);
         floor_printed_nodes(s, run.print_interval);
         report::write(f.report, kIterations, s.iterations);
         report::write(f.runtime, kIterationsLog, s.iterations, group);

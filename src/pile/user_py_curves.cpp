@@ -69,15 +69,15 @@ void report_short_curves(AnalysisContext& ctx) {
 }  // namespace
 
 bool user_py_moduli(AnalysisContext& ctx, int group, int n) {
-    const PileGroup& grp = ctx.groups[group - 1];
-    const PyCurveSet& set = ctx.py_sets[std::abs(grp.py_set) - 1];
-    const double pm = ctx.p_multiplier[group - 1];
-    const double ym = ctx.y_multiplier[group - 1];
+    const PileGroup& grp = ctx.model.groups[group - 1];
+    const PyCurveSet& set = ctx.model.py_sets[std::abs(grp.py_set) - 1];
+    const double pm = ctx.multipliers.p_multiplier[group - 1];
+    const double ym = ctx.multipliers.y_multiplier[group - 1];
     // The first search starts at the second curve, so a depth above the first curve extends
     // the two shallowest curves (a set of one curve is used alone).
     const int first_search = set.curve_count > 1 ? 1 : 0;
 
-    if (is(ctx.control.cap_embedded, Switch::on)) {
+    if (is(ctx.model.control.cap_embedded, Switch::on)) {
         // Soil resistance on the face of the cap: the p values themselves are combined in
         // depth, not the moduli, and no multipliers apply.
         const double depth = kCapDepthFactor * grp.x;

@@ -40,9 +40,9 @@ private:
 }
 
 int run_sequence(AnalysisContext& ctx) {
-    FileSet& f = ctx.files;
+    Outputs& f = ctx.files;
     if (!read_file_list(kFileListName, f)) {
-        report_fault(ctx, "the file list Names.dat is missing from the working directory or has "
+        report_fault(ctx.files, "the file list Names.dat is missing from the working directory or has "
                           "fewer than 15 lines");
         return status::kFileListUnreadable;
     }
@@ -66,10 +66,10 @@ int run_sequence(AnalysisContext& ctx) {
 
     std::string text;
     if (!read_whole_file(f.input, text)) {
-        report_fault(ctx, "reading the input data file '" + f.input_path + "' failed");
+        report_fault(ctx.files, "reading the input data file '" + f.input_path + "' failed");
         return status::kFileOpenFailed;
     }
-    read_input_data(ctx, text, status);
+    read_input_data(ctx.model, ctx.files, text, status);
     if (status != status::kOk) return status;
     analyse_input(ctx, status);
     return status;
@@ -79,8 +79,8 @@ int run_sequence(AnalysisContext& ctx) {
 // leaves the one-line reason to the end of the run: every nonzero status leaves the entry
 // with a reason on standard error and in the runtime file, and with one only.
 void explain_stop(AnalysisContext& ctx, int status) {
-    if (status == status::kOk || ctx.fault_reported) return;
-    report_fault(ctx, std::string(status::meaning(status)) + " (status " + std::to_string(status) + ")");
+    if (status == status::kOk || ctx.files.fault_reported) return;
+    report_fault(ctx.files, std::string(status::meaning(status)) + " (status " + std::to_string(status) + ")");
 }
 
 // One call of the entry: the analysis context and the observer that writes its progress
@@ -88,14 +88,14 @@ void explain_stop(AnalysisContext& ctx, int status) {
 struct Call {
     AnalysisContext ctx;
     ProgressFile progress{ctx.files.progress_path};
-    Call() { ctx.progress = &progress; }
+    Call() { ctx.files.progress = &progress; }
 };
 
 }  // namespace
 
 void derive_model(AnalysisContext& ctx, int& status) {
-    DerivationNotes& notes = ctx.derivation;
-    derive_working_tables(ctx);
+    DerivationNotes& notes = ctx.model.derivation;
+    derive_working_tables(ctx.model);
     derive_equivalent_loads(ctx);
     {
         const HeldReport held(ctx, notes.load_settlement);
@@ -113,21 +113,19 @@ void derive_model(AnalysisContext& ctx, int& status) {
         notes.stop = DerivationStop::torque_rotation;
         return;
     }
-    derive_reduction_factors(ctx, status);
+    derive_reduction_factors(ctx.model, ctx.files, status);
     if (status != status::kOk) notes.stop = DerivationStop::reduction_factors;
 }
 
 void analyse_input(AnalysisContext& ctx, int& status) {
-    validate_references(ctx, status);
+    validate_references(ctx.model, ctx.files, status);
     if (status != status::kOk) return;
     derive_model(ctx, status);
-    write_input_echo(ctx);
+    write_input_echo(ctx.model, ctx.files);
     if (status != status::kOk) return;
 
-    // The driver prints the requested p-y curves after all runs; it takes the print switch
-    // over, which stays off meanwhile.
-    ctx.py_print_switch = ctx.control.print_py_curves;
-    ctx.control.print_py_curves = 0;
+    // The analysis starts from the group multipliers as derived.
+    ctx.multipliers = ctx.model.multipliers;
     run_analysis_driver(ctx, status);
     if (status != status::kOk) return;
     // Free-format output, hence one more leading blank.
@@ -145,7 +143,7 @@ std::int32_t run_analysis(std::int32_t argument) noexcept {
     } catch (...) {
         // Nothing in the engine throws on purpose; an allocation failure or a library fault
         // still must not cross the entry into the host process.
-        if (call) report_fault(call->ctx, "internal error: the analysis stopped unexpectedly");
+        if (call) report_fault(call->ctx.files, "internal error: the analysis stopped unexpectedly");
         else std::fputs("terva: internal error: the analysis could not start\n", stderr);
         status = status::kInternalError;
     }

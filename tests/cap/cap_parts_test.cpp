@@ -27,24 +27,24 @@ std::unique_ptr<AnalysisContext> pile_in_layers(double head, const std::vector<L
                                                 std::string& runtime, double length = 10.0, int increments = 10) {
     auto ctx = std::make_unique<AnalysisContext>();
     initialise_context(*ctx);
-    ctx->control.analysis_type = 3;
-    ctx->units = report::unit_labels_for(1);
+    ctx->model.control.analysis_type = 3;
+    ctx->model.units = report::unit_labels_for(1);
     ctx->files.report.memory = &report;
     ctx->files.runtime.memory = &runtime;
-    ctx->pile_properties.resize(1);
-    ctx->pile_properties[0].increments = increments;
-    ctx->pile_properties[0].length = length;
+    ctx->model.pile_properties.resize(1);
+    ctx->model.pile_properties[0].increments = increments;
+    ctx->model.pile_properties[0].length = length;
     PileGroup g;
     g.property = 1;
     g.py_set = -1;
     g.x = head;
-    ctx->groups.push_back(g);
+    ctx->model.groups.push_back(g);
     for (const Layer& l : layers) {
         SoilLayer s;
         s.soil_type = 1;
         s.top = l.top;
         s.bottom = l.bottom;
-        ctx->soil_layers.push_back(s);
+        ctx->model.soil_layers.push_back(s);
     }
     return ctx;
 }
@@ -108,8 +108,8 @@ TEST(PreparePileNodes, APileBelowTheDeepestLayerIsFatal) {
         std::string report, runtime;
         auto ctx = pile_in_layers(0.0, row.layers, report, runtime);
         if (row.user_curves) {
-            ctx->control.user_py_curves = 1;
-            ctx->groups[0].py_set = 1;
+            ctx->model.control.user_py_curves = 1;
+            ctx->model.groups[0].py_set = 1;
         }
         int status = status::kOk;
         prepare_pile_nodes(*ctx, 1, status);
@@ -254,7 +254,7 @@ TEST(PassiveCapForce, OpposesTheLateralMovementOfTheCap) {
     auto a = analyse(linear_group_input({LinearPile{}}, {LinearCase{.py = 10.0}}));
     ASSERT_EQ(a->status, status::kOk);
     AnalysisContext& ctx = *a->ctx;
-    ctx.cap.thickness = 2.0;
+    ctx.model.cap.thickness = 2.0;
     const double pb = 50.0;
     // Ground 3 above the head, deeper than the cap: the pressure on the face runs from
     // pt = (3 - 2) 50 / 3 at the top of the cap to 50 at its bottom,
@@ -281,7 +281,7 @@ TEST(PassiveCapForce, OpposesTheLateralMovementOfTheCap) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ctx.groups.back().ground = row.ground;
+        ctx.model.groups.back().ground = row.ground;
         ctx.cap_state.cap_disp = row.disp;
         ctx.py.cap_resistance = pb;
         Vector6 force{};

@@ -71,11 +71,11 @@ struct SummaryContext {
     std::string summary, runtime, individual;
     explicit SummaryContext(const std::string& records) : individual(records) {
         initialise_context(*ctx);
-        ctx->units = report::unit_labels_for(1);
-        ctx->groups.resize(2);
+        ctx->model.units = report::unit_labels_for(1);
+        ctx->model.groups.resize(2);
         ctx->files.summary.memory = &summary;
         ctx->files.runtime.memory = &runtime;
-        ctx->cap_state.individual_pile.memory = &individual;
+        ctx->files.individual_pile.memory = &individual;
     }
 };
 
@@ -239,7 +239,7 @@ TEST(PileTopSummary, AnIndividualPileFileItCannotReadStopsTheSummary) {
         SCOPED_TRACE(row.name);
         SummaryContext s(row.records);
         if (!row.in_memory) {
-            s.ctx->cap_state.individual_pile.memory = nullptr;
+            s.ctx->files.individual_pile.memory = nullptr;
             s.ctx->files.names[kFileListLines - 1] = "/nonexistent/terva.ind";
         }
         int status = status::kOk;
@@ -267,7 +267,7 @@ TEST(PileTopSummary, ARunWithoutAnIndividualPileFileEndsTheAnalysis) {
     ctx.files.plot.memory = &a->plot;
     ctx.files.axial.memory = &a->axial;
     initialise_context(ctx);
-    read_input_data(ctx, linear_group_input({LinearPile{}}, {LinearCase{.py = 100.0}, LinearCase{.py = 50.0}}), a->status);
+    read_input_data(ctx.model, ctx.files, linear_group_input({LinearPile{}}, {LinearCase{.py = 100.0}, LinearCase{.py = 50.0}}), a->status);
     ASSERT_EQ(a->status, status::kOk);
     ::testing::internal::CaptureStderr();
     run::analyse_input(ctx, a->status);

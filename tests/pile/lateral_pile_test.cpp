@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "cap/cap.h"
+#include "model/context.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "pile/pile.h"
@@ -74,8 +75,8 @@ void prepare_nodes(AnalysisContext& ctx, int group) {
 std::unique_ptr<AnalysisContext> make_pile(const PileSetup& setup) {
     auto ctx = std::make_unique<AnalysisContext>();
     initialise_context(*ctx);
-    ctx->control.analysis_type = 3;
-    ctx->control.user_py_curves = 1;
+    ctx->model.control.analysis_type = 3;
+    ctx->model.control.user_py_curves = 1;
 
     CrossSection cs;
     cs.diameter = 0.6;
@@ -84,7 +85,7 @@ std::unique_ptr<AnalysisContext> make_pile(const PileSetup& setup) {
     cs.inertia_y = setup.inertia_y;
     cs.moment_capacity = 500.0;
     cs.shear_capacity = 400.0;
-    ctx->cross_sections.push_back(cs);
+    ctx->model.cross_sections.push_back(cs);
 
     PileProperty prop;
     prop.section_count = 1;
@@ -93,7 +94,7 @@ std::unique_ptr<AnalysisContext> make_pile(const PileSetup& setup) {
     prop.modulus = kModulus;
     prop.pile_type = 1;
     prop.sections[0] = PileSection{0.0, setup.length, 1, 1, 1};
-    ctx->pile_properties.push_back(prop);
+    ctx->model.pile_properties.push_back(prop);
 
     PileGroupRow row;
     row.connection_y = setup.connection_y;
@@ -105,7 +106,7 @@ std::unique_ptr<AnalysisContext> make_pile(const PileSetup& setup) {
     row.axial_force_factor = 1.0;
     row.x = setup.head_x;
     row.beta = 90.0;
-    ctx->pile_groups.push_back(row);
+    ctx->model.pile_groups.push_back(row);
 
     PyCurveSet set;
     set.curve_count = 2;
@@ -116,10 +117,10 @@ std::unique_ptr<AnalysisContext> make_pile(const PileSetup& setup) {
         set.curves[c].points[0] = CurvePoint{0.0, 0.0};
         set.curves[c].points[1] = CurvePoint{setup.soil_modulus * 1.0, 1.0};  // (p, y)
     }
-    ctx->py_sets.push_back(set);
+    ctx->model.py_sets.push_back(set);
 
-    build_pile_groups(*ctx);
-    build_section_properties(*ctx);
+    build_pile_groups(ctx->model);
+    build_section_properties(ctx->model);
     ctx->lateral.controls.deflection_tolerance = 1e-12;
     ctx->lateral.controls.max_pile_iterations = 100;
     prepare_nodes(*ctx, 1);
@@ -167,7 +168,7 @@ WinklerErrors winkler_errors(const WinklerCase& row, int increments) {
     setup.increments = increments;
     setup.connection_y = row.connection;
     auto ctx = make_pile(setup);
-    ctx->p_multiplier[0] = row.p_multiplier;
+    ctx->multipliers.p_multiplier[0] = row.p_multiplier;
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     EXPECT_EQ(s.status, 0);
     EXPECT_TRUE(ctx->lateral.converged);
@@ -280,8 +281,8 @@ MomentCurvatureCurve bilinear(double axial, double initial, double phi_yield, do
 }
 
 void use_moment_curvature(AnalysisContext& ctx, const MomentCurvatureSet& set) {
-    ctx.control.nonlinear_bending = 1;
-    ctx.mc_sets.assign(1, set);
+    ctx.model.control.nonlinear_bending = 1;
+    ctx.model.mc_sets.assign(1, set);
 }
 
 // The pile section yields at a curvature of 5e-4 /m (50 kN m) and then hardens at 5 %.
@@ -345,7 +346,7 @@ TEST(LateralPile, ElasticHeadMomentIsTheSpringMoment) {
 TEST(LateralPile, RoundPileRespondsAlikeInEveryDirection) {
     const auto nonlinear = [](AnalysisContext& ctx) {
         for (int c = 0; c < 2; ++c) {
-            PyCurve& curve = ctx.py_sets[0].curves[c];
+            PyCurve& curve = ctx.model.py_sets[0].curves[c];
             curve.point_count = 3;
             curve.points[1] = CurvePoint{5.0, 0.005};  // (p, y): Es = 1000 up to 5 mm
             curve.points[2] = CurvePoint{6.0, 0.1};
@@ -530,7 +531,7 @@ TEST(LateralPile, StraightLineSetIsTheSectionRigidity) {
         setup.spring = kRigidity;
         auto ctx = make_pile(setup);
         for (int c = 0; c < 2; ++c) {
-            PyCurve& py = ctx->py_sets[0].curves[c];
+            PyCurve& py = ctx->model.py_sets[0].curves[c];
             py.point_count = 3;
             py.points[1] = CurvePoint{5.0, 0.005};  // (p, y)
             py.points[2] = CurvePoint{6.0, 0.1};
@@ -636,7 +637,7 @@ TEST(LateralPile, StressAndDemandCapacityAtTheHead) {
     const double beta = beta_of(kSoilModulus, kModulus * setup.inertia_y);
     const double m0 = kHeadDeflection * kSoilModulus / (2.0 * beta * beta);
     const double shear = kHeadDeflection * kSoilModulus / beta - kSoilModulus * kHeadDeflection * (setup.length / 100) / 2.0;
-    const CrossSection& cs = ctx->cross_sections[0];
+    const CrossSection& cs = ctx->model.cross_sections[0];
     EXPECT_LT(relative_error(ctx->lateral.stress[0], axial / cs.area + m0 * cs.diameter / (2.0 * setup.inertia_y)), 0.005);
     EXPECT_LT(relative_error(ctx->lateral.bending_ratio[0], m0 / cs.moment_capacity / 0.9), 0.005);
     EXPECT_LT(relative_error(ctx->lateral.shear_ratio[0], shear / cs.shear_capacity / 0.75), 0.005);
@@ -685,8 +686,8 @@ TEST(LateralPile, EmbeddedCapReadsTheUserCurvesAtTheCap) {
     setup.head_x = 2.0;
     setup.deepest_curve = 100.0;
     auto ctx = make_pile(setup);
-    ctx->control.cap_embedded = 1;
-    ctx->py_sets[0].curves[1].points[1] = CurvePoint{3000.0, 1.0};  // p = 3000 y at depth 100
+    ctx->model.control.cap_embedded = 1;
+    ctx->model.py_sets[0].curves[1].points[1] = CurvePoint{3000.0, 1.0};  // p = 3000 y at depth 100
     ctx->lateral.controls.cap_lateral_deflection = 0.01;
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
@@ -704,15 +705,15 @@ std::unique_ptr<AnalysisContext> make_pile_in_layer(int soil_type, const SoilLay
     PileSetup setup;
     setup.head_x = head_x;
     auto ctx = make_pile(setup);
-    ctx->control.user_py_curves = 0;
+    ctx->model.control.user_py_curves = 0;
     SoilLayer layer;
     layer.soil_type = soil_type;
     layer.top = top;
     layer.bottom = 50.0;
     layer.at_top = values;
     layer.at_bottom = values;
-    ctx->soil_layers.push_back(layer);
-    build_soil_profile(*ctx);
+    ctx->model.soil_layers.push_back(layer);
+    build_soil_profile(ctx->model);
     prepare_nodes(*ctx, 1);
     ctx->lateral.controls.deflection_tolerance = 1e-7;
     return ctx;

@@ -41,16 +41,16 @@ struct HandPile {
     HandPile(int print_level, int interval, int combination) {
         AnalysisContext& c = *ctx;
         initialise_context(c);
-        c.units = report::unit_labels_for(1);
+        c.model.units = report::unit_labels_for(1);
         c.files.report.memory = &report;
         c.files.results.memory = &results;
         c.files.runtime.memory = &runtime;
-        c.cap_state.individual_pile.memory = &individual;
-        c.groups.resize(1);
-        c.groups[0].property = 1;
-        c.pile_properties.resize(1);
-        c.pile_properties[0].increments = 2;
-        c.pile_properties[0].length = 8.0;
+        c.files.individual_pile.memory = &individual;
+        c.model.groups.resize(1);
+        c.model.groups[0].property = 1;
+        c.model.pile_properties.resize(1);
+        c.model.pile_properties[0].increments = 2;
+        c.model.pile_properties[0].length = 8.0;
         c.run.print_level = print_level;
         c.run.print_interval = interval;
         c.run.current_combination = combination;
@@ -288,9 +288,9 @@ TEST(PileTables, PrintedRowsFloorSmallValuesForTheExtremesAndTheEnvelopes) {
 TEST(PileTables, ExtremesAreLocatedAtTheFirstNodeThatReachesThem) {
     AnalysisContext ctx;
     initialise_context(ctx);
-    ctx.units = report::unit_labels_for(1);
+    ctx.model.units = report::unit_labels_for(1);
     std::string individual;
-    ctx.cap_state.individual_pile.memory = &individual;
+    ctx.files.individual_pile.memory = &individual;
     // Four nodes, h = 2.5: the column rises and falls twice between the same two values.
     const std::array<double, 4> twice = {1.0, 3.0, 1.0, 3.0};
     const std::array<double, 4> constant = {2.0, 2.0, 2.0, 2.0};

@@ -85,16 +85,16 @@ void generate_torque_rotation(AnalysisContext& ctx, int property, AxialDirection
 
 // The generated load-settlement curves: every pile group with no curve of its own gets the
 // reference -(its property), each such property its 19-point curve in
-// ctx.axial.load_settlement, and ctx.axial.load_settlement_marks says which properties have
+// ctx.model.generated_load_settlement, and ctx.model.load_settlement_marks says which properties have
 // one, for the echo's TABLE H. Does nothing without soil layers or without such a group.
-// Needs the working pile groups (ctx.groups). A property's curves are built for the head
+// Needs the working pile groups (ctx.model.groups). A property's curves are built for the head
 // coordinate x of its own row (the row of the same number) when that row uses it, otherwise
 // of the first row that does; rows of one property with their heads at different x get a
 // warning, once per property. A generator that stops leaves its status.
 void generate_load_settlement_curves(AnalysisContext& ctx, int& status);
 
-// The same for the torque-rotation curves in ctx.axial.torque_rotation and
-// ctx.axial.torque_rotation_marks (three-dimensional analysis only), for TABLE I.
+// The same for the torque-rotation curves in ctx.model.generated_torque_rotation and
+// ctx.model.torque_rotation_marks (three-dimensional analysis only), for TABLE I.
 void generate_torque_rotation_curves(AnalysisContext& ctx, int& status);
 
 }  // namespace terva

@@ -28,7 +28,7 @@ AxialUnitLabels axial_unit_labels(int units_system) {
 
 void write_tz_curves(AnalysisContext& ctx, int property) {
     report::TextFile& out = ctx.files.axial;
-    const AxialUnitLabels units = axial_unit_labels(ctx.control.units_system);
+    const AxialUnitLabels units = axial_unit_labels(ctx.model.control.units_system);
     write(out, kTzHeading, property);
     write(out, kTzColumns);
     write(out, kTzUnits, units.length, units.stress, units.length);
@@ -42,7 +42,7 @@ void write_tz_curves(AnalysisContext& ctx, int property) {
 
 void write_tip_curve(AnalysisContext& ctx, int property) {
     report::TextFile& out = ctx.files.axial;
-    const AxialUnitLabels units = axial_unit_labels(ctx.control.units_system);
+    const AxialUnitLabels units = axial_unit_labels(ctx.model.control.units_system);
     write(out, kQwHeading, property);
     write(out, kQwColumns);
     write(out, kQwUnits, units.force, units.length);

@@ -57,9 +57,9 @@ void check_pile_heads(AnalysisContext& ctx, int property) {
     checked = true;
     const int used = axial_detail::head_row(ctx, property);
     if (used < 1) return;
-    const double x = ctx.pile_groups[used - 1].x;
-    for (int r = 1; r <= static_cast<int>(ctx.pile_groups.size()); ++r) {
-        const PileGroupRow& row = ctx.pile_groups[r - 1];
+    const double x = ctx.model.pile_groups[used - 1].x;
+    for (int r = 1; r <= static_cast<int>(ctx.model.pile_groups.size()); ++r) {
+        const PileGroupRow& row = ctx.model.pile_groups[r - 1];
         if (row.property == property && row.x != x) {
             axial_detail::warn(ctx, kHeadsApart, used, r, property, used);
             return;
@@ -69,14 +69,14 @@ void check_pile_heads(AnalysisContext& ctx, int property) {
 
 void generate(AnalysisContext& ctx, const CurveKind& kind, GeneratedCurveMarks& marks, int& status) {
     marks = GeneratedCurveMarks{};
-    if (ctx.soil_layers.empty()) return;
-    for (PileGroup& group : ctx.groups) marks.wanted = marks.wanted || reference_of(group, kind.load_settlement) == 0;
+    if (ctx.model.soil_layers.empty()) return;
+    for (PileGroup& group : ctx.model.groups) marks.wanted = marks.wanted || reference_of(group, kind.load_settlement) == 0;
     if (!marks.wanted) return;
 
     // A group without a curve of its own refers to the generated curve of its property.
     AxialState& axial = ctx.axial;
-    const int properties = std::min(static_cast<int>(ctx.pile_properties.size()), kMaxPileProperties);
-    for (PileGroup& group : ctx.groups) {
+    const int properties = std::min(static_cast<int>(ctx.model.pile_properties.size()), kMaxPileProperties);
+    for (PileGroup& group : ctx.model.groups) {
         int& reference = reference_of(group, kind.load_settlement);
         if (reference != 0) continue;
         reference = -group.property;
@@ -93,10 +93,10 @@ void generate(AnalysisContext& ctx, const CurveKind& kind, GeneratedCurveMarks& 
         kind.generate(ctx, p, AxialDirection::compression, status);
         if (status != status::kOk) return;
         if (kind.load_settlement) {
-            GeneratedLoadSettlement& curve = axial.load_settlement[p - 1];
+            GeneratedLoadSettlement& curve = ctx.model.generated_load_settlement[p - 1];
             assemble(uplift, axial.run, curve.load, curve.settlement, curve.point_count);
         } else {
-            GeneratedTorqueRotation& curve = axial.torque_rotation[p - 1];
+            GeneratedTorqueRotation& curve = ctx.model.generated_torque_rotation[p - 1];
             assemble(uplift, axial.run, curve.torque, curve.rotation, curve.point_count);
         }
     }
@@ -105,12 +105,12 @@ void generate(AnalysisContext& ctx, const CurveKind& kind, GeneratedCurveMarks& 
 }  // namespace
 
 void generate_load_settlement_curves(AnalysisContext& ctx, int& status) {
-    generate(ctx, CurveKind{generate_load_settlement, true}, ctx.axial.load_settlement_marks, status);
+    generate(ctx, CurveKind{generate_load_settlement, true}, ctx.model.load_settlement_marks, status);
 }
 
 void generate_torque_rotation_curves(AnalysisContext& ctx, int& status) {
-    if (!is(ctx.control.analysis_type, AnalysisType::three_dimensional)) return;
-    generate(ctx, CurveKind{generate_torque_rotation, false}, ctx.axial.torque_rotation_marks, status);
+    if (!is(ctx.model.control.analysis_type, AnalysisType::three_dimensional)) return;
+    generate(ctx, CurveKind{generate_torque_rotation, false}, ctx.model.torque_rotation_marks, status);
 }
 
 }  // namespace terva

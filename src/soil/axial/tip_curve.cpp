@@ -94,7 +94,7 @@ void build_tip_curve(AnalysisContext& ctx, int property, double tip_area, int& s
     tip = TipCurve{};
     const PileValues pile = pile_values(ctx, property);
     const double x_tip = pile.x_tip;
-    const int units = ctx.control.units_system;
+    const int units = ctx.model.control.units_system;
     const bool driven = is(pile.pile_type, PileType::driven);
 
     SoilType type = tip_soil_type(ctx, x_tip);
@@ -172,12 +172,12 @@ void build_tip_curve(AnalysisContext& ctx, int property, double tip_area, int& s
         return;
     }
     // Driven pile in clay: Q = 0.5 Qmax (w / w50)^0.5 up to Qmax at 4 w50, then constant.
-    if (std::fabs(e50) < ctx.constants.tiny) {
+    if (std::fabs(e50) < ctx.model.constants.tiny) {
         warn(ctx, kZeroE50);
         status = status::kLsZeroStrain50;
         return;
     }
-    if (std::fabs(capacity) < ctx.constants.tiny) {
+    if (std::fabs(capacity) < ctx.model.constants.tiny) {
         warn(ctx, kZeroCohesion);
         status = status::kLsZeroTipCapacity;
         return;

@@ -76,10 +76,10 @@ void check_tip(AnalysisContext& ctx, const PileValues& pile, double tip_area, in
                          type == SoilType::stiff_clay_above_water || type == SoilType::user_curves ||
                          type == SoilType::vuggy_limestone;
     if (!is(pile.pile_type, PileType::driven) || !checked) return;
-    if (std::fabs(e50) < ctx.constants.tiny) {
+    if (std::fabs(e50) < ctx.model.constants.tiny) {
         warn(ctx, kZeroE50);
         status = status::kTrZeroStrain50;
-    } else if (std::fabs(capacity) < ctx.constants.tiny) {
+    } else if (std::fabs(capacity) < ctx.model.constants.tiny) {
         warn(ctx, kZeroCohesion);
         status = status::kTrZeroTipCapacity;
     }
@@ -117,7 +117,7 @@ void generate_torque_rotation(AnalysisContext& ctx, int property, AxialDirection
     std::array<double, kGeneratorRunPoints> tip_rotations{};
     for (int i = 0; i < kGeneratorRunPoints; ++i) {
         tip_rotations[i] = sp(kTipMovements[i]) / radius;
-        if (is(ctx.control.units_system, UnitsSystem::si)) tip_rotations[i] *= kInch;
+        if (is(ctx.model.control.units_system, UnitsSystem::si)) tip_rotations[i] *= kInch;
     }
 
     WalkSetup setup;

@@ -65,7 +65,7 @@ const Layout kAboveWaterHeader(
 double clay_depth(AnalysisContext& ctx, const Frame& f, const Site& s, const LayerSoil& soil, int& status) {
     double z_eq = layered_depth(ctx, f, s, soil, status);
     if (status != status::kOk) return 0.0;
-    if (s.layer >= 2 && ctx.soil_layers[0].bottom < kLayerOneBottom) z_eq -= f.ground;
+    if (s.layer >= 2 && ctx.model.soil_layers[0].bottom < kLayerOneBottom) z_eq -= f.ground;
     return z_eq;
 }
 
@@ -137,7 +137,7 @@ struct SoftClay {
         // to the width like any other vanishing transition depth.
         const double wedge = 0.5 * c + gamma * b;
         xr = wedge > 0.0 ? 6.0 * c * b / wedge : 0.0;
-        if (xr < ctx.constants.small) xr = b;
+        if (xr < ctx.model.constants.small) xr = b;
 
         if (!(s.first && s.layer >= 2)) {
             add_layer_one_wedge(ctx, f, s, pu);
@@ -185,7 +185,7 @@ struct SoftClay {
     double report_depth(const Site& s) const { return s.z; }
 
     void write_header(AnalysisContext& ctx, const Frame&, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+        const report::UnitLabels& u = ctx.model.units;
         report::TextFile& out = ctx.files.report;
         write(out, kSoftClayHeader, u.length_short, u.length_short, u.force_label, u.slash, u.length_short,
               u.power, u.square, u.force_label, u.slash, u.length_short, u.power, u.cube);
@@ -304,7 +304,7 @@ struct StiffClayBelowWater {
     double report_depth(const Site& s) const { return s.z; }
 
     void write_header(AnalysisContext& ctx, const Frame&, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+        const report::UnitLabels& u = ctx.model.units;
         report::TextFile& out = ctx.files.report;
         write(out, kBelowWaterHeader, u.length_short, u.length_short, u.force_label, u.slash, u.length_short,
               u.power, u.square, u.force_label, u.slash, u.length_short, u.power, u.square, u.force_label,
@@ -387,7 +387,7 @@ struct StiffClayAboveWater {
     double report_depth(const Site& s) const { return s.z; }
 
     void write_header(AnalysisContext& ctx, const Frame&, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+        const report::UnitLabels& u = ctx.model.units;
         write(ctx.files.report, kAboveWaterHeader, u.length_short, u.length_short, u.force_label, u.slash,
               u.length_short, u.power, u.square, u.force_label, u.slash, u.length_short, u.power, u.square,
               u.force_label, u.slash, u.length_short, u.power, u.cube, s.z, s.b, c, ca, gamma, e50,

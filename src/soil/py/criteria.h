@@ -189,12 +189,12 @@ inline double secant_modulus(const AnalysisContext& ctx, const Frame& f, double 
 template <typename Curve>
 void run_node(AnalysisContext& ctx, const Frame& f, int layer, int node, bool cap, int& status) {
     const Site s = make_site(ctx, f, layer, node, cap);
-    if (f.report && Curve::kCapPass && is(ctx.control.cap_embedded, Switch::on)) {
+    if (f.report && Curve::kCapPass && is(ctx.model.control.cap_embedded, Switch::on)) {
         // The report shows a curve at cap level with the cap's width and one below the cap
         // with the pile's: of the two passes only one prints.
-        if (cap != (s.z <= ctx.cap.thickness)) return;
+        if (cap != (s.z <= ctx.model.cap.thickness)) return;
     }
-    if (s.b < ctx.constants.tolerance) {
+    if (s.b < ctx.model.constants.tolerance) {
         stop_at_layer(ctx, status::kPyZeroWidth, layer,
                       cap ? "THE WIDTH OF THE PILE CAP IS 0" : "THE WIDTH OF THE PILE IS 0", s.x, status);
         return;
@@ -234,7 +234,7 @@ template <typename Curve>
 void run_layer(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
     const int first = ctx.nodes.first_node[layer - 1];
     const int last = ctx.nodes.last_node[layer - 1];
-    if (Curve::kCapPass && is(ctx.control.cap_embedded, Switch::on) && first == 1) {
+    if (Curve::kCapPass && is(ctx.model.control.cap_embedded, Switch::on) && first == 1) {
         run_node<Curve>(ctx, f, layer, first, true, status);
         if (status != status::kOk) return;
     }

@@ -113,7 +113,7 @@ double sand_depth(AnalysisContext& ctx, const Frame& f, const Site& s, double f_
         before = sum;
     }
     double z1 = s.x - f.ground - f.x_head;
-    if (z1 < kFirstNodeDepth) z1 = s.x - ctx.soil_layers[0].top;
+    if (z1 < kFirstNodeDepth) z1 = s.x - ctx.model.soil_layers[0].top;
     double deep = kSandDeep * c3 * g * b * z1;
     if (type == SoilType::silt) deep += kClayDeep * soil.c * b;
     return t0 + (f_above - sum) / deep;
@@ -159,11 +159,11 @@ double layered_depth(AnalysisContext& ctx, const Frame& f, const Site& s, const 
                      int& status) {
     if (s.layer == 1) return s.z;
     double& top_depth = ctx.py.equivalent_top_depth[f.group - 1][s.layer - 1];
-    if (is(ctx.py.curve_report_mode, CurveReportMode::analysis) && s.first && top_depth < ctx.constants.small) {
+    if (is(ctx.py.curve_report_mode, CurveReportMode::analysis) && s.first && top_depth < ctx.model.constants.small) {
         top_depth = compute_equivalent_depth(ctx, f, s, soil, status);
         if (status != status::kOk) return 0.0;
     }
-    if (s.z_raw < ctx.constants.small) return 0.0;
+    if (s.z_raw < ctx.model.constants.small) return 0.0;
     return s.x - s.top + top_depth;
 }
 

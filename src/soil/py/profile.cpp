@@ -67,7 +67,7 @@ bool look_up(const SoilProfile& profile, const Column& values, double d, Boundar
 
 double quiet_lookup(const AnalysisContext& ctx, const Column& values, double d) {
     double value = 0.0;
-    if (!look_up(ctx.profile, values, d, Boundary::mean, value)) return 0.0;
+    if (!look_up(ctx.model.profile, values, d, Boundary::mean, value)) return 0.0;
     return value;
 }
 
@@ -103,7 +103,7 @@ double trapezoidal_mean(const Column& z, const Column& v, int n, double d, doubl
 
 double profile_strength(AnalysisContext& ctx, double d, int& status) {
     double value = 0.0;
-    if (look_up(ctx.profile, ctx.profile.strength, d, Boundary::lower, value)) return value;
+    if (look_up(ctx.model.profile, ctx.model.profile.strength, d, Boundary::lower, value)) return value;
     warn(ctx, kBeyondStrength, d, true);
     status = status::kDepthBeyondStrength;
     return 0.0;
@@ -111,29 +111,29 @@ double profile_strength(AnalysisContext& ctx, double d, int& status) {
 
 double profile_friction_angle(AnalysisContext& ctx, double d, int& status) {
     double value = 0.0;
-    if (look_up(ctx.profile, ctx.profile.friction_angle, d, Boundary::mean, value)) return value;
+    if (look_up(ctx.model.profile, ctx.model.profile.friction_angle, d, Boundary::mean, value)) return value;
     warn(ctx, kBeyondFriction, d, true);
     status = status::kDepthBeyondFriction;
     return 0.0;
 }
 
 double profile_subgrade_modulus(const AnalysisContext& ctx, double d) {
-    return quiet_lookup(ctx, ctx.profile.subgrade_modulus, d);
+    return quiet_lookup(ctx, ctx.model.profile.subgrade_modulus, d);
 }
 
 double profile_rock_modulus(const AnalysisContext& ctx, double d) {
-    return quiet_lookup(ctx, ctx.profile.rock_modulus, d);
+    return quiet_lookup(ctx, ctx.model.profile.rock_modulus, d);
 }
 
-double profile_e50(const AnalysisContext& ctx, double d) { return quiet_lookup(ctx, ctx.profile.e50, d); }
+double profile_e50(const AnalysisContext& ctx, double d) { return quiet_lookup(ctx, ctx.model.profile.e50, d); }
 
-double profile_rqd(const AnalysisContext& ctx, double d) { return quiet_lookup(ctx, ctx.profile.rqd, d); }
+double profile_rqd(const AnalysisContext& ctx, double d) { return quiet_lookup(ctx, ctx.model.profile.rqd, d); }
 
 double average_unit_weight(AnalysisContext& ctx, double d, int& status) {
-    const SoilProfile& p = ctx.profile;
+    const SoilProfile& p = ctx.model.profile;
     const int n = p.unit_weight_point_count;
     if (n >= 1 && d < p.unit_weight_depth[0]) return 0.0;
-    if (n >= 1 && d - p.unit_weight_depth[0] < ctx.constants.small) {
+    if (n >= 1 && d - p.unit_weight_depth[0] < ctx.model.constants.small) {
         // At the top of the profile the mean is the first unit weight that is given.
         for (int j = 0; j < n; ++j) {
             if (p.unit_weight[j] > 0.0) return p.unit_weight[j];
@@ -145,14 +145,14 @@ double average_unit_weight(AnalysisContext& ctx, double d, int& status) {
         status = status::kDepthBeyondUnitWeight;
         return 0.0;
     }
-    return trapezoidal_mean(p.unit_weight_depth, p.unit_weight, n, d, ctx.constants.small);
+    return trapezoidal_mean(p.unit_weight_depth, p.unit_weight, n, d, ctx.model.constants.small);
 }
 
 double average_strength(AnalysisContext& ctx, double d) {
-    const SoilProfile& p = ctx.profile;
+    const SoilProfile& p = ctx.model.profile;
     const int n = p.point_count;
     if (n >= 1 && d < p.depth[0]) return 0.0;
-    if (n >= 1 && d - p.depth[0] < ctx.constants.small) {
+    if (n >= 1 && d - p.depth[0] < ctx.model.constants.small) {
         int unused = status::kOk;
         return profile_strength(ctx, d, unused);
     }
@@ -160,7 +160,7 @@ double average_strength(AnalysisContext& ctx, double d) {
         warn(ctx, kBeyondAverageStrength, d, false);
         return 0.0;
     }
-    return trapezoidal_mean(p.depth, p.strength, n, d, ctx.constants.small);
+    return trapezoidal_mean(p.depth, p.strength, n, d, ctx.model.constants.small);
 }
 
 }  // namespace terva

@@ -133,7 +133,7 @@ struct WeakRock {
     double report_depth(const Site& s) const { return s.z_raw; }
 
     void write_header(AnalysisContext& ctx, const Frame&, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+        const report::UnitLabels& u = ctx.model.units;
         // Columns: strength (stress), ultimate resistance (force per length), unit weight.
         write(ctx.files.report, kWeakRockHeader, u.length_short, u.length_short, u.force_label, u.slash,
               u.length_short, u.power, u.square, u.force_label, u.slash, u.length_short, "", "",
@@ -193,7 +193,7 @@ struct VuggyLimestone {
     double report_depth(const Site& s) const { return s.z_raw; }
 
     void write_header(AnalysisContext& ctx, const Frame&, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+        const report::UnitLabels& u = ctx.model.units;
         write(ctx.files.report, kVuggyHeader, u.length_short, u.length_short, u.force_label, u.slash,
               u.length_short, u.power, u.square, s.z_raw, s.b, su, u.length_short, u.force_label, u.slash,
               u.length_short);

@@ -77,9 +77,9 @@ Wedge sand_wedge(const Frame& f, double phi, double gamma, double b, double z, d
 double frictional_depth(AnalysisContext& ctx, const Frame& f, const Site& s, const LayerSoil& soil, int& status) {
     double z_eq = layered_depth(ctx, f, s, soil, status);
     if (status != status::kOk || s.layer < 2) return z_eq;
-    const bool negative = ctx.soil_layers[0].bottom < kNegativeBottom ||
-                          (ctx.soil_layers.size() >= 2 && ctx.soil_layers[1].bottom < kNegativeBottom);
-    if (negative) z_eq = s.x - ctx.soil_layers[0].top;
+    const bool negative = ctx.model.soil_layers[0].bottom < kNegativeBottom ||
+                          (ctx.model.soil_layers.size() >= 2 && ctx.model.soil_layers[1].bottom < kNegativeBottom);
+    if (negative) z_eq = s.x - ctx.model.soil_layers[0].top;
     return z_eq;
 }
 
@@ -171,7 +171,7 @@ struct Sand {
     double report_depth(const Site& s) const { return s.z; }
 
     void write_header(AnalysisContext& ctx, const Frame& f, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+        const report::UnitLabels& u = ctx.model.units;
         write(ctx.files.report, kSandHeader, u.length_short, u.length_short, u.force_label, u.slash,
               u.length_short, u.power, u.cube, s.z, s.b, in_degrees(f, phi), gamma, a, b_coefficient,
               wedge.pst, wedge.psd, u.length_short, u.force_label, u.slash, u.length_short);
@@ -241,8 +241,8 @@ struct ApiSand {
             sum += s.h * apu;
         }
         if (s.last) sum += (s.bottom - s.x) * apu;
-        if (s.layer == 1 && f.ground < -ctx.constants.tolerance) {
-            sum = (ctx.soil_layers[0].bottom - ctx.soil_layers[0].top) * apu * 0.5;
+        if (s.layer == 1 && f.ground < -ctx.model.constants.tolerance) {
+            sum = (ctx.model.soil_layers[0].bottom - ctx.model.soil_layers[0].top) * apu * 0.5;
         }
     }
 
@@ -263,7 +263,7 @@ struct ApiSand {
     double report_depth(const Site& s) const { return s.z; }
 
     void write_header(AnalysisContext& ctx, const Frame& f, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+        const report::UnitLabels& u = ctx.model.units;
         write(ctx.files.report, kApiSandHeader, u.length_short, u.length_short, u.force_label, u.slash,
               u.length_short, u.power, u.cube, z_act, s.b, in_degrees(f, phi), gamma, a, 0.0, pus, pud,
               u.length_short, u.force_label, u.slash, u.length_short);
@@ -340,8 +340,8 @@ struct Silt {
         }
         ctx.py.silt_pu_prev = cv.pu;
         if (s.last) sum += (s.bottom - s.x) * cv.pu;
-        if (s.layer == 1 && f.ground < -ctx.constants.tolerance) {
-            sum = (ctx.soil_layers[0].bottom - ctx.soil_layers[0].top) * 0.5 * (3.0 * c * b + cv.pu);
+        if (s.layer == 1 && f.ground < -ctx.model.constants.tolerance) {
+            sum = (ctx.model.soil_layers[0].bottom - ctx.model.soil_layers[0].top) * 0.5 * (3.0 * c * b + cv.pu);
         }
     }
 
@@ -370,7 +370,7 @@ struct Silt {
 
     // Unlike API sand, silt reports the depth below the ground surface floored at 0.
     void write_header(AnalysisContext& ctx, const Frame& f, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+        const report::UnitLabels& u = ctx.model.units;
         write(ctx.files.report, kSiltHeader, u.length_short, u.length_short, u.force_label, u.slash,
               u.length_short, u.power, u.cube, s.z, s.b, in_degrees(f, phi), gamma, a, b_coefficient, pc, ps,
               u.length_short, u.force_label, u.slash, u.length_short);
@@ -421,11 +421,11 @@ struct LiquefiedSand {
 
     void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
-        english = is(ctx.control.units_system, UnitsSystem::english);
+        english = is(ctx.model.control.units_system, UnitsSystem::english);
         gamma = average_unit_weight(ctx, s.x, status);
         if (status != status::kOk) return;
         double z_l = s.x - s.top;
-        if (ctx.soil_layers[0].bottom < kLayerOneBottom) z_l = s.x - f.ground;
+        if (ctx.model.soil_layers[0].bottom < kLayerOneBottom) z_l = s.x - f.ground;
         if (z_l <= kShallowest) z_l = kShallowDepth;
         // The fit is meaningless below 2e-5 times the width; from here on every criterion
         // uses its initial modulus below that deflection.
@@ -462,7 +462,7 @@ struct LiquefiedSand {
     double report_depth(const Site& s) const { return s.z; }
 
     void write_header(AnalysisContext& ctx, const Frame& f, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+        const report::UnitLabels& u = ctx.model.units;
         write(ctx.files.report, kLiquefiedHeader, s.z, u.length_short, s.b, u.length_short, gamma, u.force_label,
               u.slash, u.length_short, u.power, u.cube, pu, u.force_label, u.slash, u.length_short, f.pm, f.ym,
               u.length_short, u.force_label, u.slash, u.length_short);

@@ -102,8 +102,8 @@ TEST(SoftClay, BelowTheSmallDeflectionTheResistanceLiesOnTheInitialLine) {
     // itself would give 15 * 0.004^(1/3) = 2.38).
     auto pile = soft_clay_pile(1);
     AnalysisContext& ctx = pile->ctx;
-    ctx.control.cap_embedded = 1;
-    ctx.cap_soil_width = 0.5;
+    ctx.model.control.cap_embedded = 1;
+    ctx.model.cap_soil_width = 0.5;
     ctx.py.small_deflection = 1e-4;
     const double pu = 0.5 * 20.0 * 3.0, y50 = 2.5 * 0.01 * 0.5, y = 5e-5;
     const double es0 = (0.5 * pu / y50) * std::pow(y50 / 1e-4, 2.0 / 3.0);
@@ -127,14 +127,14 @@ TEST(SoftClay, TheSmallDeflectionWarningFollowsThePrintedDeflection) {
         SCOPED_TRACE(c.why);
         auto pile = soft_clay_pile(1);
         AnalysisContext& ctx = pile->ctx;
-        ctx.y_multiplier[0] = c.ym;
+        ctx.multipliers.y_multiplier[0] = c.ym;
         PyPrintRequest r;
         r.group = 1;
         r.depth = 3.0;
         r.deflection_count = 2;
         r.deflections[0] = 0.0;
         r.deflections[1] = c.y;
-        ctx.py_print_requests = {r};
+        ctx.model.py_print_requests = {r};
         int status = -1;
         print_requested_py_curves(ctx, status);
         ASSERT_EQ(status, 0);
@@ -226,8 +226,8 @@ TEST(StiffClayBelowWater, BelowTheSmallDeflectionTheResistanceIsKzY) {
         setup);
     AnalysisContext& ctx = pile->ctx;
     ctx.py.loading_type = 0;
-    ctx.control.cap_embedded = 1;
-    ctx.cap_soil_width = 0.6;
+    ctx.model.control.cap_embedded = 1;
+    ctx.model.cap_soil_width = 0.6;
     ctx.py.small_deflection = 1e-4;
     const double kz = 1e6 * 1.0, y = 5e-5;
     ASSERT_EQ(pile->evaluate(y), 0);

@@ -59,8 +59,8 @@ TEST(PyFramework, GroundLineIsMeasuredFromThePileHead) {
 TEST(PyFramework, MultipliersScaleTheSecantButNotTheInitialModulus) {
     auto plain = soft_clay();
     auto reduced = soft_clay();
-    reduced->ctx.p_multiplier[0] = 0.5;
-    reduced->ctx.y_multiplier[0] = 2.0;
+    reduced->ctx.multipliers.p_multiplier[0] = 0.5;
+    reduced->ctx.multipliers.y_multiplier[0] = 2.0;
     const int k = plain->node_at(3.0);
     // Es = pm p / (ym y).
     EXPECT_NEAR(reduced->p_at(k, 0.01), plain->p_at(k, 0.01) * 0.5 / 2.0, 1e-9);
@@ -73,9 +73,9 @@ TEST(PyFramework, EmbeddedCapGetsTheResistanceOfTheCapWidth) {
     PileSetup setup;
     setup.ground = -1.0;  // the ground surface lies 1 m above the head: the cap is embedded
     auto pile = soft_clay(setup);
-    pile->ctx.control.cap_embedded = 1;
-    pile->ctx.cap_soil_width = 3.0;
-    pile->ctx.cap.thickness = 1.0;
+    pile->ctx.model.control.cap_embedded = 1;
+    pile->ctx.model.cap_soil_width = 3.0;
+    pile->ctx.model.cap.thickness = 1.0;
     const double y = 0.075;
     // The head lies 1 m below the ground surface: the cap pass reads the curve there with the
     // cap's width, the regular pass with the pile's.
@@ -107,10 +107,10 @@ std::unique_ptr<Pile> user_curve_pile() {
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{layer(SoilType::user_curves, 0.0, 10.0, values(0, 0, 0, 0))});
     AnalysisContext& ctx = pile->ctx;
-    ctx.control.user_py_curves = 1;
-    ctx.groups[0].py_set = 1;
-    ctx.py_sets.resize(1);
-    PyCurveSet& set = ctx.py_sets[0];
+    ctx.model.control.user_py_curves = 1;
+    ctx.model.groups[0].py_set = 1;
+    ctx.model.py_sets.resize(1);
+    PyCurveSet& set = ctx.model.py_sets[0];
     set.curve_count = 2;
     const double depths[2] = {2.0, 6.0};
     const double p[2][3] = {{0.0, 10.0, 20.0}, {0.0, 30.0, 60.0}};
@@ -149,7 +149,7 @@ TEST(UserCurves, ModulusInterpolatedBetweenTheCurvesInDepth) {
 
 TEST(UserCurves, AGroupWithoutItsCurveSetStops) {
     auto pile = user_curve_pile();
-    pile->ctx.groups[0].py_set = 4;
+    pile->ctx.model.groups[0].py_set = 4;
     EXPECT_EQ(pile->evaluate(0.01), status::kUserPySetMissing);
     EXPECT_NE(pile->report.find("NAMES P-Y CURVE SET     4, WHICH DOES NOT EXIST."), std::string::npos);
 }
@@ -166,9 +166,9 @@ TEST(PyFramework, InputsThatWouldDivideByZeroStopWithTheirCodes) {
     const Case cases[] = {
         {"zero pile width", [](PileSetup& s, Layers&) { s.width = 0.0; }, [](AnalysisContext&) {},
          status::kPyZeroWidth, "THE WIDTH OF THE PILE IS 0"},
-        {"zero cap width", [](PileSetup&, Layers&) {}, [](AnalysisContext& ctx) { ctx.control.cap_embedded = 1; },
+        {"zero cap width", [](PileSetup&, Layers&) {}, [](AnalysisContext& ctx) { ctx.model.control.cap_embedded = 1; },
          status::kPyZeroWidth, "THE WIDTH OF THE PILE CAP IS 0"},
-        {"zero y-multiplier", [](PileSetup&, Layers&) {}, [](AnalysisContext& ctx) { ctx.y_multiplier[0] = 0.0; },
+        {"zero y-multiplier", [](PileSetup&, Layers&) {}, [](AnalysisContext& ctx) { ctx.multipliers.y_multiplier[0] = 0.0; },
          status::kZeroYMultiplier, "PILE GROUP     1 HAS A Y-MULTIPLIER OF 0"},
         {"API sand without unit weight, at zero deflection",
          [](PileSetup&, Layers& l) { l = {layer(SoilType::api_sand, 0.0, 10.0, values(0.0, 0, 30.0, 1e4))}; },

@@ -54,7 +54,7 @@ TEST(PrintedPyCurves, EveryCaseOfARequest) {
         layer(SoilType::user_curves, 5.0, 10.0, values(0, 0, 0, 0)),
     }, PileSetup{1.0, 10.0, 20});
     AnalysisContext& ctx = pile->ctx;
-    ctx.py_print_requests = {request(1, 0.0), request(1, 10.0), request(1, 7.0),
+    ctx.model.py_print_requests = {request(1, 0.0), request(1, 10.0), request(1, 7.0),
                              request(1, 3.0, {0.0, 0.00625, 0.05, 0.4, 1.0})};
     int status = -1;
     print_requested_py_curves(ctx, status);
@@ -101,11 +101,11 @@ TEST(PrintedPyCurves, OnlyTheFirstCurveAtCapLevelAndItIsUnscaled) {
     auto pile = std::make_unique<Pile>(std::vector<SoilLayer>{layer(SoilType::soft_clay, 0.0, 10.0, soft_clay_values())},
                                        PileSetup{1.0, 10.0, 20});
     AnalysisContext& ctx = pile->ctx;
-    ctx.control.cap_embedded = 1;
-    ctx.cap_soil_width = 3.0;
-    ctx.cap.thickness = 1.0;
-    ctx.p_multiplier[0] = 0.5;
-    ctx.py_print_requests = {request(1, 0.5), request(1, 0.8), request(1, 3.0)};
+    ctx.model.control.cap_embedded = 1;
+    ctx.model.cap_soil_width = 3.0;
+    ctx.model.cap.thickness = 1.0;
+    ctx.multipliers.p_multiplier[0] = 0.5;
+    ctx.model.py_print_requests = {request(1, 0.5), request(1, 0.8), request(1, 3.0)};
     int status = -1;
     print_requested_py_curves(ctx, status);
     ASSERT_EQ(status, 0);
@@ -160,7 +160,7 @@ TEST(PrintedPyCurves, LiquefiedSandEndsItsScheduleAt150Millimetres) {
         setup.units_system = c.units;
         auto pile = std::make_unique<Pile>(
             std::vector<SoilLayer>{layer(SoilType::liquefied_sand, 0.0, 400.0, values(c.gamma, 0, 0, 0))}, setup);
-        pile->ctx.py_print_requests = {request(1, c.depth)};
+        pile->ctx.model.py_print_requests = {request(1, c.depth)};
         int status = -1;
         print_requested_py_curves(pile->ctx, status);
         ASSERT_EQ(status, 0);
@@ -175,7 +175,7 @@ TEST(PrintedPyCurves, LiquefiedSandEndsItsScheduleAt150Millimetres) {
 // check, the printing stops with the same code before it reads past the table of groups.
 TEST(PrintedPyCurves, ARequestForAMissingGroupStops) {
     auto pile = std::make_unique<Pile>(std::vector<SoilLayer>{layer(SoilType::soft_clay, 0.0, 10.0, soft_clay_values())});
-    pile->ctx.py_print_requests = {request(1, 3.0), request(7, 3.0)};
+    pile->ctx.model.py_print_requests = {request(1, 3.0), request(7, 3.0)};
     int status = 0;
     print_requested_py_curves(pile->ctx, status);
     EXPECT_EQ(status, status::kDanglingReference);
@@ -198,7 +198,7 @@ TEST(PrintedPyCurves, SiltHeaderShowsTheDepthBelowTheGroundSurfaceFlooredAtZero)
     setup.ground = 1.0;
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{layer(SoilType::silt, 0.0, 10.0, values(10.0, 20.0, 30.0, 1e4))}, setup);
-    pile->ctx.py_print_requests = {request(1, 0.5)};
+    pile->ctx.model.py_print_requests = {request(1, 0.5)};
     int status = -1;
     print_requested_py_curves(pile->ctx, status);
     ASSERT_EQ(status, 0);

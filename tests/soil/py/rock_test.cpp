@@ -136,7 +136,7 @@ TEST(VuggyLimestone, TrilinearCurveWithTheMultiplierInside) {
     setup.width = 0.6;
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{layer(SoilType::vuggy_limestone, 0.0, 10.0, values(20.0, 2000.0, 0, 0))}, setup);
-    pile->ctx.p_multiplier[0] = 0.5;
+    pile->ctx.multipliers.p_multiplier[0] = 0.5;
     const int k = pile->node_at(2.0);
     const double kir = 2e6, y1 = 0.00024, p1 = 480.0, y2 = 0.0024 * 0.6, pm = 0.5;
     struct Case {

@@ -1,10 +1,9 @@
-#include "model/context.h"
+#include "model/model.h"
 
 #include <array>
 #include <cstdio>
 #include <string_view>
 
-#include "model/model.h"
 #include "report/text_file.h"
 
 namespace terva {
@@ -34,14 +33,9 @@ constexpr int kSpecialLoadType = 12;
 
 }  // namespace
 
-void initialise_context(AnalysisContext& ctx) {
-    ctx.constants = SharedConstants{};  // pi as 3.14159 in single precision, the tolerances
-    ctx.p_multiplier.fill(1.0);
-    ctx.y_multiplier.fill(1.0);
-    ctx.p_multiplier_y.fill(1.0);
-    ctx.y_multiplier_y.fill(1.0);
-    ctx.p_multiplier_z.fill(1.0);
-    ctx.y_multiplier_z.fill(1.0);
+void initialise_model(Model& model) {
+    model.constants = SharedConstants{};  // pi as 3.14159 in single precision, the tolerances
+    model.multipliers = GroupMultipliers{};
 }
 
 std::string_view load_type_name(int load_type) {
@@ -50,8 +44,8 @@ std::string_view load_type_name(int load_type) {
     return {name.text.data(), name.text.size()};
 }
 
-void report_fault(AnalysisContext& ctx, std::string_view reason) {
-    report::TextFile& log = ctx.files.runtime;
+void report_fault(Outputs& files, std::string_view reason) {
+    report::TextFile& log = files.runtime;
     if (report::is_open(log)) {
         report::put(log, "     *** ERROR: ");
         report::put(log, reason);
@@ -59,7 +53,7 @@ void report_fault(AnalysisContext& ctx, std::string_view reason) {
         report::flush(log);
     }
     std::fprintf(stderr, "terva: %.*s\n", static_cast<int>(reason.size()), reason.data());
-    ctx.fault_reported = true;
+    files.fault_reported = true;
 }
 
 }  // namespace terva
