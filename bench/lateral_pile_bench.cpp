@@ -82,7 +82,7 @@ std::unique_ptr<AnalysisContext> soft_clay_pile(int connection) {
     int status = 0;
     prepare_pile_nodes(*ctx, 1, status);
     if (status != 0) return nullptr;
-    ctx->lateral.controls.max_pile_iterations = 100;
+    ctx->run.max_pile_iterations = 100;
     return ctx;
 }
 
@@ -93,7 +93,7 @@ void solve_in_soft_clay(benchmark::State& state, int connection) {
         state.SkipWithError("the node grid could not be prepared");
         return;
     }
-    ctx->lateral.controls.deflection_tolerance = std::pow(10.0, -static_cast<double>(state.range(0)));
+    ctx->run.deflection_tolerance = std::pow(10.0, -static_cast<double>(state.range(0)));
     // 20 mm at the head, diagonally across both planes, and 500 kN of compression.
     const PileHeadMotion motion{0.014, 0.0, 0.014, 0.0, 500.0, 0.0};
     PileHeadForces forces;

@@ -15,7 +15,7 @@ namespace terva {
 // ------------------------------------------------------------------ cap equilibrium
 
 // One three-dimensional run: finds the cap displacement under which the pile groups balance
-// ctx.cap_load, by Newton iteration on the numerical cap stiffness with incremental loading
+// ctx.cap_state.cap_load, by Newton iteration on the numerical cap stiffness with incremental loading
 // and step halving. Writes the run's iteration log, its status record and, when a load level
 // was carried, Table L and the final evaluation of the piles. `status` becomes nonzero only on
 // a fatal error (a pile below the deepest soil layer, a failed soil curve, a file that cannot

@@ -35,7 +35,7 @@ constexpr double kPercent = 100.0;
 // The translations (0 .. 2) and the rotations (3 .. 5) of the cap form the two norms.
 constexpr numeric::NormParts<6> kCapNormParts = {0, 0, 0, 1, 1, 1};
 
-// Fault codes of the last global iteration (ctx.lateral.controls.iteration_fault).
+// Fault codes of the last global iteration (ctx.cap_state.iteration_fault).
 constexpr int kPileNotConverged = 1;
 constexpr int kSingularStiffness = 2;
 
@@ -69,7 +69,7 @@ const Layout kFlexibleUnavailable(
 void log_lines_done(AnalysisContext& ctx) { report::flush(ctx.files.runtime); }
 
 void write_progress(AnalysisContext& ctx, int step, double tcur) {
-    const RunState& run = ctx.run;
+    const RunControls& run = ctx.run;
     const int iteration = ctx.cap_state.global_iterations;
     if (run.dof_run_count == 1 || run.active_dof == run.dof_run_count) {
         report::progress(ctx.files.progress, kProgress, run.current_case, run.case_count, step, tcur, iteration);
@@ -100,8 +100,8 @@ public:
     // A new global iteration: no pile fault yet, and the group reduction factors follow the
     // direction of the cap displacement.
     bool prepare(const Vector6& disp) {
-        ctx_.lateral.controls.iteration_fault = 0;
-        update_reduction_factors(ctx_.model, ctx_.files, ctx_.multipliers, disp, ctx_.cap_load, status_);
+        ctx_.cap_state.iteration_fault = 0;
+        update_reduction_factors(ctx_.model, ctx_.files, ctx_.multipliers, disp, ctx_.cap_state.cap_load, status_);
         return status_ == status::kOk;
     }
 
@@ -110,14 +110,13 @@ public:
     numeric::Evaluation evaluate(double level, const Vector6& /*disp*/) {
         using numeric::Evaluation;
         CapState& cs = ctx_.cap_state;
-        const PileRunControls& pile = ctx_.lateral.controls;
         assemble_cap_reaction(ctx_, cs.cap_reaction, status_);
         if (status_ != status::kOk) return Evaluation::stop;
-        if (pile.iteration_fault == kPileNotConverged) return Evaluation::step_failed;
+        if (cs.iteration_fault == kPileNotConverged) return Evaluation::step_failed;
         // A pile failed in pull-out, bearing or torsion (its warning is written): the run
         // ends here, without results.
         if (cs.assembly_axial_failure == 1) return Evaluation::stop;
-        for (int i = 0; i < 6; ++i) ctx_.cap_load[i] = level * base_load_[i];
+        for (int i = 0; i < 6; ++i) ctx_.cap_state.cap_load[i] = level * base_load_[i];
 
         assemble_cap_stiffness(ctx_, status_);
         if (status_ != status::kOk) return Evaluation::stop;
@@ -130,8 +129,8 @@ public:
             for (int i = 0; i < 36; ++i) cs.cap_stiffness[i] += cs.passive_stiffness[i];
         }
         // Out-of-balance force: the load and the pile forces on the cap should cancel.
-        for (int i = 0; i < 6; ++i) residual_[i] = -ctx_.cap_load[i] - cs.cap_reaction[i];
-        if (pile.iteration_fault == kPileNotConverged) return Evaluation::step_failed;
+        for (int i = 0; i < 6; ++i) residual_[i] = -ctx_.cap_state.cap_load[i] - cs.cap_reaction[i];
+        if (cs.iteration_fault == kPileNotConverged) return Evaluation::step_failed;
         return Evaluation::ok;
     }
 
@@ -147,7 +146,7 @@ public:
         report::write(ctx_.files.report, kSingular);
         report::write(ctx_.files.runtime, kSingular);
         log_lines_done(ctx_);
-        ctx_.lateral.controls.iteration_fault = kSingularStiffness;
+        ctx_.cap_state.iteration_fault = kSingularStiffness;
     }
 
     void iteration_done(int iteration, const numeric::IterationErrors& e) {
@@ -184,7 +183,7 @@ private:
 // written by every pile, and the pile-top summary read back from the individual-pile file.
 void final_evaluation(AnalysisContext& ctx, int& status) {
     CapState& cs = ctx.cap_state;
-    ctx.lateral.controls.print_pass = 1;
+    ctx.cap_state.print_pass = 1;
     write_pile_table_heading(ctx);
     open_individual_pile_file(ctx, status);
     if (status != status::kOk) return;
@@ -198,8 +197,7 @@ void final_evaluation(AnalysisContext& ctx, int& status) {
 
 void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
     CapState& cs = ctx.cap_state;
-    RunState& run = ctx.run;
-    PileRunControls& pile = ctx.lateral.controls;
+    RunControls& run = ctx.run;
     report::TextFile& log = ctx.files.runtime;
     cs.outcome = RunOutcome::none;
     cs.load_steps = 0;
@@ -210,13 +208,13 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
         report::write(log, kFlexibleUnavailable);
         log_lines_done(ctx);
         status = status::kFlexibleCapUnavailable;
-        pile.print_pass = 0;
+        cs.print_pass = 0;
         return;
     }
 
     // Entry: the full load of the run, and the iteration from zero displacement.
-    const Vector6 base_load = ctx.cap_load;
-    pile.iteration_fault = 0;
+    const Vector6 base_load = ctx.cap_state.cap_load;
+    cs.iteration_fault = 0;
     cs.cap_disp.fill(0.0);
     report::write(log, kGlobalIterations);
     log_lines_done(ctx);
@@ -244,16 +242,16 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
         report::write(ctx.files.status, kPileFailure);
         cs.outcome = RunOutcome::pile_failure;
         cs.load_steps = steps.steps;
-        pile.print_pass = 0;
+        cs.print_pass = 0;
         return;
     }
     cs.load_steps = steps.steps;
 
     // Completion: the outcome of the last global iteration decides.
-    if (pile.iteration_fault == kPileNotConverged) {
+    if (cs.iteration_fault == kPileNotConverged) {
         report::write(ctx.files.status, kPilesNotConverged);
         cs.outcome = RunOutcome::piles_not_converged;
-    } else if (pile.iteration_fault == kSingularStiffness) {
+    } else if (cs.iteration_fault == kSingularStiffness) {
         report::write(ctx.files.status, kSingularRecord);
         cs.outcome = RunOutcome::singular_stiffness;
     } else if (cs.converged_level == 0.0) {
@@ -265,9 +263,9 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
         // reported displacement carries.
         if (at_least(ctx.model.control.group_reduction, GroupReduction::computed)) write_reduction_table(ctx.model, ctx.multipliers, ctx.files);
         const double level = cs.converged_level;
-        for (int i = 0; i < 6; ++i) ctx.cap_load[i] = level * base_load[i];
-        write_cap_table(ctx, ctx.cap_load, cs.cap_disp);
-        accumulate_cap_envelope(ctx, ctx.cap_load, cs.cap_disp);
+        for (int i = 0; i < 6; ++i) ctx.cap_state.cap_load[i] = level * base_load[i];
+        write_cap_table(ctx, ctx.cap_state.cap_load, cs.cap_disp);
+        accumulate_cap_envelope(ctx, ctx.cap_state.cap_load, cs.cap_disp);
         if (level < kFullLoad) {
             const double percent = level * kPercent;
             report::write(ctx.files.report, kPartialWarning, percent);
@@ -282,7 +280,7 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
         if (status != status::kOk) return;
         ++run.completed_runs;
     }
-    pile.print_pass = 0;
+    cs.print_pass = 0;
 }
 
 }  // namespace terva

@@ -30,6 +30,9 @@ enum class RunOutcome : int {
 };
 
 struct CapState {
+    // The load of the run: set to the full load before the run, rescaled to the current load
+    // level while iterating and left at the level that is reported.
+    Vector6 cap_load{};
     Vector6 cap_disp{};      // current cap displacement
     Vector6 cap_reaction{};  // forces of all pile groups (and the passive soil) on the cap
     Matrix6 cap_stiffness{}; // tangent of cap_reaction with respect to cap_disp; inverted in place
@@ -37,6 +40,16 @@ struct CapState {
     Matrix6 passive_stiffness{};   // its tangent
 
     int global_iterations = 0;  // global iterations of the last load step
+    // Fault of the last global iteration: 1 a pile analysis did not converge (or its user p-y
+    // curves end above one of its nodes), 2 the cap stiffness was singular; 0 none. Cleared
+    // at the start of every global iteration.
+    int iteration_fault = 0;
+    // 1 during the final evaluation of the piles after the cap has converged; the pile tables
+    // are then written from the node arrays left by the solver.
+    int print_pass = 0;
+    // Resultant lateral displacement of the cap, recorded by every reaction assembly, at which
+    // the soil resistance in front of an embedded cap is read from user p-y curves.
+    double cap_lateral_deflection = 0.0;
     // Raised by the curve readers when a pile group fails in pull-out, bearing or torsion;
     // every reading clears it first, so on its own it tells about the last reading only.
     int axial_failure = 0;

@@ -152,7 +152,7 @@ void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Ve
 
     // The printing pass: a converged pile writes its tables, with the forces that the cap
     // applies to the head of one pile (the opposite of fl).
-    if (ctx.lateral.controls.print_pass == 1 && ctx.lateral.converged) {
+    if (ctx.cap_state.print_pass == 1 && ctx.lateral.converged) {
         const Vector6 on_pile = {axial, head.force_y, head.force_z, torque, -head.moment_z, head.moment_y};
         write_pile_group_results(ctx, group, cs.head_rotation_t, ul, on_pile);
     }

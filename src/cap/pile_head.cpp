@@ -66,7 +66,7 @@ void assemble_cap_reaction(AnalysisContext& ctx, Vector6& reaction, int& status)
     reaction.fill(0.0);
     cs.assembly_axial_failure = 0;
     // The resistance in front of an embedded cap is read at the cap's own lateral movement.
-    ctx.lateral.controls.cap_lateral_deflection =
+    ctx.cap_state.cap_lateral_deflection =
         std::sqrt(cs.cap_disp[1] * cs.cap_disp[1] + cs.cap_disp[2] * cs.cap_disp[2]);
     const int groups = static_cast<int>(ctx.model.groups.size());
     for (int g = 1; g <= groups; ++g) {

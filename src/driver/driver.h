@@ -18,7 +18,7 @@ void run_analysis_driver(AnalysisContext& ctx, int& status);
 
 // ------------------------------------------------------------------ load assembly
 
-// `cap_load` := the equivalent concentrated load at the origin of load case `case_number`
+// ctx.run.case_load := the equivalent concentrated load at the origin of load case `case_number`
 // (1-based), multiplied by the case's scale factor.
 void assemble_case_load(AnalysisContext& ctx, int case_number);
 
@@ -26,7 +26,7 @@ void assemble_case_load(AnalysisContext& ctx, int case_number);
 // as assemble_case_load gives it: the table that the input echo prints.
 void derive_equivalent_loads(AnalysisContext& ctx);
 
-// `cap_load` := the sum over the combination's members of factor x the member case's load.
+// ctx.run.case_load := the sum over the combination's members of factor x the member case's load.
 void assemble_combination_load(AnalysisContext& ctx, int combination_number);
 
 // Every group's distributed-load profile emptied (node count 0, all loads 0) and every axial
@@ -41,7 +41,7 @@ void distribute_case_loads(AnalysisContext& ctx, int case_number);
 // factor times its combination factor.
 void distribute_combination_loads(AnalysisContext& ctx, int combination_number);
 
-// Adds to `cap_load` the axial resultants of the globally oriented distributed loads, as
+// Adds to ctx.run.case_load the axial resultants of the globally oriented distributed loads, as
 // forces along the pile axes at the pile heads, when the assembly produced any.
 void add_distributed_resultant(AnalysisContext& ctx);
 

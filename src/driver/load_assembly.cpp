@@ -64,8 +64,8 @@ void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s)
     const LoadCase& lc = ctx.model.load_cases[case_number - 1];
     const bool three_d = is(ctx.model.control.analysis_type, AnalysisType::three_dimensional);
     const bool axial_at_head = is(lc.global_axial_at_head, Switch::on);
-    auto& profiles = ctx.lateral.controls.load_profiles;
-    RunState& run = ctx.run;
+    auto& profiles = ctx.run.load_profiles;
+    RunControls& run = ctx.run;
     for (int d = 0; d < lc.distributed_count; ++d) {
         const DistributedLoadRef& ref = lc.distributed[d];
         // The loaded groups: first .. last in steps; a last of 0 loads the first alone, and a
@@ -131,7 +131,7 @@ void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s)
 }  // namespace
 
 void assemble_case_load(AnalysisContext& ctx, int case_number) {
-    ctx.cap_load = case_load(ctx, case_number);
+    ctx.run.case_load = case_load(ctx, case_number);
 }
 
 void derive_equivalent_loads(AnalysisContext& ctx) {
@@ -147,13 +147,13 @@ void assemble_combination_load(AnalysisContext& ctx, int combination_number) {
         const std::array<double, 6> member = case_load(ctx, comb.members[m].case_number);
         for (int i = 0; i < 6; ++i) sum[i] += comb.members[m].case_factor * member[i];
     }
-    ctx.cap_load = sum;
+    ctx.run.case_load = sum;
 }
 
 void clear_distributed_loads(AnalysisContext& ctx) {
     const std::size_t groups = ctx.model.groups.size();
-    auto& profiles = ctx.lateral.controls.load_profiles;
-    RunState& run = ctx.run;
+    auto& profiles = ctx.run.load_profiles;
+    RunControls& run = ctx.run;
     if (profiles.size() != groups) profiles.assign(groups, DistributedLoadProfile{});
     if (run.axial_head_load.size() != groups) run.axial_head_load.assign(groups, 0.0);
     for (DistributedLoadProfile& p : profiles) {
@@ -185,7 +185,7 @@ void distribute_combination_loads(AnalysisContext& ctx, int combination_number) 
 void add_distributed_resultant(AnalysisContext& ctx) {
     if (ctx.run.axial_head_load_present != 1) return;
     const bool three_d = is(ctx.model.control.analysis_type, AnalysisType::three_dimensional);
-    std::array<double, 6>& load = ctx.cap_load;
+    std::array<double, 6>& load = ctx.run.case_load;
     const int groups = static_cast<int>(ctx.run.axial_head_load.size());
     for (int g = 1; g <= groups; ++g) {
         const double c = ctx.run.axial_head_load[g - 1];

@@ -7,8 +7,8 @@
 
 #include "cap/cap_state.h"
 #include "driver/envelope_state.h"
-#include "driver/run_state.h"
 #include "model/model.h"
+#include "model/run_controls.h"
 #include "pile/pile_state.h"
 #include "soil/axial/axial_state.h"
 #include "soil/py/py_state.h"
@@ -19,13 +19,11 @@ struct AnalysisContext {
     Model model;      // the input and the working tables; read only once derived
     Outputs files;    // the files of the run and its progress observer
 
+    RunControls run;  // the controls of the run being analysed, made current by the driver
+
     PileNodes nodes;  // node geometry of the current pile group
 
-    // Cap vectors in global axes at the origin: along X (vertical), Y, Z, about X, Y, Z.
-    std::array<double, 6> cap_load{};  // equivalent concentrated load of the current run
-
     // State of the analysis subsystems.
-    RunState run;                  // run identification and current control values
     CapState cap_state;            // pile-cap solution
     GroupMultipliers multipliers;  // the group multipliers of the current iteration
     PyState py;                    // p-y curve evaluation

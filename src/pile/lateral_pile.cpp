@@ -300,8 +300,8 @@ void section_results(AnalysisContext& ctx, const PileGroup& grp, double axial, c
     LateralPileState& s = ctx.lateral;
     const int property = grp.property;
     const PropertySections& props = ctx.model.section_props[property - 1];
-    const double phi_b = s.controls.bending_resistance_factor;
-    const double phi_v = s.controls.shear_resistance_factor;
+    const double phi_b = ctx.run.bending_resistance_factor;
+    const double phi_v = ctx.run.shear_resistance_factor;
     const double* my = at_head(s.plane_y.moment);
     const double* mz = at_head(s.plane_z.moment);
     const double* vy = at_head(s.plane_y.shear);
@@ -325,11 +325,11 @@ void section_results(AnalysisContext& ctx, const PileGroup& grp, double axial, c
 void report_no_closure(AnalysisContext& ctx, int group) {
     static const report::Layout kNoClosure(
         "(/,/,5X,\"** WARNING **  \",\"NO CLOSURE OF A LLP AFTER \",I5,2X,\"ITERATIONS\",10X,\"PILE GROUP\",I5)");
-    const int limit = ctx.lateral.controls.max_pile_iterations;
+    const int limit = ctx.run.max_pile_iterations;
     report::write(ctx.files.report, kNoClosure, limit, group);
     report::write(ctx.files.runtime, kNoClosure, limit, group);
     report::flush(ctx.files.runtime);
-    ctx.lateral.controls.iteration_fault = 1;
+    ctx.cap_state.iteration_fault = 1;
 }
 
 // The checks that keep the solver inside its tables. The input checks catch all of these in
@@ -395,7 +395,7 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
     for (int k = 0; k <= g.n; ++k) s.node_section[k] = section_at(ctx.model, property, ctx.nodes.x[k] - grp.x);
 
     // Distributed load of the run.
-    const auto& profiles = s.controls.load_profiles;
+    const auto& profiles = ctx.run.load_profiles;
     if (group <= static_cast<int>(profiles.size())) {
         apply_distributed_load(profiles[group - 1], g, s.plane_y, s.plane_z);
     }
@@ -427,7 +427,7 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
     const HeadCondition head_y{motion.deflection_y, -motion.rotation_z, grp.connection_y, grp.spring_y};
     const HeadCondition head_z{motion.deflection_z, motion.rotation_y, grp.connection_z, grp.spring_z};
     const bool nonlinear_bending = is(ctx.model.control.nonlinear_bending, Switch::on);
-    const double tolerance = s.controls.deflection_tolerance;
+    const double tolerance = ctx.run.deflection_tolerance;
 
     for (int iteration = 1;; ++iteration) {
         seed_head(s.plane_y, head_y, g.h);
@@ -441,7 +441,7 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
 
         // The first solution never counts: it only starts the moduli.
         if (iteration > 1 && settled(s.plane_y, g.n, tolerance) && settled(s.plane_z, g.n, tolerance)) break;
-        if (iteration + 1 > s.controls.max_pile_iterations) {
+        if (iteration + 1 > ctx.run.max_pile_iterations) {
             report_no_closure(ctx, group);
             return;
         }

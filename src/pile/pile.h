@@ -45,12 +45,12 @@ struct PileHeadForces {
 // Solves pile group `group` (1-based) for the head motion. The node geometry of the group
 // (ctx.nodes) must have been prepared for this group: node coordinates, and for generated
 // p-y curves the first and last node of every soil layer. Run values (tolerance, iteration
-// limit, distributed loads, resistance factors) come from ctx.lateral.controls.
+// limit, distributed loads, resistance factors) come from ctx.run.
 //
 // On return ctx.lateral holds the node arrays and results of the call, `converged` and the
 // number of `iterations`. A pile that does not converge within the iteration limit, or whose
 // user p-y curves end above one of its nodes, writes its warning, raises
-// ctx.lateral.controls.iteration_fault and returns zero forces with `status` unchanged. A
+// ctx.cap_state.iteration_fault and returns zero forces with `status` unchanged. A
 // failure of the generated p-y curves returns their status code unchanged; a group whose
 // node grid was not prepared returns kInvalidValue. Allocates nothing.
 void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& motion,

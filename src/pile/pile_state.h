@@ -8,7 +8,6 @@
 #pragma once
 
 #include <array>
-#include <vector>
 
 #include "model/limits.h"
 
@@ -40,41 +39,7 @@ struct LateralPlane {
     double head_force = 0.0;    // lateral force that the cap applies to the pile head
 };
 
-// Distributed lateral load of one pile group on its own node grid: for node k = 0 .. n the
-// distance from the pile head and the load per unit length along local y and local z.
-struct DistributedLoadProfile {
-    int node_count = 0;  // n + 1, or 0 when the group carries no distributed load
-    std::array<double, kMaxIncrements + 1> x{};
-    std::array<double, kMaxIncrements + 1> load_y{};
-    std::array<double, kMaxIncrements + 1> load_z{};
-};
-
-// Values of the current run that the pile solver reads and the flag it raises. They are
-// set by the load-case driver and the cap solution before every run.
-struct PileRunControls {
-    double deflection_tolerance = 0.0;  // convergence tolerance on node deflections (length)
-    int max_pile_iterations = 0;        // iterations allowed to one pile solution
-    // 1 during the final evaluation of the piles after the cap has converged; the pile tables
-    // are then written from the node arrays left by the solver.
-    int print_pass = 0;
-    // Raised to 1 by a pile that does not converge or whose user p-y curves end above one of
-    // its nodes; the cap solution clears it at the start of every global iteration.
-    int iteration_fault = 0;
-    // Resistance factors of the demand/capacity ratios: 1.0 for a load case, the factors of
-    // the combination being analysed otherwise.
-    double bending_resistance_factor = 1.0;
-    double shear_resistance_factor = 1.0;
-    // Resultant lateral displacement of the cap, at which the soil resistance in front of an
-    // embedded cap is read from user p-y curves.
-    double cap_lateral_deflection = 0.0;
-    // One profile per pile group, in group order, filled by the load assembly of the run. An
-    // empty table, or a profile with node count 0, means no distributed load.
-    std::vector<DistributedLoadProfile> load_profiles;
-};
-
 struct LateralPileState {
-    PileRunControls controls;
-
     // The pile group last solved and its grid; everything below belongs to that call.
     int group = 0;
     int increments = 0;   // n

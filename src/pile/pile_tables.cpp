@@ -287,7 +287,7 @@ void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& lo
                               const Vector6& local_disp, const Vector6& local_force) {
     Outputs& f = ctx.files;
     LateralPileState& s = ctx.lateral;
-    const RunState& run = ctx.run;
+    const RunControls& run = ctx.run;
     const int n = s.increments;
     const bool demand_capacity = run.current_combination != 0;
     const int columns = demand_capacity ? kNodeColumns : kNodeColumnsWithoutRatios;

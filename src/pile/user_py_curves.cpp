@@ -63,7 +63,7 @@ double across_depth(const PyCurveSet& set, const Bracket& b, double depth, doubl
 void report_short_curves(AnalysisContext& ctx) {
     static const report::Layout kShortCurves("('  -  P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE')");
     report::write(ctx.files.report, kShortCurves);
-    ctx.lateral.controls.iteration_fault = 1;
+    ctx.cap_state.iteration_fault = 1;
 }
 
 }  // namespace
@@ -81,7 +81,7 @@ bool user_py_moduli(AnalysisContext& ctx, int group, int n) {
         // Soil resistance on the face of the cap: the p values themselves are combined in
         // depth, not the moduli, and no multipliers apply.
         const double depth = kCapDepthFactor * grp.x;
-        const double y = std::max(std::abs(ctx.lateral.controls.cap_lateral_deflection), kSmallestDeflection);
+        const double y = std::max(std::abs(ctx.cap_state.cap_lateral_deflection), kSmallestDeflection);
         int from = first_search;
         Bracket b;
         if (!find_bracket(set, depth, from, b)) {

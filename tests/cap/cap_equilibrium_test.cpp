@@ -133,10 +133,10 @@ void expect_balance(Analysis& a) {
     assemble_cap_reaction(ctx, reaction, status);
     ASSERT_EQ(status, status::kOk);
     double scale = 0.0;
-    for (double v : ctx.cap_load) scale = std::max(scale, std::abs(v));
+    for (double v : ctx.cap_state.cap_load) scale = std::max(scale, std::abs(v));
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE("component " + std::to_string(i + 1));
-        EXPECT_NEAR(reaction[i] + ctx.cap_load[i], 0.0, 1e-6 * scale);
+        EXPECT_NEAR(reaction[i] + ctx.cap_state.cap_load[i], 0.0, 1e-6 * scale);
     }
 }
 

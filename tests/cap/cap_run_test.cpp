@@ -89,7 +89,7 @@ TEST(CapRun, GivingUpAfterConvergedStepsReportsTheLastConvergedLevel) {
     // The result is that of the level 0.5: its displacement, its load, its percentage.
     EXPECT_EQ(cs.outcome, RunOutcome::partial_load);
     EXPECT_NEAR(cs.cap_disp[0], 0.05, 1e-12);
-    EXPECT_EQ(a->ctx->cap_load[0], 5000.0);
+    EXPECT_EQ(a->ctx->cap_state.cap_load[0], 5000.0);
     EXPECT_EQ(lines_of(a->status_file).back(), "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD");
     for (const std::string* file : {&a->report, &a->summary}) {
         EXPECT_TRUE(contains_line(*file, "       Results are for    50.00% of the total load"));

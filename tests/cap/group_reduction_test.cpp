@@ -253,9 +253,9 @@ TEST(UpdateReductionFactors, FollowsTheCapDisplacementThenTheLoad) {
         SCOPED_TRACE(c.name);
         AnalysisContext ctx =
             c.in_line_along_z ? make_group(3, 1, 2.0, {{0.0, 0.0}, {0.0, 6.0}}) : two_piles_in_line_along_y();
-        ctx.cap_load = c.load;
+        ctx.cap_state.cap_load = c.load;
         int status = status::kOk;
-        update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, c.disp, ctx.cap_load, status);
+        update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, c.disp, ctx.cap_state.cap_load, status);
         ASSERT_EQ(status, status::kOk);
         EXPECT_NEAR(ctx.multipliers.p_multiplier[0], c.group1, kFourDecimals);
         EXPECT_NEAR(ctx.multipliers.p_multiplier[1], c.group2, kFourDecimals);
@@ -274,7 +274,7 @@ TEST(UpdateReductionFactors, UserFactorsAreCombinedAndNeverRecomputed) {
     int status = status::kOk;
 
     // 45 degrees: sqrt((0.8 / sqrt 2)^2 + (0.6 / sqrt 2)^2) = sqrt(0.5).
-    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, {0, 1e-3, 1e-3, 0, 0, 0}, ctx.cap_load, status);
+    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, {0, 1e-3, 1e-3, 0, 0, 0}, ctx.cap_state.cap_load, status);
     ASSERT_EQ(status, status::kOk);
     EXPECT_NEAR(ctx.multipliers.p_multiplier[0], 0.70710678, 1e-8);
     EXPECT_NEAR(ctx.multipliers.y_multiplier[0], 0.9, 1e-15);
@@ -282,13 +282,13 @@ TEST(UpdateReductionFactors, UserFactorsAreCombinedAndNeverRecomputed) {
     EXPECT_EQ(ctx.multipliers.p_multiplier_z[0], 0.6);
 
     // Purely along -Y: the factors along Y themselves.
-    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, {0, -1e-3, 0, 0, 0, 0}, ctx.cap_load, status);
+    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, {0, -1e-3, 0, 0, 0, 0}, ctx.cap_state.cap_load, status);
     EXPECT_EQ(ctx.multipliers.p_multiplier[0], 0.8);
 
     // Without reduction nothing is touched.
     ctx.model.control.group_reduction = 0;
     ctx.multipliers.p_multiplier[0] = 1.0;
-    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, {0, 0, 1e-3, 0, 0, 0}, ctx.cap_load, status);
+    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, {0, 0, 1e-3, 0, 0, 0}, ctx.cap_state.cap_load, status);
     EXPECT_EQ(ctx.multipliers.p_multiplier[0], 1.0);
 }
 
@@ -355,7 +355,7 @@ const std::string kColumns = "            GROUP NO     P-FACTOR     Y-FACTOR    
 TEST(WriteReductionTable, CombinedFactorsToReportAndSummary) {
     AnalysisContext ctx = two_piles_in_line_along_y();
     int status = status::kOk;
-    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, {0, 1e-3, 0, 0, 0, 0}, ctx.cap_load, status);
+    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, {0, 1e-3, 0, 0, 0, 0}, ctx.cap_state.cap_load, status);
     ASSERT_EQ(status, status::kOk);
     std::string report_text, summary_text;
     ctx.files.report.memory = &report_text;

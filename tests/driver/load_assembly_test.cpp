@@ -99,7 +99,7 @@ TEST(AssembleCaseLoad, ReducesConcentratedLoadsToTheOrigin) {
         auto ctx = make_context({}, row.analysis_type);
         ctx->model.load_cases = {row.lc};
         assemble_case_load(*ctx, 1);
-        expect_load(ctx->cap_load, row.expected);
+        expect_load(ctx->run.case_load, row.expected);
     }
 }
 
@@ -113,7 +113,7 @@ TEST(AssembleCombinationLoad, SumsTheScaledCasesWithTheirFactors) {
     comb.member_count = 2;
     ctx->model.combinations = {comb};
     assemble_combination_load(*ctx, 1);
-    expect_load(ctx->cap_load, {30, -5, 0, 0, 0, -30});
+    expect_load(ctx->run.case_load, {30, -5, 0, 0, 0, -30});
 }
 
 DistributedLoadRef reference(int axis, int first, int last, int step, int set_y, double factor_y, int set_z = 0,
@@ -145,7 +145,7 @@ TEST(DistributeCaseLoads, LoadsTheRangeOfPiles) {
         distribute_case_loads(*ctx, 1);
         for (int g = 1; g <= 9; ++g) {
             const bool loaded = std::find(row.loaded.begin(), row.loaded.end(), g) != row.loaded.end();
-            EXPECT_EQ(ctx->lateral.controls.load_profiles[g - 1].node_count, loaded ? 5 : 0) << "group " << g;
+            EXPECT_EQ(ctx->run.load_profiles[g - 1].node_count, loaded ? 5 : 0) << "group " << g;
         }
     }
 }
@@ -176,7 +176,7 @@ TEST(DistributeCaseLoads, ReadsTheSetAtTheNodesAndProjectsGlobalLoads) {
         lc.distributed[lc.distributed_count++] = reference(row.axis, 1, 0, 0, 1, 2.0);
         ctx->model.load_cases = {lc};
         distribute_case_loads(*ctx, 1);
-        const DistributedLoadProfile& p = ctx->lateral.controls.load_profiles[0];
+        const DistributedLoadProfile& p = ctx->run.load_profiles[0];
         ASSERT_EQ(p.node_count, 5);
         for (int k = 0; k < 5; ++k) {
             SCOPED_TRACE("node " + std::to_string(k));
@@ -206,14 +206,14 @@ TEST(AddDistributedResultant, CarriesTheAxialPartOfGlobalLoadsToThePileHeads) {
     const double fx = 15.0 * std::sin(60.0 * kDeg);
     const double fy = 7.5;
     // Moments r x F about the origin: (y fz - z fy, z fx - x fz, x fy - y fx).
-    expect_load(ctx->cap_load, {100 + fx, fy, 0, -1.0 * fy, 1.0 * fx, -2.0 * fx});
+    expect_load(ctx->run.case_load, {100 + fx, fy, 0, -1.0 * fy, 1.0 * fx, -2.0 * fx});
 
     // A new assembly clears the profiles and the resultants.
     ctx->model.load_cases[0].distributed_count = 0;
     distribute_case_loads(*ctx, 1);
     EXPECT_EQ(ctx->run.axial_head_load_present, 0);
     EXPECT_EQ(ctx->run.axial_head_load[0], 0.0);
-    EXPECT_EQ(ctx->lateral.controls.load_profiles[0].node_count, 0);
+    EXPECT_EQ(ctx->run.load_profiles[0].node_count, 0);
 }
 
 TEST(DistributeCombinationLoads, ScalesEachMemberByItsCaseAndCombinationFactors) {
@@ -229,7 +229,7 @@ TEST(DistributeCombinationLoads, ScalesEachMemberByItsCaseAndCombinationFactors)
     comb.member_count = 2;
     ctx->model.combinations = {comb};
     distribute_combination_loads(*ctx, 1);
-    const DistributedLoadProfile& p = ctx->lateral.controls.load_profiles[0];
+    const DistributedLoadProfile& p = ctx->run.load_profiles[0];
     for (int k = 0; k < 5; ++k) {
         EXPECT_DOUBLE_EQ(p.load_y[k], 3.0);   // 2 x 0.5 x 3
         EXPECT_DOUBLE_EQ(p.load_z[k], -6.0);  // 1 x -2 x 3

@@ -121,8 +121,8 @@ std::unique_ptr<AnalysisContext> make_pile(const PileSetup& setup) {
 
     build_pile_groups(ctx->model);
     build_section_properties(ctx->model);
-    ctx->lateral.controls.deflection_tolerance = 1e-12;
-    ctx->lateral.controls.max_pile_iterations = 100;
+    ctx->run.deflection_tolerance = 1e-12;
+    ctx->run.max_pile_iterations = 100;
     prepare_nodes(*ctx, 1);
     return ctx;
 }
@@ -315,8 +315,8 @@ TEST(LateralPile, ElasticHeadMomentIsTheSpringMoment) {
             setup.spring = spring;
             auto ctx = make_pile(setup);
             if (row.softening) use_moment_curvature(*ctx, softening_set());
-            ctx->lateral.controls.deflection_tolerance = 1e-10;
-            ctx->lateral.controls.max_pile_iterations = 200;
+            ctx->run.deflection_tolerance = 1e-10;
+            ctx->run.max_pile_iterations = 200;
             return ctx;
         };
         auto ctx = make(3);
@@ -455,7 +455,7 @@ TEST(LateralPile, SofteningMomentCurvatureLowersRigidityWhereTheMomentIsLarge) {
     auto ctx = make_pile(setup);
     use_moment_curvature(*ctx, softening_set());
     // The secant rigidities settle slowly (about 15 % per iteration near the solution).
-    ctx->lateral.controls.deflection_tolerance = 1e-9;
+    ctx->run.deflection_tolerance = 1e-9;
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
     ASSERT_TRUE(ctx->lateral.converged);
@@ -597,14 +597,14 @@ TEST(LateralPile, YieldingCantileverMatchesTheMomentAreaDeflection) {
         profile.x[k] = k * h;
         profile.load_y[k] = w;
     }
-    ctx->lateral.controls.load_profiles.assign(1, profile);
+    ctx->run.load_profiles.assign(1, profile);
     const double yield_moment = 25.0;
     MomentCurvatureSet set;
     set.curve_count = 1;
     set.curves[0] = bilinear(0.0, kRigidity, yield_moment / kRigidity, 0.05 * kRigidity);
     use_moment_curvature(*ctx, set);
-    ctx->lateral.controls.deflection_tolerance = 1e-10;
-    ctx->lateral.controls.max_pile_iterations = 1000;
+    ctx->run.deflection_tolerance = 1e-10;
+    ctx->run.max_pile_iterations = 1000;
 
     const Solved s = solve(*ctx, PileHeadMotion{0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
@@ -628,8 +628,8 @@ TEST(LateralPile, StressAndDemandCapacityAtTheHead) {
     setup.inertia_y = 0.5 * kInertia;
     setup.length = 32.0;
     auto ctx = make_pile(setup);
-    ctx->lateral.controls.bending_resistance_factor = 0.9;
-    ctx->lateral.controls.shear_resistance_factor = 0.75;
+    ctx->run.bending_resistance_factor = 0.9;
+    ctx->run.shear_resistance_factor = 0.75;
     const double axial = 100.0;
     const Solved s = solve(*ctx, PileHeadMotion{0.0, 0.0, kHeadDeflection, 0.0, axial, 0.0});
     ASSERT_EQ(s.status, 0);
@@ -664,7 +664,7 @@ TEST(LateralPile, UniformLoadOnACantilever) {
         profile.load_y[k] = w;
         profile.load_z[k] = 0.1 * k;  // a different value at every node
     }
-    ctx->lateral.controls.load_profiles.assign(1, profile);
+    ctx->run.load_profiles.assign(1, profile);
 
     const Solved s = solve(*ctx, PileHeadMotion{0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
@@ -688,7 +688,7 @@ TEST(LateralPile, EmbeddedCapReadsTheUserCurvesAtTheCap) {
     auto ctx = make_pile(setup);
     ctx->model.control.cap_embedded = 1;
     ctx->model.py_sets[0].curves[1].points[1] = CurvePoint{3000.0, 1.0};  // p = 3000 y at depth 100
-    ctx->lateral.controls.cap_lateral_deflection = 0.01;
+    ctx->cap_state.cap_lateral_deflection = 0.01;
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
     // At y = 0.01: p = 10 at depth 0, 30 at depth 100; depth 0.99 x 2 = 1.98:
@@ -715,7 +715,7 @@ std::unique_ptr<AnalysisContext> make_pile_in_layer(int soil_type, const SoilLay
     ctx->model.soil_layers.push_back(layer);
     build_soil_profile(ctx->model);
     prepare_nodes(*ctx, 1);
-    ctx->lateral.controls.deflection_tolerance = 1e-7;
+    ctx->run.deflection_tolerance = 1e-7;
     return ctx;
 }
 
@@ -751,7 +751,7 @@ TEST(LateralPile, StartingModuliGrowWithDepthBelowTheGroundLine) {
     const double k = 2.0e4;  // kN/m3
     const SoilLayerValues sand{9.0, 0.0, 35.0, k, 0.0, 0.0, 0.0, 0.0, 0.0};
     auto ctx = make_pile_in_layer(4, sand, -2.0, -2.0);
-    ctx->lateral.controls.max_pile_iterations = 1;
+    ctx->run.max_pile_iterations = 1;
     (void)solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     const double h = kLength / 100;
     for (int node = 0; node <= 100; node += 5) {
@@ -767,11 +767,11 @@ TEST(LateralPile, SolutionAllocatesNothing) {
     auto generated = make_pile_in_layer(1, clay, 0.0, 0.0);
     auto user = make_pile(PileSetup{});
     use_moment_curvature(*user, softening_set());
-    user->lateral.controls.deflection_tolerance = 1e-8;
-    user->lateral.controls.load_profiles.assign(1, DistributedLoadProfile{});
-    user->lateral.controls.load_profiles[0].node_count = 2;
-    user->lateral.controls.load_profiles[0].x[1] = kLength;
-    user->lateral.controls.load_profiles[0].load_y = {1.0, 1.0};
+    user->run.deflection_tolerance = 1e-8;
+    user->run.load_profiles.assign(1, DistributedLoadProfile{});
+    user->run.load_profiles[0].node_count = 2;
+    user->run.load_profiles[0].x[1] = kLength;
+    user->run.load_profiles[0].load_y = {1.0, 1.0};
     for (AnalysisContext* ctx : {generated.get(), user.get()}) {
         const std::size_t before = g_allocations;
         const Solved s = solve(*ctx, PileHeadMotion{0.02, 0.001, 0.01, 0.0, 300.0, 0.0});
@@ -803,10 +803,10 @@ TEST(LateralPile, FailuresRaiseTheIterationFault) {
         std::string report, runtime;
         ctx->files.report.memory = &report;
         ctx->files.runtime.memory = &runtime;
-        ctx->lateral.controls.max_pile_iterations = row.max_iterations;
+        ctx->run.max_pile_iterations = row.max_iterations;
         const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
         EXPECT_EQ(s.status, 0);
-        EXPECT_EQ(ctx->lateral.controls.iteration_fault, 1);
+        EXPECT_EQ(ctx->cap_state.iteration_fault, 1);
         EXPECT_FALSE(ctx->lateral.converged);
         EXPECT_EQ(s.forces.force_y, 0.0);
         EXPECT_EQ(s.forces.moment_y, 0.0);
@@ -818,7 +818,7 @@ TEST(LateralPile, NonClosureIsAlsoLogged) {
     auto ctx = make_pile(PileSetup{});
     std::string runtime;
     ctx->files.runtime.memory = &runtime;
-    ctx->lateral.controls.max_pile_iterations = 1;
+    ctx->run.max_pile_iterations = 1;
     (void)solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     EXPECT_EQ(ctx->lateral.iterations, 1);
     EXPECT_NE(runtime.find("NO CLOSURE OF A LLP AFTER     1  ITERATIONS          PILE GROUP    1"),

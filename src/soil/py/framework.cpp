@@ -118,7 +118,7 @@ void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
     f.ground = group.ground;
     state.ground_offset = group.ground;
     f.report = state.report_pass != 0;
-    f.cyclic = is(state.loading_type, Loading::cyclic);
+    f.cyclic = is(ctx.run.loading_type, Loading::cyclic);
     f.pi = ctx.model.constants.pi;
     f.first_spacing = nodes.node_count >= 2 ? nodes.x[1] - nodes.x[0] : nodes.h;
     f.increment = pile.increments > 0 ? pile.length / pile.increments : nodes.h;

@@ -14,7 +14,7 @@ namespace terva {
 
 // Secant soil moduli of every node of the current pile group (ctx.nodes.group) of pile
 // property `property` (1-based). The caller sets beforehand the node coordinates, the first
-// and last node of every layer, ctx.nodes.node_deflection, and ctx.py.loading_type and
+// and last node of every layer, ctx.nodes.node_deflection, and ctx.run.loading_type and
 // ctx.py.cycle_count from the run's load case or combination. On return
 // ctx.nodes.soil_modulus holds the moduli (0 for nodes outside the soil and for nodes whose
 // coordinate does not exceed the group's ground offset), ctx.py.cap_resistance the resistance

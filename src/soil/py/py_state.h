@@ -28,9 +28,8 @@ struct PyState {
     int report_pass = 0;
     // 0 during the analysis; the print switch of the generated curves (1) in the report pass.
     int curve_report_mode = 0;
-    // Loading of the run being analysed: 1 static, 0 cyclic; and the number of load cycles.
-    // The caller sets both from the load case or combination before the run.
-    int loading_type = 1;
+    // Number of load cycles of the run: the run's own at its start; the stiff-clay and
+    // weak-rock criteria may raise it to 1, for the rest of the run.
     double cycle_count = 0.0;
     // Ground offset of the current group, refreshed at every evaluation.
     double ground_offset = 0.0;

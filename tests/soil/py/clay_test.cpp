@@ -19,7 +19,7 @@ using namespace py_test;
 std::unique_ptr<Pile> soft_clay_pile(int loading) {
     auto pile = std::make_unique<Pile>(std::vector<SoilLayer>{
         layer(SoilType::soft_clay, 0.0, 10.0, values(8.0, 20.0, 0, 0, 0, 0.01), values(8.0, 40.0, 0, 0, 0, 0.01))});
-    pile->ctx.py.loading_type = loading;
+    pile->ctx.run.loading_type = loading;
     return pile;
 }
 
@@ -158,7 +158,7 @@ std::unique_ptr<Pile> below_water_pile(int loading) {
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{layer(SoilType::stiff_clay_below_water, 0.0, 10.0, values(9.0, 50.0, 0, 1e6, 0, 0.005))},
         setup);
-    pile->ctx.py.loading_type = loading;
+    pile->ctx.run.loading_type = loading;
     return pile;
 }
 
@@ -225,7 +225,7 @@ TEST(StiffClayBelowWater, BelowTheSmallDeflectionTheResistanceIsKzY) {
         std::vector<SoilLayer>{layer(SoilType::stiff_clay_below_water, 0.0, 10.0, values(9.0, 50.0, 0, 1e6, 0, 0.005))},
         setup);
     AnalysisContext& ctx = pile->ctx;
-    ctx.py.loading_type = 0;
+    ctx.run.loading_type = 0;
     ctx.model.control.cap_embedded = 1;
     ctx.model.cap_soil_width = 0.6;
     ctx.py.small_deflection = 1e-4;
@@ -245,7 +245,7 @@ std::unique_ptr<Pile> above_water_pile(SoilType type, int loading, double cycles
     setup.width = 0.6;
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{layer(type, 0.0, 10.0, values(9.0, 100.0, 0, k, 0, 0.005))}, setup);
-    pile->ctx.py.loading_type = loading;
+    pile->ctx.run.loading_type = loading;
     pile->ctx.py.cycle_count = cycles;
     return pile;
 }
@@ -319,7 +319,7 @@ std::unique_ptr<Pile> clay_below_sand(int loading) {
             layer(SoilType::soft_clay, 5.0, 15.0, values(8.0, 30.0, 0, 0, 0, 0.01), values(8.0, 50.0, 0, 0, 0, 0.01)),
         },
         setup);
-    pile->ctx.py.loading_type = loading;
+    pile->ctx.run.loading_type = loading;
     return pile;
 }
 
@@ -361,7 +361,7 @@ TEST(EquivalentDepth, IsComputedOnceAndKeptForLaterLoadings) {
     const double static_depth = stat->ctx.py.equivalent_top_depth[0][1];
     // The cyclic sand above resists less, so a first cyclic evaluation gives another depth.
     ASSERT_GT(std::abs(cyc->ctx.py.equivalent_top_depth[0][1] - static_depth), 1e-3);
-    stat->ctx.py.loading_type = 0;
+    stat->ctx.run.loading_type = 0;
     ASSERT_EQ(stat->evaluate(0.002), 0);
     EXPECT_EQ(stat->ctx.py.equivalent_top_depth[0][1], static_depth);
 }

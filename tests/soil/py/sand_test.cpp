@@ -41,7 +41,7 @@ std::unique_ptr<Pile> sand_pile(SoilType type, int loading, double width = 0.6, 
     setup.width = width;
     setup.increments = increments;
     auto pile = std::make_unique<Pile>(std::vector<SoilLayer>{layer(type, 0.0, 10.0, values(10.0, 0, 35.0, k))}, setup);
-    pile->ctx.py.loading_type = loading;
+    pile->ctx.run.loading_type = loading;
     return pile;
 }
 
