@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/driver.h"
 #include "model/limits.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "numeric/load_stepping.h"
+#include "pile/pile_tables.h"
 #include "report/progress.h"
 #include "report/report.h"
 
@@ -184,6 +184,7 @@ private:
 void final_evaluation(AnalysisContext& ctx, int& status) {
     CapState& cs = ctx.cap_state;
     ctx.cap_state.print_pass = 1;
+    clear_run_pile_results(ctx.pile_results);
     write_pile_table_heading(ctx);
     open_individual_pile_file(ctx, status);
     if (status != status::kOk) return;
@@ -265,7 +266,6 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
         const double level = cs.converged_level;
         for (int i = 0; i < 6; ++i) ctx.cap_state.cap_load[i] = level * base_load[i];
         write_cap_table(ctx, ctx.cap_state.cap_load, cs.cap_disp);
-        accumulate_cap_envelope(ctx, ctx.cap_state.cap_load, cs.cap_disp);
         if (level < kFullLoad) {
             const double percent = level * kPercent;
             report::write(ctx.files.report, kPartialWarning, percent);
@@ -278,7 +278,6 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
         }
         final_evaluation(ctx, status);
         if (status != status::kOk) return;
-        ++run.completed_runs;
     }
     cs.print_pass = 0;
 }

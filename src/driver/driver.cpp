@@ -93,8 +93,7 @@ void set_iteration_controls(RunControls& run, const Record& r) {
 enum class RunKind { load_case, combination };
 
 // Makes load case or combination `number` (1-based) the run being analysed: the one place
-// where the run controls are filled. Its identification (the first of a kind restarts the
-// count of completed runs), the control values of the cap and pile iterations, the printing,
+// where the run controls are filled. Its identification, the control values of the cap and pile iterations, the printing,
 // the loading of the p-y curves, the resistance factors, the foundation-stiffness request,
 // and the loads of the run: the distributed-load profiles of the piles and the equivalent
 // load on the cap with the axial resultants of those loads. Writes nothing.
@@ -103,7 +102,6 @@ void make_run_current(AnalysisContext& ctx, RunKind kind, int number) {
     run.case_count = static_cast<int>(ctx.model.load_cases.size());
     run.combination_count = static_cast<int>(ctx.model.combinations.size());
     run.current_case = number;
-    if (number == 1) run.completed_runs = 1;
     // One final run under the total load: the estimation of the foundation stiffness, which
     // would come first, is not built.
     run.dof_run_count = 1;
@@ -164,6 +162,8 @@ void final_run(AnalysisContext& ctx, int& status) {
         status = status::kOk;
         solve_run(ctx, status);
         if (status != status::kOk) return;
+        const RunOutcome outcome = ctx.cap_state.outcome;
+        if (outcome == RunOutcome::completed || outcome == RunOutcome::partial_load) record_run_envelopes(ctx);
     }
     run.level_index = run.run_level_count;
 }

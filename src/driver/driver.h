@@ -5,6 +5,7 @@
 #include <array>
 
 #include "model/context.h"
+#include "pile/pile_tables.h"
 
 namespace terva {
 
@@ -46,16 +47,28 @@ void distribute_combination_loads(AnalysisContext& ctx, int combination_number);
 void add_distributed_resultant(AnalysisContext& ctx);
 
 // ------------------------------------------------------------------ envelopes
-// The envelope tables live in ctx.envelopes; the pile groups record into them in the
-// printing pass of every completed run (pile/pile_tables.h).
+// The envelope tables live in ctx.envelopes. The driver brings them up to date from the
+// results of every completed run: the cap's load and displacement and what the printing pass
+// left per pile group in ctx.pile_results.
 
-// Sets every value of every envelope to 0 (at the first load case and at the first
-// combination). The first call sizes the tables for the pile groups of the analysis.
+// Sets every value of every envelope to 0 and starts the count of completed runs at 1 (at the
+// first load case and at the first combination). The first call sizes the tables for the
+// pile groups of the analysis.
 void reset_envelopes(AnalysisContext& ctx);
 // Brings the cap envelope up to date with a completed run's load and displacement; the first
-// completed run of a kind (ctx.run.completed_runs 1) starts it at the run's values.
+// completed run of a kind (ctx.envelopes.completed_runs 1) starts it at the run's values.
 void accumulate_cap_envelope(AnalysisContext& ctx, const std::array<double, 6>& load,
                              const std::array<double, 6>& disp);
+// Stores the run's pile-head response of `group` and brings its envelope up to date, the
+// first completed run of a kind starting it at the run's values. A group outside the sized
+// tables (reset_envelopes sizes them) is not recorded.
+void record_pile_head_response(AnalysisContext& ctx, int group, const PileHeadValues& v);
+// The same for the node envelope of `group`: the 13 columns and the four resultants of
+// deflection, moment, shear and soil reaction at every node.
+void record_profile_envelope(AnalysisContext& ctx, int group, int node_count, const ProfileColumns& columns);
+// A completed run: its cap load and displacement (ctx.cap_state) and every pile group that
+// printed its tables in it (ctx.pile_results) go into the envelopes, and the run is counted.
+void record_run_envelopes(AnalysisContext& ctx);
 // The envelope report: kind 1 load cases, 2 combinations; part 1 minimum, 2 maximum. Writes
 // the headings and the two status records, Table L of the cap envelope, the pile-group blocks
 // as the kind's envelope print option asks (its Table L, results data lines and

@@ -6,6 +6,7 @@
 #include "driver/driver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string_view>
 
@@ -85,10 +86,73 @@ void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const 
     write_profile_extremes(ctx, g, static_cast<int>(count), h, columns);
 }
 
+void update(double value, double& minimum, double& maximum, bool first) {
+    if (first || value < minimum) minimum = value;
+    if (first || value > maximum) maximum = value;
+}
+
+void update_vector(const std::array<double, 6>& v, std::array<double, 6>& minimum, std::array<double, 6>& maximum,
+                   bool first) {
+    for (int i = 0; i < 6; ++i) update(v[i], minimum[i], maximum[i], first);
+}
+
 }  // namespace
+
+void record_pile_head_response(AnalysisContext& ctx, int group, const PileHeadValues& v) {
+    EnvelopeState& e = ctx.envelopes;
+    if (group < 1 || group > static_cast<int>(e.head_results.size())) return;
+    const std::size_t g = static_cast<std::size_t>(group) - 1;
+    e.head_results[g] = v;
+    const bool first = e.completed_runs == 1;
+    PileHeadValues& lo = e.head_min[g];
+    PileHeadValues& hi = e.head_max[g];
+    update_vector(v.global_disp, lo.global_disp, hi.global_disp, first);
+    update_vector(v.local_disp, lo.local_disp, hi.local_disp, first);
+    update_vector(v.global_force, lo.global_force, hi.global_force, first);
+    update_vector(v.local_force, lo.local_force, hi.local_force, first);
+    update(v.stress, lo.stress, hi.stress, first);
+}
+
+void record_profile_envelope(AnalysisContext& ctx, int group, int node_count, const ProfileColumns& columns) {
+    EnvelopeState& e = ctx.envelopes;
+    if (group < 1 || group > static_cast<int>(e.node_count.size())) return;
+    const std::size_t g = static_cast<std::size_t>(group) - 1;
+    if (e.node_count[g] != node_count) return;
+    const bool first = e.completed_runs == 1;
+    double* lo = e.node_min.data() + e.node_offset[g];
+    double* hi = e.node_max.data() + e.node_offset[g];
+    const auto& c = columns;
+    for (int k = 0; k < node_count; ++k) {
+        double q[kEnvelopeNodeQuantities];
+        for (int j = 0; j < kNodeColumnsWithoutRatios; ++j) q[j] = c[j][k];
+        q[kEnvelopeFirstResultant] = std::hypot(c[0][k], c[1][k]);
+        q[kEnvelopeFirstResultant + 1] = std::hypot(c[2][k], c[3][k]);
+        q[kEnvelopeFirstResultant + 2] = std::hypot(c[4][k], c[5][k]);
+        q[kEnvelopeFirstResultant + 3] = std::hypot(c[6][k], c[7][k]);
+        q[kEnvelopeFirstRatio] = c[11][k];
+        q[kEnvelopeFirstRatio + 1] = c[12][k];
+        for (int j = 0; j < kEnvelopeNodeQuantities; ++j) {
+            const std::size_t at = static_cast<std::size_t>(j * node_count + k);
+            update(q[j], lo[at], hi[at], first);
+        }
+    }
+}
+
+void record_run_envelopes(AnalysisContext& ctx) {
+    accumulate_cap_envelope(ctx, ctx.cap_state.cap_load, ctx.cap_state.cap_disp);
+    const RunPileResults& r = ctx.pile_results;
+    for (std::size_t g = 0; g < r.printed.size(); ++g) {
+        if (r.printed[g] == 0) continue;
+        const int group = static_cast<int>(g) + 1;
+        record_pile_head_response(ctx, group, r.head[g]);
+        record_profile_envelope(ctx, group, r.node_count[g], run_profile_columns(r, group));
+    }
+    ++ctx.envelopes.completed_runs;
+}
 
 void reset_envelopes(AnalysisContext& ctx) {
     EnvelopeState& e = ctx.envelopes;
+    e.completed_runs = 1;
     e.min_load.fill(0.0);
     e.max_load.fill(0.0);
     e.min_disp.fill(0.0);
@@ -104,9 +168,7 @@ void reset_envelopes(AnalysisContext& ctx) {
         e.node_count.assign(groups, 0);
         std::size_t slots = 0;
         for (std::size_t g = 0; g < groups; ++g) {
-            const int property = ctx.model.groups[g].property;
-            const bool known = property >= 1 && property <= static_cast<int>(ctx.model.pile_properties.size());
-            const int nodes = known ? ctx.model.pile_properties[static_cast<std::size_t>(property) - 1].increments + 1 : 0;
+            const int nodes = group_node_count(ctx.model, static_cast<int>(g) + 1);
             e.node_offset[g] = static_cast<int>(slots);
             e.node_count[g] = nodes;
             slots += static_cast<std::size_t>(nodes) * kEnvelopeNodeQuantities;
@@ -125,7 +187,7 @@ void reset_envelopes(AnalysisContext& ctx) {
 void accumulate_cap_envelope(AnalysisContext& ctx, const std::array<double, 6>& load,
                              const std::array<double, 6>& disp) {
     EnvelopeState& e = ctx.envelopes;
-    const bool first = ctx.run.completed_runs == 1;
+    const bool first = ctx.envelopes.completed_runs == 1;
     for (int i = 0; i < 6; ++i) {
         if (first || load[i] > e.max_load[i]) e.max_load[i] = load[i];
         if (first || load[i] < e.min_load[i]) e.min_load[i] = load[i];

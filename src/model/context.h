@@ -29,7 +29,8 @@ struct AnalysisContext {
     PyState py;                    // p-y curve evaluation
     AxialState axial;              // work of the t-z, Q-w and whole-pile curve generators
     LateralPileState lateral;      // laterally loaded pile solver
-    EnvelopeState envelopes;       // pile-group results and the envelopes over the runs
+    RunPileResults pile_results;   // what the printing pass of the last completed run left
+    EnvelopeState envelopes;       // the envelopes over the completed runs
 };
 
 // Sets the values that exist before the input is read: the shared constants and every

@@ -119,6 +119,10 @@ int section_at(const Model& model, int property, double s);
 // section's width.
 double section_width_at(const Model& model, int property, double s);
 
+// Nodes of the piles of pile group `group` (1-based): the increments of its pile property plus
+// one, or 0 for a group whose property does not exist.
+[[nodiscard]] int group_node_count(const Model& model, int group);
+
 // Name of a load type code, padded with blanks to 32 characters for printing.
 std::string_view load_type_name(int load_type);
 

@@ -26,9 +26,6 @@ struct RunControls {
     int case_count = 0;            // number of load cases
     int combination_count = 0;     // number of load combinations
     int current_combination = 0;   // combination being analysed; 0 during the load cases
-    // 1 at the first load case and again at the first combination; raised by one after every
-    // run that produced results. The envelopes start afresh while it is 1.
-    int completed_runs = 0;
     int dof_run_count = 1;    // runs of the current case: 1, or the cap DOFs + 1 with estimation
     int active_dof = 1;       // run being made, 1 .. dof_run_count (the last is the final run)
     int level_count = 0;      // foundation-stiffness load levels of the current case

@@ -22,4 +22,10 @@ double section_width_at(const Model& model, int property, double s) {
     return props.sections[p.section_count - 1].diameter;
 }
 
+int group_node_count(const Model& model, int group) {
+    const int property = model.groups[static_cast<std::size_t>(group) - 1].property;
+    const bool known = property >= 1 && property <= static_cast<int>(model.pile_properties.size());
+    return known ? model.pile_properties[static_cast<std::size_t>(property) - 1].increments + 1 : 0;
+}
+
 }  // namespace terva

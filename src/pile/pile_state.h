@@ -8,6 +8,7 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "model/limits.h"
 
@@ -60,6 +61,41 @@ struct LateralPileState {
     // solutions made (at least 2 when converged, the iteration limit when not).
     bool converged = false;
     int iterations = 0;
+};
+
+// The pile-head response of one pile group: displacements and forces at the head in the global
+// structural axes and in the pile's own axes, each in the order axial (or vertical), y, z,
+// about x, about y, about z, and the combined stress at the head. The forces are those that
+// the cap applies to the pile head.
+struct PileHeadValues {
+    std::array<double, 6> global_disp{};
+    std::array<double, 6> local_disp{};
+    std::array<double, 6> global_force{};
+    std::array<double, 6> local_force{};
+    double stress = 0.0;
+};
+
+// Node columns of a pile's results, in this order everywhere: deflection y, deflection z,
+// bending moment z-direction (the y-plane's), bending moment y-direction (the z-plane's),
+// shear y, shear z, soil reaction y, soil reaction z, total stress, flexural rigidity
+// z-direction, flexural rigidity y-direction, bending demand/capacity, shear demand/capacity.
+// The last two are printed only in the runs of a load combination.
+inline constexpr int kNodeColumns = 13;
+inline constexpr int kNodeColumnsWithoutRatios = 11;
+
+// What the printing pass of a completed run leaves for the envelopes, per pile group (group g
+// at index g - 1): whether the group's tables were written in the run, its pile-head
+// response, and its node columns as the tables showed them, the values its extremes were
+// taken from (moments in the printed sign; the deflections, soil reactions, moments and
+// shears of the rows that the report printed raised to 1e-14 where smaller). Group g has
+// node_count[g - 1] = n + 1 nodes and holds column j of node k at
+// node_offset[g - 1] + j (n + 1) + k. Sized once per analysis.
+struct RunPileResults {
+    std::vector<char> printed;
+    std::vector<PileHeadValues> head;
+    std::vector<int> node_offset;
+    std::vector<int> node_count;
+    std::vector<double> columns;
 };
 
 }  // namespace terva

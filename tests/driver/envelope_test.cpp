@@ -76,7 +76,7 @@ struct TwoRuns {
 
         const auto record = [&](int run, const std::array<double, 6>& load, const std::array<double, 6>& disp,
                                 const PileHeadValues& h, const std::array<std::array<double, 3>, kNodeColumns>& cols) {
-            c.run.completed_runs = run;
+            c.envelopes.completed_runs = run;
             accumulate_cap_envelope(c, load, disp);
             record_pile_head_response(c, 1, h);
             ProfileColumns pc;

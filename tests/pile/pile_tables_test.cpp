@@ -54,7 +54,7 @@ struct HandPile {
         c.run.print_level = print_level;
         c.run.print_interval = interval;
         c.run.current_combination = combination;
-        c.run.completed_runs = 1;
+        c.envelopes.completed_runs = 1;
         reset_envelopes(c);
 
         LateralPileState& s = c.lateral;
@@ -233,6 +233,25 @@ TEST(PileTables, PrintLevelsAndTheDemandCapacityColumnsOfCombinations) {
     }
 }
 
+TEST(PileTables, PrintingLeavesTheSolverStateAsItFoundIt) {
+    // The printing pass negates the moments and floors the printed rows in its own copy of
+    // the columns; the solver's arrays keep the moments -EI y'' and the zeros of the hand pile.
+    HandPile pile(2, 1, 0);
+    pile.print();
+    const LateralPileState& s = pile.ctx->lateral;
+    EXPECT_EQ(s.plane_y.moment[kNodeOffset + 0], -125.0);
+    EXPECT_EQ(s.plane_z.moment[kNodeOffset + 2], -20.0);
+    EXPECT_EQ(s.plane_z.deflection[kNodeOffset + 1], 0.0);
+    EXPECT_EQ(s.plane_y.soil_reaction[kNodeOffset + 0], 0.0);
+    EXPECT_EQ(s.plane_y.shear[kNodeOffset + 2], 0.0);
+    // The copy holds what the tables showed: the printed sign and the floor.
+    const ProfileColumns c = run_profile_columns(pile.ctx->pile_results, 1);
+    EXPECT_EQ(c[2][0], 125.0);
+    EXPECT_EQ(c[3][2], 20.0);
+    EXPECT_EQ(c[1][1], 1e-14);
+    EXPECT_EQ(c[6][0], 1e-14);
+}
+
 // Field `i` (0-based) of an extreme record: 1X, I8, 2X, then E11.3 fields.
 std::string value_field(const std::string& record, int i) { return record.substr(11 + 11 * static_cast<std::size_t>(i), 11); }
 // Field `i` of a location record: 1X, 4X, x(IN), 3X, then F9.2 and 2X.
@@ -274,8 +293,9 @@ TEST(PileTables, PrintedRowsFloorSmallValuesForTheExtremesAndTheEnvelopes) {
         // The smallest deflection z is the head's either way.
         EXPECT_EQ(value_field(records[4], 1), " -0.125E+00");
 
-        // The node envelope of this first run is the floored columns: quantity 1 is
-        // deflection z, stored as one column of 3 nodes.
+        // The node envelope of this first run, recorded from what the printing pass left, is
+        // the floored columns: quantity 1 is deflection z, stored as one column of 3 nodes.
+        record_run_envelopes(*pile.ctx);
         const EnvelopeState& e = pile.ctx->envelopes;
         EXPECT_EQ(e.node_max[3 + 1], row.node1);
         EXPECT_EQ(e.node_min[3 + 2], row.node2);
@@ -364,7 +384,7 @@ TEST(PileTables, TheFirstRunStartsTheHeadEnvelopeAndLaterRunsWidenIt) {
     // extremes in different runs.
     const Run runs[] = {{100.0, 0.5}, {50.0, 0.75}, {200.0, -0.25}};
     for (int r = 0; r < 3; ++r) {
-        ctx.run.completed_runs = r + 1;
+        ctx.envelopes.completed_runs = r + 1;
         PileHeadValues v;
         v.stress = runs[r].stress;
         v.global_disp[1] = runs[r].disp_y;
