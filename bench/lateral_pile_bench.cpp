@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "cap/cap.h"
+#include "driver/context.h"
 #include "model/model.h"
 #include "pile/pile.h"
 
@@ -77,10 +78,11 @@ std::unique_ptr<AnalysisContext> soft_clay_pile(int connection) {
     build_pile_groups(ctx->model);
     build_section_properties(ctx->model);
     build_soil_profile(ctx->model);
+    size_chain(ctx->chain, ctx->model.groups.size());
 
     // Node grid of the group, as the per-pile dispatch prepares it.
     int status = 0;
-    prepare_pile_nodes(*ctx, 1, status);
+    prepare_pile_nodes(ctx->model, message_files(ctx->files), ctx->workspace.nodes, 1, status);
     if (status != 0) return nullptr;
     ctx->run.max_pile_iterations = 100;
     return ctx;
@@ -101,11 +103,11 @@ void solve_in_soft_clay(benchmark::State& state, int connection) {
     std::size_t allocations = 0;
     for (auto _ : state) {
         const std::size_t before = g_allocations;
-        solve_lateral_pile(*ctx, 1, motion, forces, status);
+        solve_lateral_pile(pile_context(*ctx), 1, motion, forces, status);
         allocations += g_allocations - before;
         benchmark::DoNotOptimize(forces);
     }
-    if (status != 0 || !ctx->lateral.converged) {
+    if (status != 0 || !ctx->workspace.lateral.converged) {
         state.SkipWithError("the pile did not converge");
         return;
     }
@@ -113,7 +115,7 @@ void solve_in_soft_clay(benchmark::State& state, int connection) {
         state.SkipWithError("the solver allocated memory");
         return;
     }
-    state.counters["iterations"] = ctx->lateral.iterations;
+    state.counters["iterations"] = ctx->workspace.lateral.iterations;
     state.counters["force_y_kN"] = forces.force_y;
     state.counters["moment_y_kNm"] = forces.moment_y;
 }

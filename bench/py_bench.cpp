@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "driver/context.h"
 #include "model/model.h"
 #include "soil/py/py.h"
 
@@ -82,9 +83,10 @@ std::unique_ptr<AnalysisContext> three_layer_pile() {
     build_pile_groups(ctx->model);
     build_section_properties(ctx->model);
     build_soil_profile(ctx->model);
+    size_chain(ctx->chain, ctx->model.groups.size());
 
     // Nodes every 0.24 m; a node on a layer boundary belongs to the lower layer.
-    PileNodes& nodes = ctx->nodes;
+    PileNodes& nodes = ctx->workspace.nodes;
     nodes.group = 1;
     nodes.node_count = prop.increments + 1;
     nodes.h = prop.length / prop.increments;
@@ -105,7 +107,7 @@ std::unique_ptr<AnalysisContext> three_layer_pile() {
 void BM_EvaluatePyModuli(benchmark::State& state) {
     auto ctx = three_layer_pile();
     int status = 0;
-    evaluate_py_moduli(*ctx, 1, status);  // the equivalent depths are computed here, once
+    evaluate_py_moduli(py_context(*ctx), 1, status);  // the equivalent depths are computed here, once
     if (status != 0) {
         state.SkipWithError("the evaluation failed");
         return;
@@ -113,12 +115,12 @@ void BM_EvaluatePyModuli(benchmark::State& state) {
     std::size_t allocations = 0;  // made inside evaluate_py_moduli
     for (auto _ : state) {
         const std::size_t before = g_allocations;
-        evaluate_py_moduli(*ctx, 1, status);
+        evaluate_py_moduli(py_context(*ctx), 1, status);
         allocations += g_allocations - before;
-        benchmark::DoNotOptimize(ctx->nodes.soil_modulus.data());
+        benchmark::DoNotOptimize(ctx->workspace.nodes.soil_modulus.data());
         benchmark::ClobberMemory();
     }
-    const double nodes = ctx->nodes.node_count;
+    const double nodes = ctx->workspace.nodes.node_count;
     state.counters["per_node"] = benchmark::Counter(static_cast<double>(state.iterations()) * nodes,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocations"] = static_cast<double>(allocations);

@@ -66,9 +66,9 @@ const Layout kFlexibleUnavailable(
     "(/,29X,'**** WARNING ****',/,5X,'THE ANALYSIS OF A FLEXIBLE PILE CAP IS NOT AVAILABLE',"
     "/,5X,'IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED')");
 
-void log_lines_done(AnalysisContext& ctx) { report::flush(ctx.files.runtime); }
+void log_lines_done(const CapContext& ctx) { report::flush(ctx.files.runtime); }
 
-void write_progress(AnalysisContext& ctx, int step, double tcur) {
+void write_progress(const CapContext& ctx, int step, double tcur) {
     const RunControls& run = ctx.run;
     const int iteration = ctx.cap_state.global_iterations;
     if (run.dof_run_count == 1 || run.active_dof == run.dof_run_count) {
@@ -83,7 +83,7 @@ void write_progress(AnalysisContext& ctx, int step, double tcur) {
 // iterates on is ctx.cap_state.cap_disp, which the reaction and stiffness assemblies read.
 class CapProblem {
 public:
-    CapProblem(AnalysisContext& ctx, int& status, const Vector6& base_load)
+    CapProblem(const CapContext& ctx, int& status, const Vector6& base_load)
         : ctx_(ctx), status_(status), base_load_(base_load) {}
 
     void step_started(int step, double level, double increment) {
@@ -173,7 +173,7 @@ public:
     }
 
 private:
-    AnalysisContext& ctx_;
+    CapContext ctx_;
     int& status_;
     const Vector6& base_load_;  // the full load of the run
     Vector6 residual_{};
@@ -181,24 +181,24 @@ private:
 
 // The final evaluation of the piles at the converged displacement, with the pile tables
 // written by every pile, and the pile-top summary read back from the individual-pile file.
-void final_evaluation(AnalysisContext& ctx, int& status) {
+void final_evaluation(const CapContext& ctx, int& status) {
     CapState& cs = ctx.cap_state;
     ctx.cap_state.print_pass = 1;
     clear_run_pile_results(ctx.pile_results);
     write_pile_table_heading(ctx);
-    open_individual_pile_file(ctx, status);
+    open_individual_pile_file(ctx.files, status);
     if (status != status::kOk) return;
     assemble_cap_reaction(ctx, cs.work_vector, status);
-    close_individual_pile_file(ctx, status);
+    close_individual_pile_file(ctx.files, status);
     if (status != status::kOk) return;
-    write_pile_top_summary(ctx, ctx.run.current_combination != 0, status);
+    write_pile_top_summary(ctx.model, ctx.files, ctx.run.current_combination != 0, status);
 }
 
 }  // namespace
 
-void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
+void solve_cap_equilibrium(const CapContext& ctx, int& status) {
     CapState& cs = ctx.cap_state;
-    RunControls& run = ctx.run;
+    const RunControls& run = ctx.run;
     report::TextFile& log = ctx.files.runtime;
     cs.outcome = RunOutcome::none;
     cs.load_steps = 0;
@@ -262,7 +262,9 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
     } else {
         // Results at the last converged level: the load reported is the load that the
         // reported displacement carries.
-        if (at_least(ctx.model.control.group_reduction, GroupReduction::computed)) write_reduction_table(ctx.model, ctx.multipliers, ctx.files);
+        if (at_least(ctx.model.control.group_reduction, GroupReduction::computed)) {
+            write_reduction_table(ctx.model, ctx.multipliers, ctx.files);
+        }
         const double level = cs.converged_level;
         for (int i = 0; i < 6; ++i) ctx.cap_state.cap_load[i] = level * base_load[i];
         write_cap_table(ctx, ctx.cap_state.cap_load, cs.cap_disp);

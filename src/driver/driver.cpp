@@ -93,10 +93,11 @@ void set_iteration_controls(RunControls& run, const Record& r) {
 enum class RunKind { load_case, combination };
 
 // Makes load case or combination `number` (1-based) the run being analysed: the one place
-// where the run controls are filled. Its identification, the control values of the cap and pile iterations, the printing,
-// the loading of the p-y curves, the resistance factors, the foundation-stiffness request,
-// and the loads of the run: the distributed-load profiles of the piles and the equivalent
-// load on the cap with the axial resultants of those loads. Writes nothing.
+// where the run controls are filled. Its identification, the control values of the cap and
+// pile iterations, the printing, the loading of the p-y curves, the resistance factors, the
+// foundation-stiffness request, and the loads of the run: the distributed-load profiles of
+// the piles and the equivalent load on the cap with the axial resultants of those loads.
+// Writes nothing.
 void make_run_current(AnalysisContext& ctx, RunKind kind, int number) {
     RunControls& run = ctx.run;
     run.case_count = static_cast<int>(ctx.model.load_cases.size());
@@ -134,7 +135,7 @@ void make_run_current(AnalysisContext& ctx, RunKind kind, int number) {
     }
     add_distributed_resultant(ctx);
     // The p-y criteria start the run from its own number of load cycles.
-    ctx.py.cycle_count = run.cycles;
+    start_run(ctx.chain, run.cycles);
 }
 
 // One run of the cap solution of the analysis type.
@@ -146,7 +147,7 @@ void solve_run(AnalysisContext& ctx, int& status) {
         status = status::kTwoDimensionalUnavailable;
         return;
     }
-    solve_cap_equilibrium(ctx, status);
+    solve_cap_equilibrium(cap_context(ctx), status);
 }
 
 // The final run of a case or combination under the load of the run.
@@ -238,6 +239,15 @@ void run_load_combination(AnalysisContext& ctx, int c, int& status) {
 
 }  // namespace
 
+void print_py_curves(AnalysisContext& ctx, int& status) {
+    // The report pass works on a copy of what the chain carries: nothing reads it after.
+    PyCarry carry = ctx.chain.carry;
+    LayerDepths depths{};
+    const PyContext curves{ctx.model,        ctx.run, ctx.multipliers, ctx.workspace.nodes,
+                           ctx.workspace.py, carry,   depths,          message_files(ctx.files)};
+    print_requested_py_curves(curves, ctx.chain, status);
+}
+
 void run_analysis_driver(AnalysisContext& ctx, int& status) {
     Outputs& f = ctx.files;
     ctx.cap_state.print_pass = 0;
@@ -252,8 +262,10 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
         const LoadCombination& lc = ctx.model.combinations[c - 1];
         if (!increments_valid(ctx, "load combination", c, lc.load_increment, lc.load_increment_min, status)) return;
     }
-    // The distributed-load tables, sized once for the analysis.
+    // The distributed-load tables and the cache of equivalent depths, sized once for the
+    // analysis.
     clear_distributed_loads(ctx);
+    size_chain(ctx.chain, ctx.model.groups.size());
 
     report::write(f.runtime, kProceeding);
     report::flush(f.runtime);
@@ -292,7 +304,7 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
     // The generated p-y curves that the input asks to print.
     if (!is(ctx.model.control.print_py_curves, Switch::off)) {
         report::write(f.report, kTableN);
-        print_requested_py_curves(ctx, status);
+        print_py_curves(ctx, status);
         if (status != status::kOk) return;
     }
     ctx.cap_state.print_pass = 0;

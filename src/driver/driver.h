@@ -4,18 +4,22 @@
 
 #include <array>
 
-#include "model/context.h"
+#include "driver/context.h"
 #include "pile/pile_tables.h"
 
 namespace terva {
 
 // Runs every load case, the case envelopes, every combination, the combination envelopes and
-// the printing of the requested p-y curves that the input asks for. The envelopes of a kind are written only when the input has runs of
-// that kind: without combinations there are no combination envelopes. A nonzero status from
-// a run ends the driver at once. A load increment factor outside (0, 1] or a minimum factor
+// the printing of the p-y curves that the input asks for. The envelopes of a kind are written
+// only when the input has runs of that kind: without combinations there are no combination
+// envelopes. A nonzero status from a run ends the driver at once. A load increment factor outside (0, 1] or a minimum factor
 // of 0 or less stops it before the first run (kLoadIncrementOutOfRange); a two-dimensional
 // analysis stops at its first run (kTwoDimensionalUnavailable).
 void run_analysis_driver(AnalysisContext& ctx, int& status);
+
+// The generated p-y curves that the input asks to print (Table N without its heading), from
+// the p-y state that the analysis left.
+void print_py_curves(AnalysisContext& ctx, int& status);
 
 // ------------------------------------------------------------------ load assembly
 

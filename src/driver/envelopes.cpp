@@ -83,7 +83,7 @@ void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const 
     if (at_least(print, PrintLevel::along_piles)) {
         write_printed_node_table(f.report, ctx.model.units, demand_capacity, interval, n, h, columns);
     }
-    write_profile_extremes(ctx, g, static_cast<int>(count), h, columns);
+    write_profile_extremes(f.individual_pile, ctx.model.units.length_short, g, static_cast<int>(count), h, columns);
 }
 
 void update(double value, double& minimum, double& maximum, bool first) {
@@ -202,7 +202,8 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
     const Words w = words_of(kind, part);
     const bool minimum = part == kMinimumEnvelope;
     const bool cases = kind == kLoadCases;
-    const int print = cases ? ctx.model.case_set.case_envelope_print : ctx.model.combination_set.combination_envelope_print;
+    const int print =
+        cases ? ctx.model.case_set.case_envelope_print : ctx.model.combination_set.combination_envelope_print;
     const int interval =
         cases ? ctx.model.case_set.case_envelope_interval : ctx.model.combination_set.combination_envelope_interval;
     // The demand/capacity ratios belong to the combinations: the case envelopes are written
@@ -228,7 +229,7 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
     // Table M of the envelope, and the records of the pile-top summary. Tables that were
     // never reset (no run started) are sized now and print zeros.
     if (e.node_count.size() != ctx.model.groups.size()) reset_envelopes(ctx);
-    open_individual_pile_file(ctx, status);
+    open_individual_pile_file(ctx.files, status);
     if (status != status::kOk) return;
     const std::vector<PileHeadValues>& heads = minimum ? e.head_min : e.head_max;
     const std::vector<double>& nodes = minimum ? e.node_min : e.node_max;
@@ -239,9 +240,9 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
         write_group(ctx, g, heads[i], nodes.data() + e.node_offset[i], e.node_count[i], demand_capacity, print,
                     interval);
     }
-    close_individual_pile_file(ctx, status);
+    close_individual_pile_file(ctx.files, status);
     if (status != status::kOk) return;
-    write_pile_top_summary(ctx, demand_capacity, status);
+    write_pile_top_summary(ctx.model, ctx.files, demand_capacity, status);
 }
 
 }  // namespace terva

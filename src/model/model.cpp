@@ -1,10 +1,8 @@
 #include "model/model.h"
 
 #include <array>
-#include <cstdio>
 #include <string_view>
 
-#include "report/text_file.h"
 
 namespace terva {
 namespace {
@@ -42,18 +40,6 @@ std::string_view load_type_name(int load_type) {
     const int index = load_type >= 0 && load_type < kSpecialLoadType ? load_type : kSpecialLoadType;
     const PaddedName& name = kLoadTypeNames[static_cast<std::size_t>(index)];
     return {name.text.data(), name.text.size()};
-}
-
-void report_fault(Outputs& files, std::string_view reason) {
-    report::TextFile& log = files.runtime;
-    if (report::is_open(log)) {
-        report::put(log, "     *** ERROR: ");
-        report::put(log, reason);
-        report::new_line(log);
-        report::flush(log);
-    }
-    std::fprintf(stderr, "terva: %.*s\n", static_cast<int>(reason.size()), reason.data());
-    files.fault_reported = true;
 }
 
 }  // namespace terva

@@ -37,8 +37,44 @@ struct Outputs {
     bool fault_reported = false;  // a one-line reason for the stop has gone to standard error
 };
 
+// The files that a stage of the analysis writes its messages to (its warnings, its fatal
+// errors, the tables of the printed p-y curves): the files of the run, or the buffers of one
+// pile evaluation, which its caller writes out in group order.
+struct MessageFiles {
+    report::TextFile& report;
+    report::TextFile& runtime;
+    report::TextFile& summary;
+    report::TextFile& plot;
+    report::TextFile& console;
+    bool& fault_reported;  // a one-line reason for a stop has gone to standard error
+};
+
+// The files of the run as message files.
+[[nodiscard]] MessageFiles message_files(Outputs& files);
+
+// Messages held in memory while a pile group is evaluated, so that the evaluation writes to
+// no file of the run: its caller writes them out after the call, in group order, and the
+// files then read as if they had been written directly. The buffers keep their memory from
+// one evaluation to the next.
+class MessageBuffers {
+public:
+    MessageBuffers();
+
+    [[nodiscard]] MessageFiles files();
+    // Appends what is held to the files of the run, each buffer to its own file, flushes the
+    // runtime file when it received lines, carries the mark of a reported fault over, and
+    // empties the buffers.
+    void write_to(Outputs& out);
+
+private:
+    std::string report_text_, runtime_text_, summary_text_, plot_text_, console_text_;
+    report::TextFile report_, runtime_, summary_, plot_, console_;
+    bool fault_reported_ = false;
+};
+
 // Writes a one-line reason for a fault that ends the run to the runtime file (when it is
 // open, then flushed) and to standard error, and marks the stop as explained.
+void report_fault(const MessageFiles& files, std::string_view reason);
 void report_fault(Outputs& files, std::string_view reason);
 
 }  // namespace terva

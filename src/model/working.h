@@ -6,8 +6,20 @@
 
 #include "model/limits.h"
 #include "model/numeric.h"
+#include "numeric/linear_algebra.h"
 
 namespace terva {
+
+// Cap vectors have six components at the origin of the global structural axes, always in the
+// order: along X (vertical), along Y, along Z, about X, about Y, about Z. Components 0 to 2 are
+// the translational part, 3 to 5 the rotational part. A 6 x 6 matrix is stored by columns:
+// element (i, j) sits at index i + 6 j. A pile head's vectors take the same order in its own
+// axes (axial, y, z).
+using Vector6 = numeric::Vec<6>;
+using Matrix6 = numeric::Mat<6>;
+
+// Element (i, j), 0-based, of a matrix stored by columns.
+constexpr int cell(int i, int j) { return i + 6 * j; }
 
 // Soil-type codes of a layer. A code outside 1..11 is analysed as soft clay.
 enum class SoilType : int {

@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "model/model.h"
 #include "model/status.h"
 #include "pile/moment_curvature.h"
 #include "pile/user_py_curves.h"
@@ -100,7 +99,7 @@ void apply_distributed_load(const DistributedLoadProfile& profile, const Grid& g
 // Starting moduli for generated p-y curves: Es = k z, the subgrade modulus of the soil at
 // the node times the node's depth below the ground surface, from the first node that has
 // reached the top of the soil on. Nodes above the soil or the ground line have no spring.
-void initial_generated_moduli(AnalysisContext& ctx, const PileGroup& grp, const Grid& g) {
+void initial_generated_moduli(const PileContext& ctx, const PileGroup& grp, const Grid& g) {
     double* es = at_head(ctx.lateral.soil_modulus);
     if (ctx.model.soil_layers.empty()) return;
     const double top = ctx.model.soil_layers.front().top;
@@ -110,7 +109,7 @@ void initial_generated_moduli(AnalysisContext& ctx, const PileGroup& grp, const 
         in_soil = in_soil || x >= top;
         if (!in_soil) continue;
         const double depth = x - grp.x - grp.ground;
-        es[k] = depth > 0.0 ? profile_subgrade_modulus(ctx, x) * depth : 0.0;
+        es[k] = depth > 0.0 ? profile_subgrade_modulus(ctx.model, x) * depth : 0.0;
     }
 }
 
@@ -236,7 +235,7 @@ void solve_planes(LateralPileState& s, const Grid& g) {
 
 // Flexural rigidities of a plane from the moment-curvature sets of the nodes' sections, at
 // the curvatures of the current deflections. The fictitious nodes keep their section values.
-void update_rigidity(AnalysisContext& ctx, LateralPlane& p, bool y_plane, int property, double axial,
+void update_rigidity(const PileContext& ctx, LateralPlane& p, bool y_plane, int property, double axial,
                      const Grid& g) {
     const PropertySections& props = ctx.model.section_props[property - 1];
     const int sets = static_cast<int>(ctx.model.mc_sets.size());
@@ -296,7 +295,7 @@ void plane_results(LateralPlane& p, const NodeArray& soil_modulus, double axial,
 
 // Combined stress and demand/capacity ratios of every node from the moments and shears of
 // both planes and the section at the node.
-void section_results(AnalysisContext& ctx, const PileGroup& grp, double axial, const Grid& g) {
+void section_results(const PileContext& ctx, const PileGroup& grp, double axial, const Grid& g) {
     LateralPileState& s = ctx.lateral;
     const int property = grp.property;
     const PropertySections& props = ctx.model.section_props[property - 1];
@@ -322,25 +321,27 @@ void section_results(AnalysisContext& ctx, const PileGroup& grp, double axial, c
     }
 }
 
-void report_no_closure(AnalysisContext& ctx, int group) {
+void report_no_closure(const PileContext& ctx, int group) {
     static const report::Layout kNoClosure(
         "(/,/,5X,\"** WARNING **  \",\"NO CLOSURE OF A LLP AFTER \",I5,2X,\"ITERATIONS\",10X,\"PILE GROUP\",I5)");
     const int limit = ctx.run.max_pile_iterations;
     report::write(ctx.files.report, kNoClosure, limit, group);
     report::write(ctx.files.runtime, kNoClosure, limit, group);
     report::flush(ctx.files.runtime);
-    ctx.cap_state.iteration_fault = 1;
+    ctx.lateral.fault = true;
 }
 
 // The checks that keep the solver inside its tables. The input checks catch all of these in
 // a run; they guard direct callers.
-[[nodiscard]] bool grid_ready(AnalysisContext& ctx, int group, bool user_curves, int& status) {
+[[nodiscard]] bool grid_ready(const PileContext& ctx, int group, bool user_curves, int& status) {
     const auto fail = [&](int code, const std::string& why) {
         report_fault(ctx.files, "lateral pile analysis of pile group " + std::to_string(group) + ": " + why);
         status = code;
         return false;
     };
-    if (group < 1 || group > static_cast<int>(ctx.model.groups.size())) return fail(status::kInvalidValue, "no such group");
+    if (group < 1 || group > static_cast<int>(ctx.model.groups.size())) {
+        return fail(status::kInvalidValue, "no such group");
+    }
     const int property = ctx.model.groups[group - 1].property;
     if (property < 1 || property > static_cast<int>(ctx.model.pile_properties.size()) ||
         property > static_cast<int>(ctx.model.section_props.size())) {
@@ -360,12 +361,13 @@ void report_no_closure(AnalysisContext& ctx, int group) {
 
 }  // namespace
 
-void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& motion, PileHeadForces& forces,
+void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion& motion, PileHeadForces& forces,
                         int& status) {
     forces = PileHeadForces{};
     LateralPileState& s = ctx.lateral;
     s.converged = false;
     s.iterations = 0;
+    s.fault = false;
 
     // Generated p-y curves unless the user's curve sets are in use and the group names one of
     // them (a negative reference asks for generated curves).

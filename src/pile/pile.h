@@ -20,7 +20,8 @@
 //   the moment that the cap applies about -y.
 #pragma once
 
-#include "model/context.h"
+#include "pile/pile_state.h"
+#include "soil/py/py.h"
 
 namespace terva {
 
@@ -42,6 +43,15 @@ struct PileHeadForces {
     double moment_z = 0.0;  // M_0 of the z-plane
 };
 
+// What the solution of one laterally loaded pile works with: everything an evaluation of its
+// p-y curves does, the lateral solver's node arrays and results, and the resultant lateral
+// displacement of the cap, at which user p-y curves read the soil in front of an embedded
+// cap.
+struct PileContext : PyContext {
+    LateralPileState& lateral;
+    double cap_lateral_deflection = 0.0;
+};
+
 // Solves pile group `group` (1-based) for the head motion. The node geometry of the group
 // (ctx.nodes) must have been prepared for this group: node coordinates, and for generated
 // p-y curves the first and last node of every soil layer. Run values (tolerance, iteration
@@ -49,11 +59,11 @@ struct PileHeadForces {
 //
 // On return ctx.lateral holds the node arrays and results of the call, `converged` and the
 // number of `iterations`. A pile that does not converge within the iteration limit, or whose
-// user p-y curves end above one of its nodes, writes its warning, raises
-// ctx.cap_state.iteration_fault and returns zero forces with `status` unchanged. A
-// failure of the generated p-y curves returns their status code unchanged; a group whose
-// node grid was not prepared returns kInvalidValue. Allocates nothing.
-void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& motion,
+// user p-y curves end above one of its nodes, writes its warning, raises ctx.lateral.fault
+// and returns zero forces with `status` unchanged. A failure of the generated p-y curves
+// returns their status code unchanged; a group whose node grid was not prepared returns
+// kInvalidValue. Allocates nothing.
+void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion& motion,
                         PileHeadForces& forces, int& status);
 
 }  // namespace terva

@@ -1,4 +1,4 @@
-// Working state of the laterally loaded pile solver, kept in the analysis context.
+// Working state of the laterally loaded pile solver, kept in the workspace of a pile evaluation.
 //
 // The pile of a group is divided into n equal increments (n <= kMaxIncrements). Nodes run
 // from k = 0 at the pile head to k = n at the tip, with three fictitious nodes beyond each
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/limits.h"
+#include "model/working.h"
 
 namespace terva {
 
@@ -58,9 +59,12 @@ struct LateralPileState {
     std::array<double, kMaxIncrements + 1> shear_ratio{};
 
     // Outcome of the last call: whether the deflections settled, and the number of
-    // solutions made (at least 2 when converged, the iteration limit when not).
+    // solutions made (at least 2 when converged, the iteration limit when not); and whether
+    // the pile raised the iteration fault of the cap (it did not converge, or its user p-y
+    // curves end above one of its nodes).
     bool converged = false;
     int iterations = 0;
+    bool fault = false;
 };
 
 // The pile-head response of one pile group: displacements and forces at the head in the global

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "cap/cap.h"
 #include "report/report.h"
 
 namespace terva {
@@ -208,7 +207,8 @@ void write_pile_head_block(TextFile& out, const report::UnitLabels& u, const Pil
     block(kLocalAxes, kLocalDisp, kLocalForce, v.local_disp, v.local_force);
 }
 
-void write_profile_extremes(AnalysisContext& ctx, int group, int node_count, double h, const ProfileColumns& columns) {
+void write_profile_extremes(TextFile& individual_pile, std::string_view length_label, int group, int node_count,
+                            double h, const ProfileColumns& columns) {
     ProfileExtremes e;
     for (int j = 0; j < kNodeColumns; ++j) {
         e.minimum[j] = e.maximum[j] = columns[j][0];
@@ -225,7 +225,7 @@ void write_profile_extremes(AnalysisContext& ctx, int group, int node_count, dou
             }
         }
     }
-    write_profile_extreme_records(ctx.files.individual_pile, group, ctx.model.units.length_short, e);
+    write_profile_extreme_records(individual_pile, group, length_label, e);
 }
 
 void clear_run_pile_results(RunPileResults& results) {
@@ -242,13 +242,10 @@ ProfileColumns run_profile_columns(const RunPileResults& results, int group) {
     return c;
 }
 
-void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& local_to_global,
-                              const Vector6& local_disp, const Vector6& local_force) {
-    Outputs& f = ctx.files;
-    const LateralPileState& s = ctx.lateral;
-    const RunControls& run = ctx.run;
-    RunPileResults& out = ctx.pile_results;
-    if (out.node_count.size() != ctx.model.groups.size()) size_run_pile_results(ctx.model, out);
+void write_pile_group_results(const Model& model, const RunControls& run, const LateralPileState& s, int group,
+                              const Matrix6& local_to_global, const Vector6& local_disp, const Vector6& local_force,
+                              RunPileResults& out, Outputs& f) {
+    if (out.node_count.size() != model.groups.size()) size_run_pile_results(model, out);
     const int n = s.increments;
     const bool demand_capacity = run.current_combination != 0;
     const int columns = demand_capacity ? kNodeColumns : kNodeColumnsWithoutRatios;
@@ -258,14 +255,14 @@ void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& lo
     PileHeadValues& head = out.head[g];
     head.local_disp = local_disp;
     head.local_force = local_force;
-    matrix_product(head.global_disp, local_to_global, local_disp, 1);
-    matrix_product(head.global_force, local_to_global, local_force, 1);
+    numeric::matrix_product(head.global_disp, local_to_global, local_disp, 1);
+    numeric::matrix_product(head.global_force, local_to_global, local_force, 1);
     head.stress = s.stress[0];
     out.printed[g] = 1;
 
     if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_group_heading(f.report, group);
     write_pile_head_data(f.results, group, head, HeadDataLines::run);
-    if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_head_block(f.report, ctx.model.units, head);
+    if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_head_block(f.report, model.units, head);
     write_pile_head_records(f.individual_pile, group, head);
 
     // Along the pile: the solver's columns as printed. The printed moment is +EI y'', the
@@ -286,13 +283,13 @@ void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& lo
     write_node_data_heading(f.results);
     for (int k = 0; k <= n; ++k) write_node_row(f.results, 6, 16, 8, k * s.h, c, k, columns);
     if (at_least(run.print_level, PrintLevel::along_piles)) {
-        write_printed_node_table(f.report, ctx.model.units, demand_capacity, run.print_interval, n, s.h, c);
+        write_printed_node_table(f.report, model.units, demand_capacity, run.print_interval, n, s.h, c);
         floor_printed_nodes(copy, n, run.print_interval);
         report::write(f.report, kIterations, s.iterations);
         report::write(f.runtime, kIterationsLog, s.iterations, group);
         report::flush(f.runtime);
     }
-    write_profile_extremes(ctx, group, n + 1, s.h, c);
+    write_profile_extremes(f.individual_pile, model.units.length_short, group, n + 1, s.h, c);
 }
 
 }  // namespace terva

@@ -12,7 +12,9 @@
 #include <span>
 #include <string_view>
 
-#include "model/context.h"
+#include "model/model.h"
+#include "model/run_controls.h"
+#include "pile/pile_state.h"
 
 namespace terva {
 
@@ -21,18 +23,19 @@ namespace terva {
 using ProfileColumns = std::array<std::span<const double>, kNodeColumns>;
 
 // The printing pass of pile group `group`, right after the lateral solver converged for it
-// (ctx.lateral holds its node arrays, which it only reads): the pile-head block and the node
+// (`lateral` holds its node arrays, which it only reads): the pile-head block and the node
 // table in the output report as the run's print level asks, the results data lines, and the
 // eight records of the individual-pile file. `local_disp` is the head displacement in the
 // pile's axes as handed to the solver, `local_force` the forces that the cap applies to the
 // pile head in the same axes, `local_to_global` the rotation of the pile's axes into the
 // global structural axes (6 x 6, stored by columns). The group's node columns are copied into
-// ctx.pile_results with the moments negated; after the report's node table, the deflections,
-// soil reactions, moments and shears of its rows below 1e-14 in magnitude become 1e-14 in that
+// `results` with the moments negated; after the report's node table, the deflections, soil
+// reactions, moments and shears of its rows below 1e-14 in magnitude become 1e-14 in that
 // copy, which is what the extremes see and what the envelopes are given, with the pile-head
-// response. The first call sizes ctx.pile_results for the pile groups of the analysis.
-void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& local_to_global,
-                              const Vector6& local_disp, const Vector6& local_force);
+// response. The first call sizes `results` for the pile groups of the analysis.
+void write_pile_group_results(const Model& model, const RunControls& run, const LateralPileState& lateral, int group,
+                              const Matrix6& local_to_global, const Vector6& local_disp, const Vector6& local_force,
+                              RunPileResults& results, Outputs& files);
 
 // Marks every pile group of `results` as not printed, ahead of the printing pass of a run.
 void clear_run_pile_results(RunPileResults& results);
@@ -69,8 +72,8 @@ void write_printed_node_table(report::TextFile& out, const report::UnitLabels& u
 // Records 5 to 8 of the individual-pile file: for each of the 13 columns over the `node_count`
 // nodes (n + 1) the smallest and the largest value and the distance from the head at which it
 // first occurs, with increment length `h`.
-void write_profile_extremes(AnalysisContext& ctx, int group, int node_count, double h,
-                            const ProfileColumns& columns);
+void write_profile_extremes(report::TextFile& individual_pile, std::string_view length_label, int group,
+                            int node_count, double h, const ProfileColumns& columns);
 
 // ------------------------------------------------------------------ the individual-pile file
 

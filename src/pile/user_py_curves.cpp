@@ -60,15 +60,15 @@ double across_depth(const PyCurveSet& set, const Bracket& b, double depth, doubl
     return lower - (lower - upper) * (d_lower - depth) / (d_lower - d_upper);
 }
 
-void report_short_curves(AnalysisContext& ctx) {
+void report_short_curves(const PileContext& ctx) {
     static const report::Layout kShortCurves("('  -  P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE')");
     report::write(ctx.files.report, kShortCurves);
-    ctx.cap_state.iteration_fault = 1;
+    ctx.lateral.fault = true;
 }
 
 }  // namespace
 
-bool user_py_moduli(AnalysisContext& ctx, int group, int n) {
+bool user_py_moduli(const PileContext& ctx, int group, int n) {
     const PileGroup& grp = ctx.model.groups[group - 1];
     const PyCurveSet& set = ctx.model.py_sets[std::abs(grp.py_set) - 1];
     const double pm = ctx.multipliers.p_multiplier[group - 1];
@@ -81,14 +81,14 @@ bool user_py_moduli(AnalysisContext& ctx, int group, int n) {
         // Soil resistance on the face of the cap: the p values themselves are combined in
         // depth, not the moduli, and no multipliers apply.
         const double depth = kCapDepthFactor * grp.x;
-        const double y = std::max(std::abs(ctx.cap_state.cap_lateral_deflection), kSmallestDeflection);
+        const double y = std::max(std::abs(ctx.cap_lateral_deflection), kSmallestDeflection);
         int from = first_search;
         Bracket b;
         if (!find_bracket(set, depth, from, b)) {
             report_short_curves(ctx);
             return false;
         }
-        ctx.py.cap_resistance = across_depth(set, b, depth, resistance_at(set.curves[b.lower], y),
+        ctx.carry.cap_resistance = across_depth(set, b, depth, resistance_at(set.curves[b.lower], y),
                                              resistance_at(set.curves[b.upper], y));
     }
 

@@ -13,24 +13,6 @@
 namespace terva::run {
 namespace {
 
-// Keeps what a step of the derivation writes to the output report (its warnings) in `text`
-// for as long as it lives, so that the input echo prints it where the step's table stands;
-// the step writes every other file as it goes (the runtime file shows the warnings at once).
-class HeldReport {
-public:
-    HeldReport(AnalysisContext& ctx, std::string& text) : ctx_(ctx), report_(ctx.files.report) {
-        ctx.files.report = report::TextFile{};
-        ctx.files.report.memory = &text;
-    }
-    ~HeldReport() { ctx_.files.report = report_; }
-    HeldReport(const HeldReport&) = delete;
-    HeldReport& operator=(const HeldReport&) = delete;
-
-private:
-    AnalysisContext& ctx_;
-    report::TextFile report_;
-};
-
 // Reads the whole input data file into memory; the reader then works on the text.
 [[nodiscard]] bool read_whole_file(std::FILE* in, std::string& text) {
     char buffer[1 << 16];
@@ -97,18 +79,24 @@ void derive_model(AnalysisContext& ctx, int& status) {
     DerivationNotes& notes = ctx.model.derivation;
     derive_working_tables(ctx.model);
     derive_equivalent_loads(ctx);
-    {
-        const HeldReport held(ctx, notes.load_settlement);
-        generate_load_settlement_curves(ctx, status);
-    }
+    // What a curve generator writes to the output report (its warnings) is held in `text`, so
+    // that the input echo prints it where the generator's table stands; the generator writes
+    // every other file as it goes (the runtime file shows the warnings at once). The working
+    // state of the generators lives as long as the derivation.
+    const auto work = std::make_unique<AxialState>();
+    const auto generate = [&](void (*generator)(const AxialContext&, int&), std::string& text) {
+        report::TextFile held;
+        held.memory = &text;
+        Outputs& f = ctx.files;
+        const MessageFiles messages{held, f.runtime, f.summary, f.plot, f.console, f.fault_reported};
+        generator(AxialContext{ctx.model, *work, messages, f.axial}, status);
+    };
+    generate(generate_load_settlement_curves, notes.load_settlement);
     if (status != status::kOk) {
         notes.stop = DerivationStop::load_settlement;
         return;
     }
-    {
-        const HeldReport held(ctx, notes.torque_rotation);
-        generate_torque_rotation_curves(ctx, status);
-    }
+    generate(generate_torque_rotation_curves, notes.torque_rotation);
     if (status != status::kOk) {
         notes.stop = DerivationStop::torque_rotation;
         return;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/context.h"
+#include "driver/context.h"
 #include "report/progress.h"
 #include "report/report.h"
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/context.h"
+#include "driver/context.h"
 #include "model/model.h"
 #include "pile/axial_readers.h"
 
@@ -66,7 +66,7 @@ TEST(AxialForceFromCurve, InterpolatesAndWarnsOfPullOutAndBearing) {
         int group;
         double w;
         double force;
-        int flag;             // axial_failure after the reading (it is 1 before)
+        int flag;             // the failure flag after the reading (it is 1 before)
         std::string message;  // to the report and the runtime file
     };
     const Row rows[] = {
@@ -84,9 +84,10 @@ TEST(AxialForceFromCurve, InterpolatesAndWarnsOfPullOutAndBearing) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto r = make_readers();
-        r->ctx->cap_state.axial_failure = 1;
-        EXPECT_DOUBLE_EQ(axial_force_from_curve(*r->ctx, row.group, row.w), row.force);
-        EXPECT_EQ(r->ctx->cap_state.axial_failure, row.flag);
+        int failure = 1;
+        EXPECT_DOUBLE_EQ(
+            axial_force_from_curve(r->ctx->model, message_files(r->ctx->files), row.group, row.w, failure), row.force);
+        EXPECT_EQ(failure, row.flag);
         EXPECT_EQ(r->report, row.message);
         EXPECT_EQ(r->runtime, row.message);
         EXPECT_EQ(r->summary, "");
@@ -118,9 +119,10 @@ TEST(TorqueFromCurve, InterpolatesAndWarnsOfTorsionFailure) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto r = make_readers();
-        r->ctx->cap_state.axial_failure = 1;
-        EXPECT_DOUBLE_EQ(torque_from_curve(*r->ctx, row.group, row.theta), row.torque);
-        EXPECT_EQ(r->ctx->cap_state.axial_failure, row.flag);
+        int failure = 1;
+        EXPECT_DOUBLE_EQ(
+            torque_from_curve(r->ctx->model, message_files(r->ctx->files), row.group, row.theta, failure), row.torque);
+        EXPECT_EQ(failure, row.flag);
         EXPECT_EQ(r->report, row.message);
         EXPECT_EQ(r->runtime, row.to_runtime ? row.message : "");
         EXPECT_EQ(r->summary, row.to_runtime ? "" : row.message);

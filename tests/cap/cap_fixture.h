@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/context.h"
+#include "driver/context.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "run/run.h"

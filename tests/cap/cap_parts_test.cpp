@@ -73,15 +73,15 @@ TEST(PreparePileNodes, FirstAndLastNodesOfTheLayers) {
         std::string report, runtime;
         auto ctx = pile_in_layers(row.head, row.layers, report, runtime);
         int status = status::kOk;
-        prepare_pile_nodes(*ctx, 1, status);
+        prepare_pile_nodes(ctx->model, message_files(ctx->files), ctx->workspace.nodes, 1, status);
         ASSERT_EQ(status, status::kOk);
-        EXPECT_EQ(ctx->nodes.group, 1);
-        EXPECT_EQ(ctx->nodes.node_count, 11);
-        EXPECT_DOUBLE_EQ(ctx->nodes.x[10], row.head + 10.0);
+        EXPECT_EQ(ctx->workspace.nodes.group, 1);
+        EXPECT_EQ(ctx->workspace.nodes.node_count, 11);
+        EXPECT_DOUBLE_EQ(ctx->workspace.nodes.x[10], row.head + 10.0);
         for (std::size_t i = 0; i < row.layers.size(); ++i) {
             SCOPED_TRACE("layer " + std::to_string(i + 1));
-            EXPECT_EQ(ctx->nodes.first_node[i], row.first[i]);
-            EXPECT_EQ(ctx->nodes.last_node[i], row.last[i]);
+            EXPECT_EQ(ctx->workspace.nodes.first_node[i], row.first[i]);
+            EXPECT_EQ(ctx->workspace.nodes.last_node[i], row.last[i]);
         }
     }
 }
@@ -112,12 +112,12 @@ TEST(PreparePileNodes, APileBelowTheDeepestLayerIsFatal) {
             ctx->model.groups[0].py_set = 1;
         }
         int status = status::kOk;
-        prepare_pile_nodes(*ctx, 1, status);
+        prepare_pile_nodes(ctx->model, message_files(ctx->files), ctx->workspace.nodes, 1, status);
         EXPECT_EQ(status, row.expected);
         EXPECT_EQ(report, row.expected == status::kOk ? "" : message);
         EXPECT_EQ(runtime, report);
         if (row.user_curves) {
-            EXPECT_EQ(ctx->nodes.first_node[0], 0);  // no layer indices
+            EXPECT_EQ(ctx->workspace.nodes.first_node[0], 0);  // no layer indices
         }
     }
 }
@@ -154,7 +154,7 @@ TEST(PreparePileNodes, ATipOnTheBottomOfTheDeepestLayerPassesWhateverTheIncremen
         auto ctx = pile_in_layers(row.head, {{0.0, 0.5 * row.bottom}, {0.5 * row.bottom, row.bottom}}, report,
                                   runtime, row.length, row.increments);
         int status = status::kOk;
-        prepare_pile_nodes(*ctx, 1, status);
+        prepare_pile_nodes(ctx->model, message_files(ctx->files), ctx->workspace.nodes, 1, status);
         EXPECT_EQ(status, row.expected);
         if (row.expected != status::kOk) {
             EXPECT_NE(report.find("BOTTOM OF THE DEEPEST LAYER."), std::string::npos);
@@ -163,11 +163,11 @@ TEST(PreparePileNodes, ATipOnTheBottomOfTheDeepestLayerPassesWhateverTheIncremen
         EXPECT_EQ(report, "");
         const int n = row.increments;
         // The tip lies exactly on the bottom, so the soil below it is never looked up.
-        EXPECT_EQ(ctx->nodes.x[n], row.bottom);
-        EXPECT_EQ(ctx->nodes.last_node[1], n + 1);
+        EXPECT_EQ(ctx->workspace.nodes.x[n], row.bottom);
+        EXPECT_EQ(ctx->workspace.nodes.last_node[1], n + 1);
         // Every node from the head: x_k = x_head + k h, to rounding in the last digits.
         for (int k = 0; k < n; ++k) {
-            EXPECT_NEAR(ctx->nodes.x[k], row.head + k * (row.length / n), 1e-12 * row.length);
+            EXPECT_NEAR(ctx->workspace.nodes.x[k], row.head + k * (row.length / n), 1e-12 * row.length);
         }
     }
 }
@@ -179,13 +179,13 @@ TEST(PreparePileNodes, ANodeMeantOnALayerBoundaryBelongsToTheDeeperLayer) {
     std::string report, runtime;
     auto ctx = pile_in_layers(0.0, {{0.0, 0.45}, {0.45, 1.5}}, report, runtime, 1.5, 10);
     int status = status::kOk;
-    prepare_pile_nodes(*ctx, 1, status);
+    prepare_pile_nodes(ctx->model, message_files(ctx->files), ctx->workspace.nodes, 1, status);
     ASSERT_EQ(status, status::kOk);
-    EXPECT_EQ(ctx->nodes.x[3], 0.45);
-    EXPECT_EQ(ctx->nodes.first_node[0], 1);
-    EXPECT_EQ(ctx->nodes.last_node[0], 3);
-    EXPECT_EQ(ctx->nodes.first_node[1], 4);
-    EXPECT_EQ(ctx->nodes.last_node[1], 11);
+    EXPECT_EQ(ctx->workspace.nodes.x[3], 0.45);
+    EXPECT_EQ(ctx->workspace.nodes.first_node[0], 1);
+    EXPECT_EQ(ctx->workspace.nodes.last_node[0], 3);
+    EXPECT_EQ(ctx->workspace.nodes.first_node[1], 4);
+    EXPECT_EQ(ctx->workspace.nodes.last_node[1], 11);
 }
 
 // ------------------------------------------------------------------ inversion
@@ -283,10 +283,10 @@ TEST(PassiveCapForce, OpposesTheLateralMovementOfTheCap) {
         SCOPED_TRACE(row.name);
         ctx.model.groups.back().ground = row.ground;
         ctx.cap_state.cap_disp = row.disp;
-        ctx.py.cap_resistance = pb;
+        ctx.chain.carry.cap_resistance = pb;
         Vector6 force{};
         int status = status::kOk;
-        passive_cap_force(ctx, force, status);
+        passive_cap_force(cap_context(ctx), force, status);
         ASSERT_EQ(status, status::kOk);
         for (int i = 0; i < 6; ++i) EXPECT_NEAR(force[i], row.expected[i], 1e-12) << "component " << i + 1;
     }

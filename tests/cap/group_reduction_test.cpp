@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "cap/group_reduction.h"
-#include "model/context.h"
+#include "driver/context.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "run/run.h"
@@ -25,6 +25,11 @@ constexpr double kLeading3 = 0.9314;
 constexpr double kTrailing3 = 0.7287;
 constexpr double kSide3 = 0.9298;
 constexpr double kFourDecimals = 5e-5;  // the expected values are quoted to four decimals
+
+// The factor update of one global iteration at the cap displacement `disp`.
+void update_factors(AnalysisContext& ctx, const Vector6& disp, int& status) {
+    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, disp, ctx.cap_state.cap_load, status);
+}
 
 struct Head {
     double y = 0.0;
@@ -102,7 +107,8 @@ TEST(DirectionalReductionFactors, TwoPilesThreeWidthsApart) {
         SCOPED_TRACE(c.name);
         AnalysisContext ctx = make_group(3, 1, 2.0, c.heads);
         // Factors left from before must be replaced; the y-factor is always 1.0.
-        ctx.multipliers.y_multiplier[0] = ctx.multipliers.y_multiplier[1] = ctx.multipliers.y_multiplier_z[0] = ctx.multipliers.y_multiplier_z[1] = 0.5;
+        GroupMultipliers& m = ctx.multipliers;
+        m.y_multiplier[0] = m.y_multiplier[1] = m.y_multiplier_z[0] = m.y_multiplier_z[1] = 0.5;
         int status = status::kOk;
         directional_reduction_factors(ctx.model, ctx.files, ctx.multipliers, c.direction, c.sense, status);
         ASSERT_EQ(status, status::kOk);
@@ -255,7 +261,7 @@ TEST(UpdateReductionFactors, FollowsTheCapDisplacementThenTheLoad) {
             c.in_line_along_z ? make_group(3, 1, 2.0, {{0.0, 0.0}, {0.0, 6.0}}) : two_piles_in_line_along_y();
         ctx.cap_state.cap_load = c.load;
         int status = status::kOk;
-        update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, c.disp, ctx.cap_state.cap_load, status);
+        update_factors(ctx, c.disp, status);
         ASSERT_EQ(status, status::kOk);
         EXPECT_NEAR(ctx.multipliers.p_multiplier[0], c.group1, kFourDecimals);
         EXPECT_NEAR(ctx.multipliers.p_multiplier[1], c.group2, kFourDecimals);
@@ -274,7 +280,7 @@ TEST(UpdateReductionFactors, UserFactorsAreCombinedAndNeverRecomputed) {
     int status = status::kOk;
 
     // 45 degrees: sqrt((0.8 / sqrt 2)^2 + (0.6 / sqrt 2)^2) = sqrt(0.5).
-    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, {0, 1e-3, 1e-3, 0, 0, 0}, ctx.cap_state.cap_load, status);
+    update_factors(ctx, {0, 1e-3, 1e-3, 0, 0, 0}, status);
     ASSERT_EQ(status, status::kOk);
     EXPECT_NEAR(ctx.multipliers.p_multiplier[0], 0.70710678, 1e-8);
     EXPECT_NEAR(ctx.multipliers.y_multiplier[0], 0.9, 1e-15);
@@ -282,13 +288,13 @@ TEST(UpdateReductionFactors, UserFactorsAreCombinedAndNeverRecomputed) {
     EXPECT_EQ(ctx.multipliers.p_multiplier_z[0], 0.6);
 
     // Purely along -Y: the factors along Y themselves.
-    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, {0, -1e-3, 0, 0, 0, 0}, ctx.cap_state.cap_load, status);
+    update_factors(ctx, {0, -1e-3, 0, 0, 0, 0}, status);
     EXPECT_EQ(ctx.multipliers.p_multiplier[0], 0.8);
 
     // Without reduction nothing is touched.
     ctx.model.control.group_reduction = 0;
     ctx.multipliers.p_multiplier[0] = 1.0;
-    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, {0, 0, 1e-3, 0, 0, 0}, ctx.cap_state.cap_load, status);
+    update_factors(ctx, {0, 0, 1e-3, 0, 0, 0}, status);
     EXPECT_EQ(ctx.multipliers.p_multiplier[0], 1.0);
 }
 
@@ -355,7 +361,7 @@ const std::string kColumns = "            GROUP NO     P-FACTOR     Y-FACTOR    
 TEST(WriteReductionTable, CombinedFactorsToReportAndSummary) {
     AnalysisContext ctx = two_piles_in_line_along_y();
     int status = status::kOk;
-    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, {0, 1e-3, 0, 0, 0, 0}, ctx.cap_state.cap_load, status);
+    update_factors(ctx, {0, 1e-3, 0, 0, 0, 0}, status);
     ASSERT_EQ(status, status::kOk);
     std::string report_text, summary_text;
     ctx.files.report.memory = &report_text;

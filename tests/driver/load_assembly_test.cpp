@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/driver.h"
-#include "model/context.h"
+#include "driver/context.h"
 #include "model/model.h"
 
 namespace {

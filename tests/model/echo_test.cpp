@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/context.h"
+#include "driver/context.h"
 #include "model/model.h"
 #include "run/run.h"
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "model/context.h"
+#include "driver/context.h"
 #include "model/model.h"
 
 namespace terva {

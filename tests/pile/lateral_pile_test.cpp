@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "cap/cap.h"
-#include "model/context.h"
+#include "driver/context.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "pile/pile.h"
@@ -66,7 +66,7 @@ struct PileSetup {
 // The node geometry of the group, as the per-pile dispatch prepares it before every solve.
 void prepare_nodes(AnalysisContext& ctx, int group) {
     int status = 0;
-    prepare_pile_nodes(ctx, group, status);
+    prepare_pile_nodes(ctx.model, message_files(ctx.files), ctx.workspace.nodes, group, status);
     ASSERT_EQ(status, 0);
 }
 
@@ -123,6 +123,7 @@ std::unique_ptr<AnalysisContext> make_pile(const PileSetup& setup) {
     build_section_properties(ctx->model);
     ctx->run.deflection_tolerance = 1e-12;
     ctx->run.max_pile_iterations = 100;
+    size_chain(ctx->chain, ctx->model.groups.size());
     prepare_nodes(*ctx, 1);
     return ctx;
 }
@@ -134,12 +135,12 @@ struct Solved {
 
 Solved solve(AnalysisContext& ctx, const PileHeadMotion& motion) {
     Solved s;
-    solve_lateral_pile(ctx, 1, motion, s.forces, s.status);
+    solve_lateral_pile(pile_context(ctx), 1, motion, s.forces, s.status);
     return s;
 }
 
-double head_slope_y(const AnalysisContext& ctx) { return ctx.lateral.plane_y.slope[kNodeOffset]; }
-double head_slope_z(const AnalysisContext& ctx) { return ctx.lateral.plane_z.slope[kNodeOffset]; }
+double head_slope_y(const AnalysisContext& ctx) { return ctx.workspace.lateral.plane_y.slope[kNodeOffset]; }
+double head_slope_z(const AnalysisContext& ctx) { return ctx.workspace.lateral.plane_z.slope[kNodeOffset]; }
 
 double relative_error(double value, double expected) { return std::abs(value - expected) / std::abs(expected); }
 
@@ -171,7 +172,7 @@ WinklerErrors winkler_errors(const WinklerCase& row, int increments) {
     ctx->multipliers.p_multiplier[0] = row.p_multiplier;
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     EXPECT_EQ(s.status, 0);
-    EXPECT_TRUE(ctx->lateral.converged);
+    EXPECT_TRUE(ctx->workspace.lateral.converged);
     const double es = kSoilModulus * row.p_multiplier;
     const double beta = beta_of(es, kRigidity);
     if (row.check_moment) {
@@ -210,8 +211,8 @@ TEST(LateralPile, LinearSoilConvergesAtTheSecondSolution) {
     auto ctx = make_pile(PileSetup{});
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     EXPECT_EQ(s.status, 0);
-    EXPECT_TRUE(ctx->lateral.converged);
-    EXPECT_EQ(ctx->lateral.iterations, 2);
+    EXPECT_TRUE(ctx->workspace.lateral.converged);
+    EXPECT_EQ(ctx->workspace.lateral.iterations, 2);
 }
 
 // ------------------------------------------------------------------------- head conditions
@@ -227,7 +228,7 @@ TEST(LateralPile, HeadConditions) {
         auto ctx = make_pile(setup);
         const Solved s = solve(*ctx, motion);
         EXPECT_EQ(s.status, 0);
-        EXPECT_TRUE(ctx->lateral.converged);
+        EXPECT_TRUE(ctx->workspace.lateral.converged);
         return std::make_pair(s.forces, std::array<double, 2>{head_slope_y(*ctx), head_slope_z(*ctx)});
     };
     const auto [pinned, unused_slope] = solve_with(1, 0.0);
@@ -322,9 +323,9 @@ TEST(LateralPile, ElasticHeadMomentIsTheSpringMoment) {
         auto ctx = make(3);
         const Solved s = solve(*ctx, motion);
         ASSERT_EQ(s.status, 0);
-        ASSERT_TRUE(ctx->lateral.converged);
+        ASSERT_TRUE(ctx->workspace.lateral.converged);
         if (row.softening) {
-            EXPECT_LT(ctx->lateral.plane_y.rigidity[kNodeOffset], 0.9 * kRigidity);
+            EXPECT_LT(ctx->workspace.lateral.plane_y.rigidity[kNodeOffset], 0.9 * kRigidity);
         }
         // -EI y''(0) = -K (y'(0) - rotation): the difference form of the spring condition.
         EXPECT_NEAR(s.forces.moment_y, -spring * (head_slope_y(*ctx) - rotation), 1e-6 * std::abs(s.forces.moment_y));
@@ -359,15 +360,15 @@ TEST(LateralPile, RoundPileRespondsAlikeInEveryDirection) {
     nonlinear(*along_y);
     const Solved ref = solve(*along_y, PileHeadMotion{d, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(ref.status, 0);
-    ASSERT_TRUE(along_y->lateral.converged);
-    EXPECT_GT(along_y->lateral.iterations, 2);  // the moduli did change
+    ASSERT_TRUE(along_y->workspace.lateral.converged);
+    EXPECT_GT(along_y->workspace.lateral.iterations, 2);  // the moduli did change
 
     const double angle = 0.6;  // radians from +y towards +z
     auto skew = make_pile(setup);
     nonlinear(*skew);
     const Solved s = solve(*skew, PileHeadMotion{d * std::cos(angle), 0.0, d * std::sin(angle), 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
-    ASSERT_TRUE(skew->lateral.converged);
+    ASSERT_TRUE(skew->workspace.lateral.converged);
     const double tol = 1e-6;
     EXPECT_NEAR(s.forces.force_y, ref.forces.force_y * std::cos(angle), tol * ref.forces.force_y);
     EXPECT_NEAR(s.forces.force_z, ref.forces.force_y * std::sin(angle), tol * ref.forces.force_y);
@@ -438,7 +439,8 @@ TEST(LateralPile, AxialForceOnAColumnWithoutSoil) {
     const double k = std::sqrt(p / kRigidity);
     const double t = std::tan(k * setup.length);
     EXPECT_LT(relative_error(s.forces.moment_y, -p * theta * t / k), 1e-3);
-    EXPECT_LT(relative_error(ctx->lateral.plane_y.deflection[setup.increments + kNodeOffset], theta * t / k), 1e-3);
+    const LateralPileState& lateral = ctx->workspace.lateral;
+    EXPECT_LT(relative_error(lateral.plane_y.deflection[setup.increments + kNodeOffset], theta * t / k), 1e-3);
     EXPECT_NEAR(s.forces.force_y, 0.0, 1e-9);  // no lateral load anywhere
 }
 
@@ -458,9 +460,9 @@ TEST(LateralPile, SofteningMomentCurvatureLowersRigidityWhereTheMomentIsLarge) {
     ctx->run.deflection_tolerance = 1e-9;
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
-    ASSERT_TRUE(ctx->lateral.converged);
+    ASSERT_TRUE(ctx->workspace.lateral.converged);
 
-    const auto& plane = ctx->lateral.plane_y;
+    const auto& plane = ctx->workspace.lateral.plane_y;
     const double yield_moment = kRigidity * kYieldCurvature;
     EXPECT_GT(lin.forces.moment_y, 1.5 * yield_moment);  // the head does yield
     EXPECT_LT(s.forces.moment_y, lin.forces.moment_y);
@@ -503,8 +505,8 @@ TEST(LateralPile, RigidityInterpolatesBetweenAxialLoadLevels) {
         const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, row.axial, 0.0});
         ASSERT_EQ(s.status, 0);
         for (int k = 0; k <= 100; k += 10) {
-            EXPECT_NEAR(ctx->lateral.plane_y.rigidity[k + kNodeOffset], row.rigidity, 1e-9 * row.rigidity);
-            EXPECT_NEAR(ctx->lateral.plane_z.rigidity[k + kNodeOffset], row.rigidity, 1e-9 * row.rigidity);
+            EXPECT_NEAR(ctx->workspace.lateral.plane_y.rigidity[k + kNodeOffset], row.rigidity, 1e-9 * row.rigidity);
+            EXPECT_NEAR(ctx->workspace.lateral.plane_z.rigidity[k + kNodeOffset], row.rigidity, 1e-9 * row.rigidity);
         }
     }
 }
@@ -549,20 +551,20 @@ TEST(LateralPile, StraightLineSetIsTheSectionRigidity) {
     };
     auto section = make(false, 0, line);
     const Solved reference = solve(*section, motion);
-    ASSERT_TRUE(section->lateral.converged);
-    ASSERT_GT(section->lateral.iterations, 3);  // the soil moduli do change
+    ASSERT_TRUE(section->workspace.lateral.converged);
+    ASSERT_GT(section->workspace.lateral.iterations, 3);  // the soil moduli do change
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto ctx = make(true, row.levels, line);
         const Solved s = solve(*ctx, motion);
         ASSERT_EQ(s.status, 0);
-        ASSERT_TRUE(ctx->lateral.converged);
+        ASSERT_TRUE(ctx->workspace.lateral.converged);
         // The rigidities come from the secant M / phi, equal to EI to rounding.
         for (int k = 0; k <= PileSetup{}.increments; ++k) {
-            const double y = section->lateral.plane_y.deflection[k + kNodeOffset];
-            const double z = section->lateral.plane_z.deflection[k + kNodeOffset];
-            EXPECT_NEAR(ctx->lateral.plane_y.deflection[k + kNodeOffset], y, 1e-9 * 0.02);
-            EXPECT_NEAR(ctx->lateral.plane_z.deflection[k + kNodeOffset], z, 1e-9 * 0.02);
+            const double y = section->workspace.lateral.plane_y.deflection[k + kNodeOffset];
+            const double z = section->workspace.lateral.plane_z.deflection[k + kNodeOffset];
+            EXPECT_NEAR(ctx->workspace.lateral.plane_y.deflection[k + kNodeOffset], y, 1e-9 * 0.02);
+            EXPECT_NEAR(ctx->workspace.lateral.plane_z.deflection[k + kNodeOffset], z, 1e-9 * 0.02);
         }
         EXPECT_NEAR(s.forces.force_y, reference.forces.force_y, 1e-9 * std::abs(reference.forces.force_y));
         EXPECT_NEAR(s.forces.force_z, reference.forces.force_z, 1e-9 * std::abs(reference.forces.force_z));
@@ -608,9 +610,9 @@ TEST(LateralPile, YieldingCantileverMatchesTheMomentAreaDeflection) {
 
     const Solved s = solve(*ctx, PileHeadMotion{0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
-    ASSERT_TRUE(ctx->lateral.converged);
+    ASSERT_TRUE(ctx->workspace.lateral.converged);
     EXPECT_LT(relative_error(s.forces.moment_y, -w * setup.length * setup.length / 2.0), 1e-6);
-    const double tip = ctx->lateral.plane_y.deflection[n + kNodeOffset];
+    const double tip = ctx->workspace.lateral.plane_y.deflection[n + kNodeOffset];
     EXPECT_LT(relative_error(tip, 0.2921875), 1e-3);  // to the discretisation error of the grid
 }
 
@@ -638,9 +640,10 @@ TEST(LateralPile, StressAndDemandCapacityAtTheHead) {
     const double m0 = kHeadDeflection * kSoilModulus / (2.0 * beta * beta);
     const double shear = kHeadDeflection * kSoilModulus / beta - kSoilModulus * kHeadDeflection * (setup.length / 100) / 2.0;
     const CrossSection& cs = ctx->model.cross_sections[0];
-    EXPECT_LT(relative_error(ctx->lateral.stress[0], axial / cs.area + m0 * cs.diameter / (2.0 * setup.inertia_y)), 0.005);
-    EXPECT_LT(relative_error(ctx->lateral.bending_ratio[0], m0 / cs.moment_capacity / 0.9), 0.005);
-    EXPECT_LT(relative_error(ctx->lateral.shear_ratio[0], shear / cs.shear_capacity / 0.75), 0.005);
+    const double stress = axial / cs.area + m0 * cs.diameter / (2.0 * setup.inertia_y);
+    EXPECT_LT(relative_error(ctx->workspace.lateral.stress[0], stress), 0.005);
+    EXPECT_LT(relative_error(ctx->workspace.lateral.bending_ratio[0], m0 / cs.moment_capacity / 0.9), 0.005);
+    EXPECT_LT(relative_error(ctx->workspace.lateral.shear_ratio[0], shear / cs.shear_capacity / 0.75), 0.005);
 }
 
 // ---------------------------------------------------------------------- distributed load
@@ -668,12 +671,12 @@ TEST(LateralPile, UniformLoadOnACantilever) {
 
     const Solved s = solve(*ctx, PileHeadMotion{0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
-    ASSERT_TRUE(ctx->lateral.converged);
-    for (int k = 0; k <= n; ++k) EXPECT_EQ(ctx->lateral.plane_z.load[k + kNodeOffset], 0.1 * k);
+    ASSERT_TRUE(ctx->workspace.lateral.converged);
+    for (int k = 0; k <= n; ++k) EXPECT_EQ(ctx->workspace.lateral.plane_z.load[k + kNodeOffset], 0.1 * k);
     EXPECT_NEAR(s.forces.force_y, -(n + 1) * h * w, 1e-9);
     EXPECT_LT(relative_error(s.forces.moment_y, -w * kLength * kLength / 2.0), 1e-9);
     // Tip deflection w L^4 / 8EI = 6.4 m, to the discretisation error of the grid.
-    const double tip = ctx->lateral.plane_y.deflection[n + kNodeOffset];
+    const double tip = ctx->workspace.lateral.plane_y.deflection[n + kNodeOffset];
     EXPECT_LT(relative_error(tip, w * std::pow(kLength, 4) / (8.0 * kRigidity)), 1e-3);
 }
 
@@ -693,7 +696,7 @@ TEST(LateralPile, EmbeddedCapReadsTheUserCurvesAtTheCap) {
     ASSERT_EQ(s.status, 0);
     // At y = 0.01: p = 10 at depth 0, 30 at depth 100; depth 0.99 x 2 = 1.98:
     // p = 30 - (30 - 10) (100 - 1.98) / 100 = 10.396.
-    EXPECT_NEAR(ctx->py.cap_resistance, 10.396, 1e-6);
+    EXPECT_NEAR(ctx->chain.carry.cap_resistance, 10.396, 1e-6);
 }
 
 // ------------------------------------------------------------------ generated p-y curves
@@ -731,12 +734,12 @@ TEST(LateralPile, GeneratedSoftClayCurves) {
         const double y0 = sign == 0 ? 0.02 : -0.02;
         const Solved s = solve(*ctx, PileHeadMotion{y0, 0.0, 0.0, 0.0, 0.0, 0.0});
         ASSERT_EQ(s.status, 0);
-        ASSERT_TRUE(ctx->lateral.converged);
-        EXPECT_GT(ctx->lateral.iterations, 2);
+        ASSERT_TRUE(ctx->workspace.lateral.converged);
+        EXPECT_GT(ctx->workspace.lateral.iterations, 2);
         forces[sign] = s.forces;
         // The head shear is the shear half an increment below the head (one-sided
         // difference); the soil over that half increment accounts for the difference.
-        const double shear = ctx->lateral.plane_y.shear[kNodeOffset];
+        const double shear = ctx->workspace.lateral.plane_y.shear[kNodeOffset];
         EXPECT_NEAR(shear, s.forces.force_y, 0.02 * std::abs(s.forces.force_y));
     }
     EXPECT_GT(forces[0].force_y, 0.0);
@@ -756,7 +759,7 @@ TEST(LateralPile, StartingModuliGrowWithDepthBelowTheGroundLine) {
     const double h = kLength / 100;
     for (int node = 0; node <= 100; node += 5) {
         SCOPED_TRACE("node " + std::to_string(node));
-        EXPECT_NEAR(ctx->lateral.soil_modulus[node + kNodeOffset], k * node * h, 1e-6 * k * kLength);
+        EXPECT_NEAR(ctx->workspace.lateral.soil_modulus[node + kNodeOffset], k * node * h, 1e-6 * k * kLength);
     }
 }
 
@@ -777,7 +780,7 @@ TEST(LateralPile, SolutionAllocatesNothing) {
         const Solved s = solve(*ctx, PileHeadMotion{0.02, 0.001, 0.01, 0.0, 300.0, 0.0});
         EXPECT_EQ(g_allocations - before, 0u);
         EXPECT_EQ(s.status, 0);
-        EXPECT_TRUE(ctx->lateral.converged);
+        EXPECT_TRUE(ctx->workspace.lateral.converged);
     }
 }
 
@@ -806,8 +809,8 @@ TEST(LateralPile, FailuresRaiseTheIterationFault) {
         ctx->run.max_pile_iterations = row.max_iterations;
         const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
         EXPECT_EQ(s.status, 0);
-        EXPECT_EQ(ctx->cap_state.iteration_fault, 1);
-        EXPECT_FALSE(ctx->lateral.converged);
+        EXPECT_TRUE(ctx->workspace.lateral.fault);
+        EXPECT_FALSE(ctx->workspace.lateral.converged);
         EXPECT_EQ(s.forces.force_y, 0.0);
         EXPECT_EQ(s.forces.moment_y, 0.0);
         EXPECT_NE(report.find(row.message), std::string::npos) << report;
@@ -820,7 +823,7 @@ TEST(LateralPile, NonClosureIsAlsoLogged) {
     ctx->files.runtime.memory = &runtime;
     ctx->run.max_pile_iterations = 1;
     (void)solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
-    EXPECT_EQ(ctx->lateral.iterations, 1);
+    EXPECT_EQ(ctx->workspace.lateral.iterations, 1);
     EXPECT_NE(runtime.find("NO CLOSURE OF A LLP AFTER     1  ITERATIONS          PILE GROUP    1"),
               std::string::npos)
         << runtime;
@@ -828,12 +831,12 @@ TEST(LateralPile, NonClosureIsAlsoLogged) {
 
 TEST(LateralPile, UnpreparedGridIsRefused) {
     auto ctx = make_pile(PileSetup{});
-    ctx->nodes.node_count = 0;
+    ctx->workspace.nodes.node_count = 0;
     std::string runtime;
     ctx->files.runtime.memory = &runtime;
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     EXPECT_EQ(s.status, status::kInvalidValue);
-    EXPECT_FALSE(ctx->lateral.converged);
+    EXPECT_FALSE(ctx->workspace.lateral.converged);
 }
 
 }  // namespace

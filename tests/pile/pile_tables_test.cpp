@@ -57,7 +57,7 @@ struct HandPile {
         c.envelopes.completed_runs = 1;
         reset_envelopes(c);
 
-        LateralPileState& s = c.lateral;
+        LateralPileState& s = c.workspace.lateral;
         s.group = 1;
         s.increments = 2;
         s.h = 4.0;
@@ -85,7 +85,10 @@ struct HandPile {
         }
     }
 
-    void print() { write_pile_group_results(*ctx, 1, local_to_global, local_disp, local_force); }
+    void print() {
+        write_pile_group_results(ctx->model, ctx->run, ctx->workspace.lateral, 1, local_to_global, local_disp,
+                                 local_force, ctx->pile_results, ctx->files);
+    }
 };
 
 TEST(PileTables, PrintingPassOfAGroupInEveryFile) {
@@ -238,7 +241,7 @@ TEST(PileTables, PrintingLeavesTheSolverStateAsItFoundIt) {
     // the columns; the solver's arrays keep the moments -EI y'' and the zeros of the hand pile.
     HandPile pile(2, 1, 0);
     pile.print();
-    const LateralPileState& s = pile.ctx->lateral;
+    const LateralPileState& s = pile.ctx->workspace.lateral;
     EXPECT_EQ(s.plane_y.moment[kNodeOffset + 0], -125.0);
     EXPECT_EQ(s.plane_z.moment[kNodeOffset + 2], -20.0);
     EXPECT_EQ(s.plane_z.deflection[kNodeOffset + 1], 0.0);
@@ -317,7 +320,7 @@ TEST(PileTables, ExtremesAreLocatedAtTheFirstNodeThatReachesThem) {
     ProfileColumns columns;
     for (auto& c : columns) c = constant;
     columns[0] = twice;
-    write_profile_extremes(ctx, 1, 4, 2.5, columns);
+    write_profile_extremes(ctx.files.individual_pile, ctx.model.units.length_short, 1, 4, 2.5, columns);
     const std::vector<std::string> records = lines_of(individual);  // records 5 to 8
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(location_field(records[1], 0), "     0.00");  // minimum 1 at nodes 0 and 2

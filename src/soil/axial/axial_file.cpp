@@ -26,8 +26,8 @@ AxialUnitLabels axial_unit_labels(int units_system) {
     return {" M.", "KN.", "KPA"};
 }
 
-void write_tz_curves(AnalysisContext& ctx, int property) {
-    report::TextFile& out = ctx.files.axial;
+void write_tz_curves(const AxialContext& ctx, int property) {
+    report::TextFile& out = ctx.axial_file;
     const AxialUnitLabels units = axial_unit_labels(ctx.model.control.units_system);
     write(out, kTzHeading, property);
     write(out, kTzColumns);
@@ -40,8 +40,8 @@ void write_tz_curves(AnalysisContext& ctx, int property) {
     }
 }
 
-void write_tip_curve(AnalysisContext& ctx, int property) {
-    report::TextFile& out = ctx.files.axial;
+void write_tip_curve(const AxialContext& ctx, int property) {
+    report::TextFile& out = ctx.axial_file;
     const AxialUnitLabels units = axial_unit_labels(ctx.model.control.units_system);
     write(out, kQwHeading, property);
     write(out, kQwColumns);

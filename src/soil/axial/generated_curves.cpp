@@ -18,7 +18,7 @@ const Layout kHeadsApart(
     "' HAVE THEIR HEADS AT DIFFERENT X;',"
     "/,20X,'THE GENERATED AXIAL CURVES OF THE PROPERTY ARE THOSE OF PILE GROUP',I5)");
 
-using Generator = void (*)(AnalysisContext&, int, AxialDirection, int&);
+using Generator = void (*)(const AxialContext&, int, AxialDirection, int&);
 
 // What differs between the load-settlement and the torque-rotation curves.
 struct CurveKind {
@@ -51,7 +51,7 @@ void assemble(const GeneratorRun& uplift, const GeneratorRun& compression, std::
 // A generated curve holds for one head coordinate: rows of the property whose heads lie
 // elsewhere get a curve built for another depth in the soil. Said once per property, naming
 // the row whose head is used and the first row whose head differs from it.
-void check_pile_heads(AnalysisContext& ctx, int property) {
+void check_pile_heads(const AxialContext& ctx, int property) {
     bool& checked = ctx.axial.heads_checked[property - 1];
     if (checked) return;
     checked = true;
@@ -67,10 +67,12 @@ void check_pile_heads(AnalysisContext& ctx, int property) {
     }
 }
 
-void generate(AnalysisContext& ctx, const CurveKind& kind, GeneratedCurveMarks& marks, int& status) {
+void generate(const AxialContext& ctx, const CurveKind& kind, GeneratedCurveMarks& marks, int& status) {
     marks = GeneratedCurveMarks{};
     if (ctx.model.soil_layers.empty()) return;
-    for (PileGroup& group : ctx.model.groups) marks.wanted = marks.wanted || reference_of(group, kind.load_settlement) == 0;
+    for (PileGroup& group : ctx.model.groups) {
+        marks.wanted = marks.wanted || reference_of(group, kind.load_settlement) == 0;
+    }
     if (!marks.wanted) return;
 
     // A group without a curve of its own refers to the generated curve of its property.
@@ -104,11 +106,11 @@ void generate(AnalysisContext& ctx, const CurveKind& kind, GeneratedCurveMarks& 
 
 }  // namespace
 
-void generate_load_settlement_curves(AnalysisContext& ctx, int& status) {
+void generate_load_settlement_curves(const AxialContext& ctx, int& status) {
     generate(ctx, CurveKind{generate_load_settlement, true}, ctx.model.load_settlement_marks, status);
 }
 
-void generate_torque_rotation_curves(AnalysisContext& ctx, int& status) {
+void generate_torque_rotation_curves(const AxialContext& ctx, int& status) {
     if (!is(ctx.model.control.analysis_type, AnalysisType::three_dimensional)) return;
     generate(ctx, CurveKind{generate_torque_rotation, false}, ctx.model.torque_rotation_marks, status);
 }

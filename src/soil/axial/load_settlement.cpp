@@ -30,7 +30,7 @@ const Layout kNotSettled(
 
 }  // namespace
 
-void generate_load_settlement(AnalysisContext& ctx, int property, AxialDirection direction, int& status) {
+void generate_load_settlement(const AxialContext& ctx, int property, AxialDirection direction, int& status) {
     ctx.axial.run = GeneratorRun{};
     const PileValues pile = pile_values(ctx, property);
     const bool uplift = direction == AxialDirection::uplift;

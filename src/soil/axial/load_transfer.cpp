@@ -79,13 +79,13 @@ const Layout kFreeUnitsSideFriction(
 // Default ultimate side transfer of a driven pile at coordinate x; a layer of user p-y
 // curves has none and keeps `input`. A coordinate at or above the surface is replaced by 1.0
 // for the rest of this curve (returned in x).
-double driven_default(AnalysisContext& ctx, SoilType type, double input, double& x, int& status) {
-    const double gamma = average_unit_weight(ctx, x, status);
+double driven_default(const AxialContext& ctx, SoilType type, double input, double& x, int& status) {
+    const double gamma = average_unit_weight(ctx.model, ctx.files, x, status);
     if (status != status::kOk) return 0.0;
-    const double phi = profile_friction_angle(ctx, x, status);
+    const double phi = profile_friction_angle(ctx.model, ctx.files, x, status);
     if (status != status::kOk) return 0.0;
     if (x < kShallowDepth) x = 1.0;
-    const double c = profile_strength(ctx, x, status);
+    const double c = profile_strength(ctx.model, ctx.files, x, status);
     if (status != status::kOk) return 0.0;
 
     // A clay without cohesion has no adhesion, whatever its weight (a weightless one would
@@ -113,16 +113,16 @@ double driven_default(AnalysisContext& ctx, SoilType type, double input, double&
 // Default ultimate side transfer of a drilled shaft at coordinate x; a layer of user p-y
 // curves keeps `input`. `value_used` is false for the two surface curves, whose transfer is
 // replaced anyway.
-double drilled_default(AnalysisContext& ctx, int property, SoilType type, double input, double x, bool value_used,
+double drilled_default(const AxialContext& ctx, int property, SoilType type, double input, double x, bool value_used,
                        int& status) {
-    const double c = profile_strength(ctx, x, status);
+    const double c = profile_strength(ctx.model, ctx.files, x, status);
     if (status != status::kOk) return 0.0;
     double side = 0.0;
     if (is_sand_like(type)) {
-        const double gamma = average_unit_weight(ctx, x, status);
+        const double gamma = average_unit_weight(ctx.model, ctx.files, x, status);
         if (status != status::kOk) return 0.0;
         // The friction angle does not enter the beta rule; its lookup still guards the depth.
-        (void)profile_friction_angle(ctx, x, status);
+        (void)profile_friction_angle(ctx.model, ctx.files, x, status);
         if (status != status::kOk) return 0.0;
         const int units = ctx.model.control.units_system;
         if (!is(units, UnitsSystem::english) && !is(units, UnitsSystem::si)) {
@@ -205,7 +205,7 @@ void fill_shape(TzCurve& curve, int pile_type, double diameter, int units) {
 }
 
 // Places the curves and gives each its soil type.
-void place_curves(const AnalysisContext& ctx, TzLayout layout, TzCurveSet& set) {
+void place_curves(const AxialContext& ctx, TzLayout layout, TzCurveSet& set) {
     const int layers = static_cast<int>(ctx.model.soil_layers.size());
     int k = 0;
     auto add = [&](double depth, int soil_type) {
@@ -240,7 +240,7 @@ void place_curves(const AnalysisContext& ctx, TzLayout layout, TzCurveSet& set) 
 
 }  // namespace
 
-void build_tz_curves(AnalysisContext& ctx, int property, TzLayout layout, int& status) {
+void build_tz_curves(const AxialContext& ctx, int property, TzLayout layout, int& status) {
     TzCurveSet& set = ctx.axial.tz;
     place_curves(ctx, layout, set);
     const PileValues pile = pile_values(ctx, property);

@@ -37,20 +37,20 @@ const Layout kNotSettled(
     "/,5X,'PILE PROPERTY',I3,', TR CURVE')");
 
 // The tip checks of a driven pile in clay: its e50 and its capacity must not be zero.
-void check_tip(AnalysisContext& ctx, const PileValues& pile, double tip_area, int& status) {
+void check_tip(const AxialContext& ctx, const PileValues& pile, double tip_area, int& status) {
     const double x_tip = pile.x_tip;
     const SoilType type = tip_soil_type(ctx, x_tip);
     const bool clay = is_clay(type);
     const bool rock = type == SoilType::vuggy_limestone || type == SoilType::weak_rock;
-    const double e50 = profile_e50(ctx, x_tip);
-    const double c = profile_strength(ctx, x_tip, status);
+    const double e50 = profile_e50(ctx.model, x_tip);
+    const double c = profile_strength(ctx.model, ctx.files, x_tip, status);
     if (status != status::kOk) return;
     double phi = 0.0;
     double gamma = 0.0;
     if (!clay) {
-        phi = profile_friction_angle(ctx, x_tip, status);
+        phi = profile_friction_angle(ctx.model, ctx.files, x_tip, status);
         if (status != status::kOk) return;
-        gamma = average_unit_weight(ctx, x_tip, status);
+        gamma = average_unit_weight(ctx.model, ctx.files, x_tip, status);
         if (status != status::kOk) return;
     }
     double q = 0.0;
@@ -87,7 +87,7 @@ void check_tip(AnalysisContext& ctx, const PileValues& pile, double tip_area, in
 
 }  // namespace
 
-void generate_torque_rotation(AnalysisContext& ctx, int property, AxialDirection direction, int& status) {
+void generate_torque_rotation(const AxialContext& ctx, int property, AxialDirection direction, int& status) {
     ctx.axial.run = GeneratorRun{};
     const PileValues pile = pile_values(ctx, property);
     const double tip_area = direction == AxialDirection::uplift ? kUpliftTipArea : pile.tip_section_area;

@@ -79,7 +79,7 @@ double stiff_clay_below_depth(const Frame& f, double f_above, const LayerSoil& s
 // Sand, API sand and silt: the shallow wedge A (C1 t^2 + C2 b t) gamma integrated in 50 steps
 // down to t0, where it meets the flow-around resistance C3 b gamma z (silt adds its cohesive
 // resistance 3 c b + gamma b t + 0.5 c t).
-double sand_depth(AnalysisContext& ctx, const Frame& f, const Site& s, double f_above,
+double sand_depth(const PyContext& ctx, const Frame& f, const Site& s, double f_above,
                   const LayerSoil& soil, SoilType type) {
     const double b = s.b;
     const double phi = soil.phi;
@@ -126,10 +126,10 @@ bool is_clay(SoilType type) {
 
 }  // namespace
 
-double compute_equivalent_depth(AnalysisContext& ctx, const Frame& f, const Site& s,
+double compute_equivalent_depth(const PyContext& ctx, const Frame& f, const Site& s,
                                 const LayerSoil& soil, int& status) {
     double f_above = 0.0;
-    for (int j = 0; j + 1 < s.layer; ++j) f_above += ctx.py.layer_resistance[j];
+    for (int j = 0; j + 1 < s.layer; ++j) f_above += ctx.carry.layer_resistance[j];
     const SoilType type = layer_soil_type(ctx, s.layer);
     if (is_clay(type) && soil.c < kNoValue) {
         // Without strength at its top a clay layer has no depth whose resistance could match
@@ -155,10 +155,10 @@ double compute_equivalent_depth(AnalysisContext& ctx, const Frame& f, const Site
     return depth;
 }
 
-double layered_depth(AnalysisContext& ctx, const Frame& f, const Site& s, const LayerSoil& soil,
+double layered_depth(const PyContext& ctx, const Frame& f, const Site& s, const LayerSoil& soil,
                      int& status) {
     if (s.layer == 1) return s.z;
-    double& top_depth = ctx.py.equivalent_top_depth[f.group - 1][s.layer - 1];
+    double& top_depth = ctx.equivalent_top_depth[s.layer - 1];
     if (is(ctx.py.curve_report_mode, CurveReportMode::analysis) && s.first && top_depth < ctx.model.constants.small) {
         top_depth = compute_equivalent_depth(ctx, f, s, soil, status);
         if (status != status::kOk) return 0.0;

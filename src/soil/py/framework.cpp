@@ -40,7 +40,7 @@ const char* soil_name(SoilType type) {
     return "SOFT CLAY";
 }
 
-void layer_message(AnalysisContext& ctx, int layer, const char* what, double x, const char* advice) {
+void layer_message(const PyContext& ctx, int layer, const char* what, double x, const char* advice) {
     const char* name = soil_name(layer_soil_type(ctx, layer));
     write(ctx.files.report, kLayerFault, layer, name, what, x, advice);
     write(ctx.files.runtime, kLayerFault, layer, name, what, x, advice);
@@ -49,27 +49,27 @@ void layer_message(AnalysisContext& ctx, int layer, const char* what, double x, 
 
 }  // namespace
 
-SoilType layer_soil_type(const AnalysisContext& ctx, int layer) {
+SoilType layer_soil_type(const PyContext& ctx, int layer) {
     return soil_type_of(ctx.model.soil_layers[layer - 1].soil_type);
 }
 
-void write_report_and_runtime(AnalysisContext& ctx, const Layout& layout) {
+void write_report_and_runtime(const PyContext& ctx, const Layout& layout) {
     write(ctx.files.report, layout);
     write(ctx.files.runtime, layout);
     report::flush(ctx.files.runtime);
 }
 
-void stop_at_layer(AnalysisContext& ctx, int code, int layer, const char* what, double x, int& status) {
+void stop_at_layer(const PyContext& ctx, int code, int layer, const char* what, double x, int& status) {
     layer_message(ctx, layer, what, x, kEnterCorrectValue);
     status = code;
 }
 
-void stop_not_finite(AnalysisContext& ctx, int layer, double x, int& status) {
+void stop_not_finite(const PyContext& ctx, int layer, double x, int& status) {
     layer_message(ctx, layer, "THE P-Y CURVE GIVES A VALUE THAT IS NOT A FINITE NUMBER", x, kCheckLayer);
     status = status::kPyNotFinite;
 }
 
-Site make_site(const AnalysisContext& ctx, const Frame& f, int layer, int node, bool cap) {
+Site make_site(const PyContext& ctx, const Frame& f, int layer, int node, bool cap) {
     const PileNodes& nodes = ctx.nodes;
     const SoilLayer& soil = ctx.model.soil_layers[layer - 1];
     const int first = nodes.first_node[layer - 1];
@@ -94,10 +94,10 @@ Site make_site(const AnalysisContext& ctx, const Frame& f, int layer, int node, 
 
 }  // namespace py
 
-void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
+void evaluate_py_moduli(const PyContext& ctx, int property, int& status) {
     using namespace py;
     status = status::kOk;
-    PyState& state = ctx.py;
+    PyScratch& state = ctx.py;
     PileNodes& nodes = ctx.nodes;
     const int group_count = static_cast<int>(std::min<std::size_t>(ctx.model.groups.size(), kMaxPileGroups));
     if (nodes.group < 1 || nodes.group > group_count || property < 1 ||

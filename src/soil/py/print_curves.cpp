@@ -41,7 +41,7 @@ const Layout kPlotRecord("(I5,I5,I5)");
 
 // A request at the cap: the cap is embedded and the depth lies within its thickness below the
 // ground line of the request's group.
-bool at_cap_level(const AnalysisContext& ctx, const PyPrintRequest& request) {
+bool at_cap_level(const PyContext& ctx, const PyPrintRequest& request) {
     if (!is(ctx.model.control.cap_embedded, Switch::on)) return false;
     const PileGroup& group = ctx.model.groups[request.group - 1];
     return request.depth - group.ground - group.x <= ctx.model.cap.thickness;
@@ -49,7 +49,7 @@ bool at_cap_level(const AnalysisContext& ctx, const PyPrintRequest& request) {
 
 // The layer whose range holds depth d: the deepest layer whose top is not below d (a depth on a
 // boundary belongs to the lower layer, as a node there does).
-int layer_at(const AnalysisContext& ctx, double d) {
+int layer_at(const PyContext& ctx, double d) {
     int layer = 1;
     for (int i = 1; i <= static_cast<int>(ctx.model.soil_layers.size()); ++i) {
         if (ctx.model.soil_layers[i - 1].top <= d) layer = i;
@@ -59,9 +59,9 @@ int layer_at(const AnalysisContext& ctx, double d) {
 
 }  // namespace
 
-void print_requested_py_curves(AnalysisContext& ctx, int& status) {
+void print_requested_py_curves(const PyContext& ctx, const PileChainState& chain, int& status) {
     status = status::kOk;
-    PyState& st = ctx.py;
+    PyScratch& st = ctx.py;
     st.report_pass = 1;
     st.curve_report_mode = code_of(CurveReportMode::printed_curves);
     const int count = static_cast<int>(ctx.model.py_print_requests.size());
@@ -110,6 +110,7 @@ void print_requested_py_curves(AnalysisContext& ctx, int& status) {
         nodes.first_node.fill(0);
         nodes.last_node.fill(0);
         st.reduction_group = g;
+        ctx.equivalent_top_depth = equivalent_depths_of(chain, g);
         const int own = std::min(request.deflection_count, kMaxPyPrintDeflections);
         st.report_deflection_count = std::max(own, 0);
         std::copy_n(request.deflections.begin(), st.report_deflection_count, st.report_deflections.begin());

@@ -53,7 +53,7 @@ struct UserPoint {
 };
 
 // The curves that bracket depth x, found from the position of the node before (f.user_curve).
-UserPoint evaluate_at(AnalysisContext& ctx, Frame& f, const PyCurveSet& set, double x, double y, bool modulus) {
+UserPoint evaluate_at(const PyContext& ctx, Frame& f, const PyCurveSet& set, double x, double y, bool modulus) {
     const int count = set.curve_count;
     int& j = f.user_curve;  // 1-based position, kept from node to node within one evaluation
     if (j > count) j = count;
@@ -92,7 +92,7 @@ UserPoint evaluate_at(AnalysisContext& ctx, Frame& f, const PyCurveSet& set, dou
 
 }  // namespace
 
-void user_curves(AnalysisContext& ctx, Frame& f, int layer, int& status) {
+void user_curves(const PyContext& ctx, Frame& f, int layer, int& status) {
     if (f.report) return;  // the report shows no curves for these layers
     const PileGroup& group = ctx.model.groups[f.group - 1];
     const int set_number = std::abs(group.py_set);
@@ -107,7 +107,7 @@ void user_curves(AnalysisContext& ctx, Frame& f, int layer, int& status) {
         return;
     }
     const PyCurveSet& set = ctx.model.py_sets[set_number - 1];
-    double& sum = ctx.py.layer_resistance[layer - 1];
+    double& sum = ctx.carry.layer_resistance[layer - 1];
     const double h = ctx.nodes.h;
 
     if (is(ctx.model.control.cap_embedded, Switch::on) && first == 1) {
@@ -118,13 +118,13 @@ void user_curves(AnalysisContext& ctx, Frame& f, int layer, int& status) {
             stop_not_finite(ctx, layer, f.x_head, status);
             return;
         }
-        ctx.py.cap_resistance = u.p;
+        ctx.carry.cap_resistance = u.p;
         sum += h * u.ultimate;
     }
     for (int k = first; k <= last; ++k) {
         if (k == first) sum = 0.0;
         const double x = ctx.nodes.x[k - 1];
-        const double y = std::max(std::abs(ctx.nodes.node_deflection[k - 1]), ctx.py.small_deflection);
+        const double y = std::max(std::abs(ctx.nodes.node_deflection[k - 1]), ctx.carry.small_deflection);
         const UserPoint u = evaluate_at(ctx, f, set, x, y, true);
         if (!std::isfinite(u.modulus) || !std::isfinite(u.ultimate)) {
             stop_not_finite(ctx, layer, x, status);

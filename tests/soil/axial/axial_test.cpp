@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "model/context.h"
+#include "driver/context.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "report/report.h"
@@ -67,6 +67,10 @@ public:
     Analysis& operator=(const Analysis&) = delete;
 
     AnalysisContext& ctx() { return *ctx_; }
+    // The view that the curve generators take.
+    AxialContext generators() { return {ctx_->model, *work_, message_files(ctx_->files), ctx_->files.axial}; }
+    // The working state of the generators.
+    AxialState& work() { return *work_; }
 
     void layer(int type, double top, double bottom, const SoilLayerValues& v) {
         SoilLayer l;
@@ -143,6 +147,7 @@ public:
 
 private:
     std::unique_ptr<AnalysisContext> ctx_;
+    std::unique_ptr<AxialState> work_ = std::make_unique<AxialState>();
 };
 
 // The warning banner of the generators: an empty line and the banner line.
@@ -183,9 +188,9 @@ TEST(AxialLookups, LayerBoundaryTakesTheLowerLayersTopValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         int status = 0;
-        expect_close(profile_side_friction(m.ctx(), c.x, status), c.side, 1e-12);
-        expect_close(profile_tip_resistance(m.ctx(), c.x, status), 10.0 * c.side, 1e-12);
-        expect_close(profile_axial_friction_angle(m.ctx(), c.x, status), c.phi * degree, 1e-12);
+        expect_close(profile_side_friction(m.generators(), c.x, status), c.side, 1e-12);
+        expect_close(profile_tip_resistance(m.generators(), c.x, status), 10.0 * c.side, 1e-12);
+        expect_close(profile_axial_friction_angle(m.generators(), c.x, status), c.phi * degree, 1e-12);
         EXPECT_EQ(status, 0);
     }
     EXPECT_EQ(m.report, "");
@@ -194,7 +199,7 @@ TEST(AxialLookups, LayerBoundaryTakesTheLowerLayersTopValue) {
 TEST(AxialLookups, BeyondTheProfileWarnsAndStops) {
     struct Case {
         const char* why;
-        double (*lookup)(AnalysisContext&, double, int&);
+        double (*lookup)(const AxialContext&, double, int&);
         int status;
         const char* table;
     };
@@ -209,7 +214,7 @@ TEST(AxialLookups, BeyondTheProfileWarnsAndStops) {
         m.layer(4, 0.0, 200.0, soil(0.04, 0.0, 30.0, 0.0, 5.0, 50.0));
         m.derive();
         int status = 0;
-        EXPECT_EQ(c.lookup(m.ctx(), 250.0, status), 0.0);
+        EXPECT_EQ(c.lookup(m.generators(), 250.0, status), 0.0);
         EXPECT_EQ(status, c.status);
         // (/,29X,"**** WARNING ****",/,5X,"THE VALUE OF X =",E9.2,"IS BEYOND THE EXTENT OF/",5X,...)
         // with x = 250 as E9.2: " 0.25E+03"; the second 5X continues the same line.
@@ -272,10 +277,10 @@ TEST(TzCurves, DefaultSideFrictionByPileTypeAndSoil) {
         m.group(m.pile(c.pile_type, 0.5 * c.bottom, 10, 4e6, 12.0, 100.0), 0.0);
         m.derive();
         int status = 0;
-        build_tz_curves(m.ctx(), 1, TzLayout::load_settlement, status);
+        build_tz_curves(m.generators(), 1, TzLayout::load_settlement, status);
         ASSERT_EQ(status, 0);
-        ASSERT_EQ(m.ctx().axial.tz.count, 5);  // 3 NL + 2
-        expect_close(m.ctx().axial.tz.curves[c.curve - 1].max_transfer, c.f);
+        ASSERT_EQ(m.work().tz.count, 5);  // 3 NL + 2
+        expect_close(m.work().tz.curves[c.curve - 1].max_transfer, c.f);
     }
 }
 
@@ -288,9 +293,9 @@ TEST(TzCurves, TorqueRotationLayoutHasNoDefaults) {
     m.group(m.pile(1, 200.0, 10, 4e6, 12.0, 100.0), 0.0);
     m.derive();
     int status = 0;
-    build_tz_curves(m.ctx(), 1, TzLayout::torque_rotation, status);
+    build_tz_curves(m.generators(), 1, TzLayout::torque_rotation, status);
     ASSERT_EQ(status, 0);
-    const TzCurveSet& set = m.ctx().axial.tz;
+    const TzCurveSet& set = m.work().tz;
     ASSERT_EQ(set.count, 6);
     const double depth[6] = {0.0, 60.0, 119.0, 120.0, 180.0, 239.0};
     const double f[6] = {1e-6, 1e-6, 0.0, 6.0, 6.0, 6.0};
@@ -342,9 +347,9 @@ TEST(TzCurves, ShapesByPileTypeSoilAndUnits) {
         m.group(m.pile(c.pile_type, 0.5 * bottom, 10, 4e6, c.d, 100.0), 0.0);
         m.derive();
         int status = 0;
-        build_tz_curves(m.ctx(), 1, TzLayout::load_settlement, status);
+        build_tz_curves(m.generators(), 1, TzLayout::load_settlement, status);
         ASSERT_EQ(status, 0);
-        const TzCurve& curve = m.ctx().axial.tz.curves[3];
+        const TzCurve& curve = m.work().tz.curves[3];
         ASSERT_EQ(curve.point_count, 10);
         EXPECT_EQ(curve.z[0], 0.0);
         EXPECT_EQ(curve.t[0], 0.0);
@@ -391,11 +396,11 @@ TEST(TipCurve, CapacityByPileTypeAndTipSoil) {
         m.group(m.pile(c.pile_type, si ? 12.0 : 480.0, 10, 4e6, si ? 0.3 : 12.0, si ? 0.1 : 100.0), 0.0);
         m.derive();
         int status = 0;
-        build_tz_curves(m.ctx(), 1, TzLayout::load_settlement, status);
-        build_tip_curve(m.ctx(), 1, si ? 0.1 : 100.0, status);
+        build_tz_curves(m.generators(), 1, TzLayout::load_settlement, status);
+        build_tip_curve(m.generators(), 1, si ? 0.1 : 100.0, status);
         ASSERT_EQ(status, 0);
-        EXPECT_EQ(m.ctx().axial.tip.soil_type, c.tip_type);
-        expect_close(m.ctx().axial.tip.capacity, c.capacity);
+        EXPECT_EQ(m.work().tip.soil_type, c.tip_type);
+        expect_close(m.work().tip.capacity, c.capacity);
     }
 }
 
@@ -408,10 +413,10 @@ TEST(TipCurve, ShapesOfClayAndSandTips) {
         m.group(m.pile(1, 480.0, 10, 4e6, 12.0, 100.0), 0.0);
         m.derive();
         int status = 0;
-        build_tz_curves(m.ctx(), 1, TzLayout::load_settlement, status);
-        build_tip_curve(m.ctx(), 1, 100.0, status);
+        build_tz_curves(m.generators(), 1, TzLayout::load_settlement, status);
+        build_tip_curve(m.generators(), 1, 100.0, status);
         ASSERT_EQ(status, 0);
-        const TipCurve& tip = m.ctx().axial.tip;
+        const TipCurve& tip = m.work().tip;
         const double qmax = 100.0 * 100.0;
         expect_close(tip.w[1], 0.06);
         expect_close(tip.q[1], 0.5 * qmax * std::sqrt(0.5));
@@ -430,10 +435,10 @@ TEST(TipCurve, ShapesOfClayAndSandTips) {
         m.group(m.pile(1, 480.0, 10, 4e6, 12.0, 100.0), 0.0);
         m.derive();
         int status = 0;
-        build_tz_curves(m.ctx(), 1, TzLayout::load_settlement, status);
-        build_tip_curve(m.ctx(), 1, 100.0, status);
+        build_tz_curves(m.generators(), 1, TzLayout::load_settlement, status);
+        build_tip_curve(m.generators(), 1, 100.0, status);
         ASSERT_EQ(status, 0);
-        const TipCurve& tip = m.ctx().axial.tip;
+        const TipCurve& tip = m.work().tip;
         expect_close(tip.w[9], 5.0);
         expect_close(tip.q[9], 2000.0 * std::sqrt(5.0 / 0.6));
     }
@@ -444,10 +449,10 @@ TEST(TipCurve, ShapesOfClayAndSandTips) {
         m.group(m.pile(2, 12.0, 10, 3e7, 0.9, 0.6), 0.0);
         m.derive();
         int status = 0;
-        build_tz_curves(m.ctx(), 1, TzLayout::load_settlement, status);
-        build_tip_curve(m.ctx(), 1, 0.6, status);
+        build_tz_curves(m.generators(), 1, TzLayout::load_settlement, status);
+        build_tip_curve(m.generators(), 1, 0.6, status);
         ASSERT_EQ(status, 0);
-        const TipCurve& tip = m.ctx().axial.tip;
+        const TipCurve& tip = m.work().tip;
         expect_close(tip.w[9], 0.09);
         expect_close(tip.q[9], 1.46 * 500.0 * 0.6);
     }
@@ -488,7 +493,7 @@ TEST(LoadSettlement, UniformFrictionMatchesTheHandIntegration) {
         if (c.split > 0.0) m.split(1, c.split, c.d2, c.area2);
         m.derive();
         int status = 0;
-        generate_load_settlement_curves(m.ctx(), status);
+        generate_load_settlement_curves(m.generators(), status);
         ASSERT_EQ(status, 0);
         const GeneratedLoadSettlement& curve = m.ctx().model.generated_load_settlement[0];
         ASSERT_EQ(curve.point_count, 19);
@@ -529,7 +534,7 @@ TEST(LoadSettlement, SegmentsFollowTheFirstProperty) {
     m.group(m.pile(1, 480.0, 7, 4e6, 12.0, 113.1), 0.0);
     m.derive();
     int status = 0;
-    generate_load_settlement_curves(m.ctx(), status);
+    generate_load_settlement_curves(m.generators(), status);
     ASSERT_EQ(status, 0);
     const GeneratedLoadSettlement& first = m.ctx().model.generated_load_settlement[0];
     const GeneratedLoadSettlement& second = m.ctx().model.generated_load_settlement[1];
@@ -554,7 +559,7 @@ TEST(TorqueRotation, UniformFrictionMatchesTheHandIntegration) {
     m.group(m.pile(1, length, 40, 4e6, d, 100.0, gj), 0.0);
     m.derive();
     int status = 0;
-    generate_torque_rotation_curves(m.ctx(), status);
+    generate_torque_rotation_curves(m.generators(), status);
     ASSERT_EQ(status, 0);
     const GeneratedTorqueRotation& curve = m.ctx().model.generated_torque_rotation[0];
     ASSERT_EQ(curve.point_count, 19);
@@ -597,9 +602,9 @@ void layered_model(Analysis& m) {
 [[nodiscard]] bool derive_and_generate(Analysis& m) {
     m.derive();
     int status = 0;
-    generate_load_settlement_curves(m.ctx(), status);
+    generate_load_settlement_curves(m.generators(), status);
     if (status != 0) return false;
-    generate_torque_rotation_curves(m.ctx(), status);
+    generate_torque_rotation_curves(m.generators(), status);
     return status == 0;
 }
 
@@ -697,7 +702,7 @@ TEST(GeneratedCurves, NothingWithoutSoilOrWithoutAGroupThatNeedsOne) {
         m.group(m.pile(1, 480.0, 40, 4e6, 12.0, 100.0), 0.0);
         m.derive();
         int status = 0;
-        generate_load_settlement_curves(m.ctx(), status);
+        generate_load_settlement_curves(m.generators(), status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(m.ctx().model.groups[0].ls_curve, 0);
         EXPECT_FALSE(m.ctx().model.load_settlement_marks.wanted);
@@ -710,7 +715,7 @@ TEST(GeneratedCurves, NothingWithoutSoilOrWithoutAGroupThatNeedsOne) {
         m.group(m.pile(1, 480.0, 40, 4e6, 12.0, 100.0), 0.0);
         m.derive();
         int status = 0;
-        generate_torque_rotation_curves(m.ctx(), status);
+        generate_torque_rotation_curves(m.generators(), status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(m.report, "");
         EXPECT_FALSE(m.ctx().model.torque_rotation_marks.wanted);
@@ -753,10 +758,12 @@ TEST(GeneratedCurves, APropertyWhoseRowUsesAnotherTakesTheHeadOfItsFirstRow) {
         ASSERT_EQ(got.generated_torque_rotation[p - 1].point_count, 19);
         for (int j = 0; j < 19; ++j) {
             SCOPED_TRACE("point " + std::to_string(j + 1));
-            EXPECT_EQ(got.generated_load_settlement[p - 1].load[j], want.generated_load_settlement[p - 1].load[j]);
-            EXPECT_EQ(got.generated_load_settlement[p - 1].settlement[j], want.generated_load_settlement[p - 1].settlement[j]);
-            EXPECT_EQ(got.generated_torque_rotation[p - 1].torque[j], want.generated_torque_rotation[p - 1].torque[j]);
-            EXPECT_EQ(got.generated_torque_rotation[p - 1].rotation[j], want.generated_torque_rotation[p - 1].rotation[j]);
+            const GeneratedLoadSettlement& ls = got.generated_load_settlement[p - 1];
+            const GeneratedTorqueRotation& tr = got.generated_torque_rotation[p - 1];
+            EXPECT_EQ(ls.load[j], want.generated_load_settlement[p - 1].load[j]);
+            EXPECT_EQ(ls.settlement[j], want.generated_load_settlement[p - 1].settlement[j]);
+            EXPECT_EQ(tr.torque[j], want.generated_torque_rotation[p - 1].torque[j]);
+            EXPECT_EQ(tr.rotation[j], want.generated_torque_rotation[p - 1].rotation[j]);
         }
     }
     EXPECT_EQ(other_rows.axial, own_rows.axial);
@@ -820,9 +827,9 @@ TEST(AxialCurveFile, TzAndQwBlocksOfOneProperty) {
     m.group(m.pile(1, 48.0, 8, 4e6, 12.0, 100.0), 0.0);
     m.derive();
     int status = 0;
-    generate_load_settlement(m.ctx(), 1, AxialDirection::uplift, status);
+    generate_load_settlement(m.generators(), 1, AxialDirection::uplift, status);
     ASSERT_EQ(status, 0);
-    generate_load_settlement(m.ctx(), 1, AxialDirection::compression, status);
+    generate_load_settlement(m.generators(), 1, AxialDirection::compression, status);
     ASSERT_EQ(status, 0);
 
     // (8X,I5,I11,E16.4) and (40X,E17.4,E16.4), values as E.4 with no scale factor.
@@ -905,9 +912,9 @@ TEST(TipChecks, ZeroStrainOrCapacityAtAClayTipStops) {
         m.derive();
         int status = 0;
         if (c.torsion) {
-            generate_torque_rotation_curves(m.ctx(), status);
+            generate_torque_rotation_curves(m.generators(), status);
         } else {
-            generate_load_settlement_curves(m.ctx(), status);
+            generate_load_settlement_curves(m.generators(), status);
         }
         EXPECT_EQ(status, c.status);
         // The warning alone: the generated table is not printed and no curve is stored.
@@ -915,7 +922,7 @@ TEST(TipChecks, ZeroStrainOrCapacityAtAClayTipStops) {
         EXPECT_EQ(m.report, expected);
         EXPECT_EQ(m.runtime, expected);
         EXPECT_EQ(m.plot, "");
-        EXPECT_EQ(m.ctx().axial.run.point_count, 0);
+        EXPECT_EQ(m.work().run.point_count, 0);
         EXPECT_EQ(m.ctx().model.generated_load_settlement[0].point_count, 0);
         EXPECT_EQ(m.ctx().model.generated_torque_rotation[0].point_count, 0);
     }
@@ -946,14 +953,14 @@ TEST(GeneratorStops, ZeroRigidityStopsInsteadOfDividingByZero) {
         m.derive();
         int status = 0;
         if (c.torsion) {
-            generate_torque_rotation(m.ctx(), 1, AxialDirection::uplift, status);
+            generate_torque_rotation(m.generators(), 1, AxialDirection::uplift, status);
         } else {
-            generate_load_settlement(m.ctx(), 1, AxialDirection::compression, status);
+            generate_load_settlement(m.generators(), 1, AxialDirection::compression, status);
         }
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(m.report, c.text);
         EXPECT_EQ(m.runtime, c.text);
-        EXPECT_EQ(m.ctx().axial.run.point_count, 0);
+        EXPECT_EQ(m.work().run.point_count, 0);
     }
 }
 
@@ -984,7 +991,7 @@ TEST(GeneratorStops, FreeUnitsStopWhereADrilledShaftDefaultNeedsAConversion) {
         m.group(m.pile(2, 480.0, 40, 4e6, 36.0, 1000.0), 0.0);
         m.derive();
         int status = 0;
-        generate_load_settlement_curves(m.ctx(), status);
+        generate_load_settlement_curves(m.generators(), status);
         EXPECT_EQ(status, c.status);
         if (c.status != status::kOk) {
             EXPECT_EQ(m.report, c.text);
@@ -1023,14 +1030,14 @@ TEST(GeneratorStops, ASegmentThatNeverSettlesStopsAtTheBound) {
         m.derive();
         int status = 0;
         if (c.torsion) {
-            generate_torque_rotation_curves(m.ctx(), status);
+            generate_torque_rotation_curves(m.generators(), status);
         } else {
-            generate_load_settlement_curves(m.ctx(), status);
+            generate_load_settlement_curves(m.generators(), status);
         }
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(m.report, c.text);
         EXPECT_EQ(m.runtime, c.text);
-        EXPECT_EQ(m.ctx().axial.run.point_count, 0);
+        EXPECT_EQ(m.work().run.point_count, 0);
     }
 }
 
@@ -1044,10 +1051,10 @@ TEST(LoadSettlement, SegmentsAboveTheFirstCurveUseIt) {
     m.group(m.pile(1, 120.0, 10, 4e6, 12.0, 100.0), -24.0);
     m.derive();
     int status = 0;
-    generate_load_settlement(m.ctx(), 1, AxialDirection::compression, status);
+    generate_load_settlement(m.generators(), 1, AxialDirection::compression, status);
     ASSERT_EQ(status, 0);
-    ASSERT_EQ(m.ctx().axial.run.point_count, 9);
-    expect_close(m.ctx().axial.run.force[8], 100.0 * 100.0 + 0.93 * 10.0 * kPi * 12.0 * 96.0);
+    ASSERT_EQ(m.work().run.point_count, 9);
+    expect_close(m.work().run.force[8], 100.0 * 100.0 + 0.93 * 10.0 * kPi * 12.0 * 96.0);
 }
 
 }  // namespace

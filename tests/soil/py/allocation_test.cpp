@@ -52,7 +52,7 @@ TEST(PyEvaluation, AllocatesNothing) {
         },
         setup);
     pile->ctx.run.loading_type = 0;
-    pile->ctx.py.cycle_count = 10.0;
+    pile->ctx.chain.carry.cycle_count = 10.0;
     allocations = 0;
     counting = true;
     const int first = pile->evaluate(0.002);

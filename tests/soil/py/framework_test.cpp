@@ -34,10 +34,10 @@ TEST(PyFramework, NoSoilResistanceAboveTheGroundLine) {
     ASSERT_EQ(pile->evaluate(0.01), 0);
     for (double x : {0.0, 1.0, 2.0}) {
         SCOPED_TRACE(x);
-        EXPECT_EQ(pile->ctx.nodes.soil_modulus[pile->node_at(x) - 1], 0.0);
+        EXPECT_EQ(pile->ctx.workspace.nodes.soil_modulus[pile->node_at(x) - 1], 0.0);
     }
     // Below it the depth counts from the ground line: x = 4 lies 2 m deep.
-    EXPECT_NEAR(pile->ctx.nodes.soil_modulus[pile->node_at(4.0) - 1] * 0.01, soft_clay_p(2.0, 0.5, 0.01),
+    EXPECT_NEAR(pile->ctx.workspace.nodes.soil_modulus[pile->node_at(4.0) - 1] * 0.01, soft_clay_p(2.0, 0.5, 0.01),
                 rel(soft_clay_p(2.0, 0.5, 0.01)));
 }
 
@@ -50,9 +50,9 @@ TEST(PyFramework, GroundLineIsMeasuredFromThePileHead) {
     setup.ground = 1.0;
     auto pile = soft_clay(setup);
     ASSERT_EQ(pile->evaluate(0.01), 0);
-    EXPECT_EQ(pile->ctx.nodes.soil_modulus[pile->node_at(0.0) - 1], 0.0);
+    EXPECT_EQ(pile->ctx.workspace.nodes.soil_modulus[pile->node_at(0.0) - 1], 0.0);
     // x = 0.5 lies 0.5 m below the ground surface.
-    EXPECT_NEAR(pile->ctx.nodes.soil_modulus[pile->node_at(0.5) - 1] * 0.01, soft_clay_p(0.5, 0.5, 0.01),
+    EXPECT_NEAR(pile->ctx.workspace.nodes.soil_modulus[pile->node_at(0.5) - 1] * 0.01, soft_clay_p(0.5, 0.5, 0.01),
                 rel(soft_clay_p(0.5, 0.5, 0.01)));
 }
 
@@ -66,7 +66,7 @@ TEST(PyFramework, MultipliersScaleTheSecantButNotTheInitialModulus) {
     EXPECT_NEAR(reduced->p_at(k, 0.01), plain->p_at(k, 0.01) * 0.5 / 2.0, 1e-9);
     ASSERT_EQ(plain->evaluate(0.0), 0);
     ASSERT_EQ(reduced->evaluate(0.0), 0);
-    EXPECT_EQ(reduced->ctx.nodes.soil_modulus[k - 1], plain->ctx.nodes.soil_modulus[k - 1]);
+    EXPECT_EQ(reduced->ctx.workspace.nodes.soil_modulus[k - 1], plain->ctx.workspace.nodes.soil_modulus[k - 1]);
 }
 
 TEST(PyFramework, EmbeddedCapGetsTheResistanceOfTheCapWidth) {
@@ -80,13 +80,13 @@ TEST(PyFramework, EmbeddedCapGetsTheResistanceOfTheCapWidth) {
     // The head lies 1 m below the ground surface: the cap pass reads the curve there with the
     // cap's width, the regular pass with the pile's.
     EXPECT_NEAR(pile->p_at(1, y), soft_clay_p(1.0, 0.5, y), rel(soft_clay_p(1.0, 0.5, y)));
-    EXPECT_NEAR(pile->ctx.py.cap_resistance, soft_clay_p(1.0, 3.0, y), rel(soft_clay_p(1.0, 3.0, y)));
+    EXPECT_NEAR(pile->ctx.chain.carry.cap_resistance, soft_clay_p(1.0, 3.0, y), rel(soft_clay_p(1.0, 3.0, y)));
 
     // Without an embedded cap the cap resistance is left as it was.
     auto free_cap = soft_clay(setup);
-    free_cap->ctx.py.cap_resistance = -7.0;
+    free_cap->ctx.chain.carry.cap_resistance = -7.0;
     ASSERT_EQ(free_cap->evaluate(y), 0);
-    EXPECT_EQ(free_cap->ctx.py.cap_resistance, -7.0);
+    EXPECT_EQ(free_cap->ctx.chain.carry.cap_resistance, -7.0);
 }
 
 TEST(PyFramework, ALayerHoldingOnlyTheTipIsNotEvaluated) {
@@ -96,10 +96,10 @@ TEST(PyFramework, ALayerHoldingOnlyTheTipIsNotEvaluated) {
         layer(SoilType::soft_clay, 0.0, 10.0, values(8.0, 20.0, 0, 0, 0, 0.01)),
         layer(SoilType::vuggy_limestone, 10.0, 20.0, values(20.0, 0.0, 0, 0)),
     });
-    ASSERT_EQ(pile->ctx.nodes.first_node[1], 21);
-    ASSERT_EQ(pile->ctx.nodes.last_node[1], 21);
+    ASSERT_EQ(pile->ctx.workspace.nodes.first_node[1], 21);
+    ASSERT_EQ(pile->ctx.workspace.nodes.last_node[1], 21);
     EXPECT_EQ(pile->evaluate(0.01), 0);
-    EXPECT_EQ(pile->ctx.nodes.soil_modulus[20], 0.0);
+    EXPECT_EQ(pile->ctx.workspace.nodes.soil_modulus[20], 0.0);
 }
 
 // Curves specified by the user: set 1 with a curve at x = 2 and one at x = 6, points (p, y).
@@ -139,12 +139,12 @@ TEST(UserCurves, ModulusInterpolatedBetweenTheCurvesInDepth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         ASSERT_EQ(pile->evaluate(c.y), 0);
-        EXPECT_NEAR(pile->ctx.nodes.soil_modulus[pile->node_at(c.x) - 1], c.es, 1e-9 * c.es);
+        EXPECT_NEAR(pile->ctx.workspace.nodes.soil_modulus[pile->node_at(c.x) - 1], c.es, 1e-9 * c.es);
     }
     // Below the deepest curve: the message, and the deepest curve alone.
     EXPECT_NE(pile->report.find("\n\n     P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE\n"), std::string::npos);
     ASSERT_EQ(pile->evaluate(0.01), 0);
-    EXPECT_NEAR(pile->ctx.nodes.soil_modulus[pile->node_at(8.0) - 1], 3000.0, 1e-9);
+    EXPECT_NEAR(pile->ctx.workspace.nodes.soil_modulus[pile->node_at(8.0) - 1], 3000.0, 1e-9);
 }
 
 TEST(UserCurves, AGroupWithoutItsCurveSetStops) {
@@ -168,7 +168,8 @@ TEST(PyFramework, InputsThatWouldDivideByZeroStopWithTheirCodes) {
          status::kPyZeroWidth, "THE WIDTH OF THE PILE IS 0"},
         {"zero cap width", [](PileSetup&, Layers&) {}, [](AnalysisContext& ctx) { ctx.model.control.cap_embedded = 1; },
          status::kPyZeroWidth, "THE WIDTH OF THE PILE CAP IS 0"},
-        {"zero y-multiplier", [](PileSetup&, Layers&) {}, [](AnalysisContext& ctx) { ctx.multipliers.y_multiplier[0] = 0.0; },
+        {"zero y-multiplier", [](PileSetup&, Layers&) {},
+         [](AnalysisContext& ctx) { ctx.multipliers.y_multiplier[0] = 0.0; },
          status::kZeroYMultiplier, "PILE GROUP     1 HAS A Y-MULTIPLIER OF 0"},
         {"API sand without unit weight, at zero deflection",
          [](PileSetup&, Layers& l) { l = {layer(SoilType::api_sand, 0.0, 10.0, values(0.0, 0, 30.0, 1e4))}; },

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/context.h"
+#include "driver/context.h"
 #include "model/model.h"
 #include "soil/py/py.h"
 
@@ -61,7 +61,7 @@ struct PileSetup {
 inline void place_nodes(AnalysisContext& ctx, int g) {
     const PileGroup& group = ctx.model.groups[g - 1];
     const PileProperty& prop = ctx.model.pile_properties[group.property - 1];
-    PileNodes& nodes = ctx.nodes;
+    PileNodes& nodes = ctx.workspace.nodes;
     nodes = PileNodes{};
     nodes.group = g;
     nodes.node_count = prop.increments + 1;
@@ -112,6 +112,7 @@ public:
         build_pile_groups(ctx.model);
         build_section_properties(ctx.model);
         build_soil_profile(ctx.model);
+        size_chain(ctx.chain, ctx.model.groups.size());
         place_nodes(ctx, 1);
     }
     Pile(const Pile&) = delete;
@@ -119,20 +120,20 @@ public:
 
     // Evaluates the moduli with every node at deflection y; the status of the call.
     int evaluate(double y) {
-        for (int k = 0; k < ctx.nodes.node_count; ++k) ctx.nodes.node_deflection[k] = y;
+        for (int k = 0; k < ctx.workspace.nodes.node_count; ++k) ctx.workspace.nodes.node_deflection[k] = y;
         int status = -1;
-        evaluate_py_moduli(ctx, 1, status);
+        evaluate_py_moduli(py_context(ctx), 1, status);
         return status;
     }
     // Soil resistance at node k (1-based) for deflection y: the secant modulus times y (the
     // multipliers are 1 unless a test sets them).
     double p_at(int k, double y) {
         last_status = evaluate(y);
-        return ctx.nodes.soil_modulus[k - 1] * y;
+        return ctx.workspace.nodes.soil_modulus[k - 1] * y;
     }
     // The node (1-based) at coordinate x of the grid.
     int node_at(double x) const {
-        return static_cast<int>((x - ctx.nodes.x[0]) / ctx.nodes.h + 0.5) + 1;
+        return static_cast<int>((x - ctx.workspace.nodes.x[0]) / ctx.workspace.nodes.h + 0.5) + 1;
     }
 
     AnalysisContext ctx;
