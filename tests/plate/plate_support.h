@@ -1,0 +1,85 @@
+// Helpers of the plate tests: an output file in memory, single elements on simple geometry,
+// and the eigenvalues of a symmetric matrix.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plate/element.h"
+#include "report/text_file.h"
+
+namespace terva::plate::testing {
+
+// An output file that collects its text in memory.
+struct MemoryFile {
+    std::string text;
+    report::TextFile file;
+    MemoryFile() { file.memory = &text; }
+};
+
+// Natural coordinates of the element nodes, as the element family numbers them.
+inline constexpr double kXi[] = {-1, 1, 1, -1, 0, 1, 0, -1, 0};
+inline constexpr double kEta[] = {-1, -1, 1, 1, -1, 0, 1, 0, 0};
+
+// An element of `nodes` nodes on the quadrilateral of the four corners (counter-clockwise
+// for a positive area), with straight sides: mid-side nodes at the middle of the sides and
+// the centre node at the mean of the corners.
+inline ElementGeometry quadrilateral(int nodes, const double (&cx)[4], const double (&cy)[4]) {
+    ElementGeometry g;
+    g.node_count = nodes;
+    for (int i = 0; i < nodes; ++i) {
+        // Bilinear map of the corners at the node's natural position.
+        double x = 0, y = 0;
+        for (int k = 0; k < 4; ++k) {
+            const double w = (1 + kXi[i] * kXi[k]) * (1 + kEta[i] * kEta[k]) / 4;
+            x += w * cx[k];
+            y += w * cy[k];
+        }
+        g.x[i] = x;
+        g.y[i] = y;
+    }
+    return g;
+}
+
+inline ElementGeometry unit_square(int nodes) {
+    return quadrilateral(nodes, {0, 1, 1, 0}, {0, 0, 1, 1});
+}
+
+// The eigenvalues of the symmetric n x n matrix `a` (by rows), by cyclic Jacobi rotations.
+inline std::vector<double> symmetric_eigenvalues(std::vector<double> a, int n) {
+    auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i) * n + j]; };
+    for (int sweep = 0; sweep < 100; ++sweep) {
+        double off = 0, diag = 0;
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) (i == j ? diag : off) += at(i, j) * at(i, j);
+        if (off <= 1e-30 * diag) break;
+        for (int p = 0; p < n - 1; ++p) {
+            for (int q = p + 1; q < n; ++q) {
+                if (at(p, q) == 0.0) continue;
+                const double theta = (at(q, q) - at(p, p)) / (2 * at(p, q));
+                const double t = (theta >= 0 ? 1.0 : -1.0) / (std::abs(theta) + std::sqrt(theta * theta + 1));
+                const double c = 1 / std::sqrt(t * t + 1);
+                const double s = t * c;
+                for (int k = 0; k < n; ++k) {  // columns p and q
+                    const double akp = at(k, p), akq = at(k, q);
+                    at(k, p) = c * akp - s * akq;
+                    at(k, q) = s * akp + c * akq;
+                }
+                for (int k = 0; k < n; ++k) {  // rows p and q
+                    const double apk = at(p, k), aqk = at(q, k);
+                    at(p, k) = c * apk - s * aqk;
+                    at(q, k) = s * apk + c * aqk;
+                }
+            }
+        }
+    }
+    std::vector<double> values(n);
+    for (int i = 0; i < n; ++i) values[i] = at(i, i);
+    std::sort(values.begin(), values.end());
+    return values;
+}
+
+}  // namespace terva::plate::testing
