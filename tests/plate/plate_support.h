@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plate/element.h"
+#include "plate/mesh.h"
 #include "report/text_file.h"
 
 namespace terva::plate::testing {
@@ -46,6 +47,47 @@ inline ElementGeometry quadrilateral(int nodes, const double (&cx)[4], const dou
 
 inline ElementGeometry unit_square(int nodes) {
     return quadrilateral(nodes, {0, 1, 1, 0}, {0, 0, 1, 1});
+}
+
+// A rectangle [0, lx] x [0, ly] of nx x ny eight-node elements. Nodes are numbered row by
+// row in increasing Y, and within a row in increasing X: rows of corners and mid-sides
+// (2 nx + 1 nodes) alternate with rows of mid-sides only (nx + 1 nodes). Elements are
+// numbered row by row likewise; all have material 1, and element e has label e.
+struct RectangularMesh {
+    int nx = 0, ny = 0;
+    std::vector<double> x, y;
+    std::vector<int> nodes, materials, labels;
+    std::vector<int> number;  // node number at half-step position (i, j), 0 where there is none
+
+    int node_at(int i, int j) const { return number[static_cast<std::size_t>(j) * (2 * nx + 1) + i]; }
+    PlateMesh view() const {
+        return {static_cast<int>(x.size()), nx * ny, 8, x, y, nodes, materials, labels};
+    }
+};
+
+inline RectangularMesh rectangular_mesh(int nx, int ny, double lx, double ly) {
+    RectangularMesh m;
+    m.nx = nx;
+    m.ny = ny;
+    m.number.assign(static_cast<std::size_t>(2 * nx + 1) * (2 * ny + 1), 0);
+    for (int j = 0; j <= 2 * ny; ++j) {
+        for (int i = 0; i <= 2 * nx; ++i) {
+            if (j % 2 == 1 && i % 2 == 1) continue;  // element centres carry no node
+            m.x.push_back(lx * i / (2 * nx));
+            m.y.push_back(ly * j / (2 * ny));
+            m.number[static_cast<std::size_t>(j) * (2 * nx + 1) + i] = static_cast<int>(m.x.size());
+        }
+    }
+    for (int ey = 0; ey < ny; ++ey) {
+        for (int ex = 0; ex < nx; ++ex) {
+            const int i = 2 * ex, j = 2 * ey;
+            for (const auto& [di, dj] : {std::pair{0, 0}, {2, 0}, {2, 2}, {0, 2}, {1, 0}, {2, 1}, {1, 2}, {0, 1}})
+                m.nodes.push_back(m.node_at(i + di, j + dj));
+            m.materials.push_back(1);
+            m.labels.push_back(static_cast<int>(m.labels.size()) + 1);
+        }
+    }
+    return m;
 }
 
 // The eigenvalues of the symmetric n x n matrix `a` (by rows), by cyclic Jacobi rotations.
