@@ -14,6 +14,7 @@
 namespace terva::plate {
 namespace {
 
+using testing::FormedElement;
 using testing::kEta;
 using testing::kXi;
 using testing::MemoryFile;
@@ -88,15 +89,9 @@ TEST(PlateJacobian, UnitSquareHasAQuarterAndClockwiseCornersStop) {
 
         // The same square with its corners clockwise: (0,0), (0,1), (1,1), (1,0).
         const ElementGeometry clockwise = testing::quadrilateral(nodes, {0, 0, 1, 1}, {0, 1, 1, 0});
-        ElementMatrix k;
-        ElementVector f;
-        ElementRecovery r;
-        GaussRule rule;
-        ASSERT_TRUE(gauss_rule(2, rule));
-        int status = 0;
-        element_matrices(7, clockwise, {1000, 0.3, 0.1}, rule, {}, k, f, r, listing.file, status);
-        EXPECT_EQ(status, status::kPlateNegativeArea);
-        EXPECT_EQ(listing.text,
+        const FormedElement r = testing::formed_element(clockwise, {1000, 0.3, 0.1}, 2, {}, 7);
+        EXPECT_EQ(r.status, status::kPlateNegativeArea);
+        EXPECT_EQ(r.listing,
                   "\n\n PROGRAM HALTED IN SUBROUTINE JACOB2\n"
                   "            ZERO OR NEGATIVE AREA\n"
                   "           ELEMENT NUMBER     7\n");
@@ -129,21 +124,8 @@ TEST(PlateRigidities, MembraneAndMindlinPlateByHand) {
     EXPECT_EQ(dp(0, 4), 0.0);
 }
 
-// One element's stiffness, internal force and recovery data for a displacement.
-struct ElementResult {
-    ElementMatrix k;
-    ElementVector f;
-    ElementRecovery recovery;
-    int status = 0;
-};
-
-ElementResult form(const ElementGeometry& g, const PlateMaterial& m, int order,
-                   const std::vector<double>& u) {
-    ElementResult r;
-    GaussRule rule;
-    EXPECT_TRUE(gauss_rule(order, rule));
-    MemoryFile listing;
-    element_matrices(1, g, m, rule, u, r.k, r.f, r.recovery, listing.file, r.status);
+FormedElement form(const ElementGeometry& g, const PlateMaterial& m, int order, const std::vector<double>& u) {
+    FormedElement r = testing::formed_element(g, m, order, u);
     EXPECT_EQ(r.status, 0);
     return r;
 }
@@ -174,7 +156,7 @@ TEST(PlateElement, PureMembraneStretchGivesPlaneStressAndNoResultants) {
             for (const ElementGeometry& g : {testing::unit_square(nodes), kDistorted8}) {
                 if (g.node_count != nodes) continue;
                 const auto u = nodal_field(g, [&](double x, double) { return std::array<double, 6>{eps * x, 0, 0, 0, 0, 0}; });
-                const ElementResult r = form(g, {1000, 0.3, 0.1}, order, u);
+                const FormedElement r = form(g, {1000, 0.3, 0.1}, order, u);
                 ASSERT_EQ(r.recovery.point_count, order * order);
                 for (int p = 0; p < r.recovery.point_count; ++p) {
                     const auto s = gauss_point_resultants(r.recovery, p, u);
@@ -185,7 +167,7 @@ TEST(PlateElement, PureMembraneStretchGivesPlaneStressAndNoResultants) {
             }
             const ElementGeometry g = testing::unit_square(nodes);
             const auto u = nodal_field(g, [&](double x, double) { return std::array<double, 6>{eps * x, 0, 0, 0, 0, 0}; });
-            const ElementResult r = form(g, {1000, 0.3, 0.1}, order, u);
+            const FormedElement r = form(g, {1000, 0.3, 0.1}, order, u);
             // The single-precision weights of the 3 x 3 rule add up to 2 within 5e-8.
             const double tol = 2e-7 * c * eps * 0.1;
             double right = 0, left = 0, top = 0, bottom = 0;
@@ -216,7 +198,7 @@ TEST(PlateElement, RigidMotionGivesNoShearNoCurvatureAndNoForce) {
             const auto u = nodal_field(g, [&](double x, double y) {
                 return std::array<double, 6>{0.1 - omega * y, -0.2 + omega * x, 0.3 + alpha * x + beta * y, alpha, beta, 0};
             });
-            const ElementResult r = form(g, {1000, 0.3, 0.1}, order, u);
+            const FormedElement r = form(g, {1000, 0.3, 0.1}, order, u);
             for (int p = 0; p < r.recovery.point_count; ++p) {
                 const auto s = gauss_point_resultants(r.recovery, p, u);
                 for (int k = 0; k < kStressComponents; ++k) EXPECT_NEAR(s[k], 0.0, 1e-12) << k;
@@ -239,7 +221,7 @@ TEST(PlateElement, EightNodeStiffnessHasSixRigidBodyModes) {
     };
     for (const Row row : {Row{3, 6}, Row{2, 8}}) {
         SCOPED_TRACE(row.order);
-        const ElementResult r = form(kDistorted8, {1000, 0.3, 0.1}, row.order, {});
+        const FormedElement r = form(kDistorted8, {1000, 0.3, 0.1}, row.order, {});
         std::vector<double> a(48 * 48);
         for (int i = 0; i < 48; ++i)
             for (int j = 0; j < 48; ++j) {
@@ -267,7 +249,7 @@ TEST(PlateElement, DrillingSpringIsDiagonalAndWeightedByTheSecondMomentOfArea) {
     for (int nodes : {4, 8, 9}) {
         for (int order : {1, 2, 3}) {
             SCOPED_TRACE(::testing::Message() << nodes << " nodes, order " << order);
-            const ElementResult r = form(testing::unit_square(nodes), {1000, 0.25, 0.1}, order, {});
+            const FormedElement r = form(testing::unit_square(nodes), {1000, 0.25, 0.1}, order, {});
             const int dofs = 6 * nodes;
             for (int i = 0; i < nodes; ++i) {
                 const int d = 6 * i + 5;
@@ -285,16 +267,9 @@ TEST(PlateElement, DrillingSpringIsDiagonalAndWeightedByTheSecondMomentOfArea) {
 TEST(PlateElement, UnavailableNodeCountStops) {
     ElementGeometry g = testing::unit_square(8);
     g.node_count = 6;
-    ElementMatrix k;
-    ElementVector f;
-    ElementRecovery rec;
-    GaussRule rule;
-    ASSERT_TRUE(gauss_rule(2, rule));
-    MemoryFile listing;
-    int status = 0;
-    element_matrices(1, g, {1000, 0.3, 0.1}, rule, {}, k, f, rec, listing.file, status);
-    EXPECT_EQ(status, status::kPlateElementNodeCount);
-    EXPECT_EQ(listing.text, "\n\n PROGRAM HALTED: ELEMENTS OF  6 NODES ARE NOT AVAILABLE (4, 8 OR 9 NODES)\n");
+    const FormedElement r = testing::formed_element(g, {1000, 0.3, 0.1}, 2);
+    EXPECT_EQ(r.status, status::kPlateElementNodeCount);
+    EXPECT_EQ(r.listing, "\n\n PROGRAM HALTED: ELEMENTS OF  6 NODES ARE NOT AVAILABLE (4, 8 OR 9 NODES)\n");
 }
 
 TEST(PlateGaussRule, SinglePrecisionGaussLegendreConstants) {

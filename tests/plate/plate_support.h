@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "plate/element.h"
+#include "plate/frontal_solver.h"
 #include "plate/mesh.h"
 #include "report/text_file.h"
 
@@ -49,6 +51,37 @@ inline ElementGeometry unit_square(int nodes) {
     return quadrilateral(nodes, {0, 1, 1, 0}, {0, 0, 1, 1});
 }
 
+// One element's stiffness, internal force and recovery data for a displacement (none: no
+// internal force), with its status and what it wrote to the listing.
+struct FormedElement {
+    ElementMatrix k{};
+    ElementVector f{};
+    ElementRecovery recovery{};
+    int status = 0;
+    std::string listing;
+};
+
+inline FormedElement formed_element(const ElementGeometry& g, const PlateMaterial& m, int order,
+                                    std::span<const double> u = {}, int element = 1) {
+    FormedElement r;
+    GaussRule rule;
+    (void)gauss_rule(order, rule);
+    MemoryFile listing;
+    element_matrices(element, g, m, rule, u, r.k, r.f, r.recovery, listing.file, r.status);
+    r.listing = listing.text;
+    return r;
+}
+
+// Two four-node unit squares side by side from X = x0: elements 1-2-5-4 and 2-3-6-5.
+struct TwoSquares {
+    std::vector<double> x, y = {0, 0, 0, 1, 1, 1};
+    std::vector<int> nodes = {1, 2, 5, 4, 2, 3, 6, 5};
+    std::vector<int> materials = {1, 1};
+    std::vector<int> labels = {1, 2};
+    explicit TwoSquares(double x0) : x{x0, x0 + 1, x0 + 2, x0, x0 + 1, x0 + 2} {}
+    PlateMesh mesh() const { return {static_cast<int>(x.size()), 2, 4, x, y, nodes, materials, labels}; }
+};
+
 // A rectangle [0, lx] x [0, ly] of nx x ny eight-node elements. Nodes are numbered row by
 // row in increasing Y, and within a row in increasing X: rows of corners and mid-sides
 // (2 nx + 1 nodes) alternate with rows of mid-sides only (nx + 1 nodes). Elements are
@@ -88,6 +121,51 @@ inline RectangularMesh rectangular_mesh(int nx, int ny, double lx, double ly) {
         }
     }
     return m;
+}
+
+// A linear solution of a plate mesh through the element and the frontal solver: every element
+// of one material, variables of code 1 held at their values, nodal loads (one per variable)
+// added to the right-hand side of the first element that holds the node.
+struct LinearSolution {
+    std::vector<double> u, reactions;
+    FrontSize front;
+    int status = 0;
+    std::string listing;
+};
+
+inline LinearSolution solve_linear(const PlateMesh& mesh, const std::vector<PlateMaterial>& materials, int order,
+                                   const std::vector<int>& codes, const std::vector<double>& values,
+                                   const std::vector<double>& loads) {
+    LinearSolution out;
+    MemoryFile listing;
+    const auto variables = static_cast<std::size_t>(kDofsPerNode * mesh.node_count);
+    check_model_mesh(mesh, static_cast<int>(materials.size()), {}, "", listing.file, out.front, out.status);
+    if (out.status != 0) return out;
+    FrontalWorkspace work;
+    size_frontal_workspace(mesh, out.front.front_capacity, work);
+    GaussRule rule;
+    (void)gauss_rule(order, rule);
+    std::vector<int> loaded_by(static_cast<std::size_t>(mesh.node_count), 0);
+    for (int e = mesh.element_count; e >= 1; --e)
+        for (int k = 0; k < mesh.nodes_per_element; ++k) loaded_by[mesh.element_nodes[(e - 1) * mesh.nodes_per_element + k] - 1] = e;
+    ElementRecovery recovery;
+    auto feed = [&](int e, ElementMatrix& k, ElementVector& rhs) {
+        ElementVector force;
+        int status = 0;
+        element_matrices(e, element_geometry(mesh, e), materials[mesh.element_materials[e - 1] - 1], rule, {}, k,
+                         force, recovery, listing.file, status);
+        for (int i = 0; i < mesh.nodes_per_element; ++i) {
+            const int node = mesh.element_nodes[(e - 1) * mesh.nodes_per_element + i];
+            if (loaded_by[node - 1] != e) continue;
+            for (int d = 0; d < kDofsPerNode; ++d) rhs[kDofsPerNode * i + d] += loads[kDofsPerNode * (node - 1) + d];
+        }
+        return status;
+    };
+    out.u.assign(variables, 0.0);
+    out.reactions.assign(variables, 0.0);
+    frontal_solve(mesh, codes, values, feed, work, out.u, out.reactions, listing.file, out.status);
+    out.listing = listing.text;
+    return out;
 }
 
 // The eigenvalues of the symmetric n x n matrix `a` (by rows), by cyclic Jacobi rotations.

@@ -19,17 +19,12 @@ using testing::RectangularMesh;
 // The recovery data of every element of the mesh, each element with its own material.
 std::vector<ElementRecovery> recovery_of(const PlateMesh& mesh, const std::vector<PlateMaterial>& materials,
                                          int order) {
-    std::vector<ElementRecovery> out(static_cast<std::size_t>(mesh.element_count));
-    GaussRule rule;
-    EXPECT_TRUE(gauss_rule(order, rule));
+    std::vector<ElementRecovery> out;
     for (int e = 1; e <= mesh.element_count; ++e) {
-        ElementMatrix k;
-        ElementVector f;
-        MemoryFile listing;
-        int status = 0;
-        element_matrices(e, element_geometry(mesh, e), materials[mesh.element_materials[e - 1] - 1], rule, {}, k,
-                         f, out[e - 1], listing.file, status);
-        EXPECT_EQ(status, 0);
+        const testing::FormedElement r = testing::formed_element(
+            element_geometry(mesh, e), materials[mesh.element_materials[e - 1] - 1], order, {}, e);
+        EXPECT_EQ(r.status, 0);
+        out.push_back(r.recovery);
     }
     return out;
 }
@@ -50,12 +45,7 @@ using Six = std::array<double, 6>;
 // per unit u and the five plate resultants per unit w. With u = w = 1 at the two nodes
 // that are node 1 of an element (mesh nodes 1 and 2) and 0 elsewhere, each point shows
 // exactly the eight values of the table below.
-struct HandMadeStep {
-    std::vector<double> x = {0, 1, 2, 0, 1, 2};
-    std::vector<double> y = {0, 0, 0, 1, 1, 1};
-    std::vector<int> nodes = {1, 2, 5, 4, 2, 3, 6, 5};
-    std::vector<int> materials = {1, 1};
-    std::vector<int> labels = {11, 12};
+struct HandMadeStep : testing::TwoSquares {
     std::vector<ElementRecovery> recovery = std::vector<ElementRecovery>(2);
     std::vector<double> u = std::vector<double>(36, 0.0);
 
@@ -68,7 +58,8 @@ struct HandMadeStep {
          {0, 0, -2, 1.5, 70, -7, 0, 0}, {-1, 0, 0, 0.25, 80, -8, 0, 0}},
     };
 
-    HandMadeStep() {
+    HandMadeStep() : TwoSquares(0.0) {
+        labels = {11, 12};
         for (int e = 0; e < 2; ++e) {
             ElementRecovery& r = recovery[e];
             r.node_count = 4;
@@ -86,7 +77,6 @@ struct HandMadeStep {
             u[6 * (node - 1) + 2] = 1.0;
         }
     }
-    PlateMesh mesh() const { return {6, 2, 4, x, y, nodes, materials, labels}; }
 };
 
 TEST(PlateStressRecovery, ListsEveryGaussPointAndTheExtremesWithTheirPlaces) {
