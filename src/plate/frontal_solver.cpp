@@ -34,6 +34,7 @@ constexpr std::size_t packed(int a, int b) {
     return hi * (hi + 1) / 2 + lo;
 }
 
+// A deck line as the one-character items that the card layout (5X,80A1) takes.
 template <std::size_t... I>
 std::array<report::Item, sizeof...(I)> characters(std::string_view line, std::index_sequence<I...>) {
     return {report::Item(line.substr(I, 1))...};
@@ -255,6 +256,18 @@ void frontal_solve(const PlateMesh& mesh, std::span<const int> restraint_codes,
                    int& status) {
     const int nodes = mesh.nodes_per_element;
     const int dofs = kDofsPerNode * nodes;
+    // Arrays of another mesh, or a node entry that the mesh check would have refused: the
+    // solver reads nothing out of bounds and says so.
+    const auto variables = static_cast<std::size_t>(kDofsPerNode * mesh.node_count);
+    const bool sized = restraint_codes.size() >= variables && prescribed.size() >= variables &&
+                       correction.size() >= variables && reactions.size() >= variables &&
+                       work.variable_slot.size() == variables && nodes <= kMaxElementNodes &&
+                       work.last_element.size() == static_cast<std::size_t>(mesh.node_count);
+    if (!sized || !std::all_of(mesh.element_nodes.begin(), mesh.element_nodes.end(),
+                               [&](int node) { return valid_node(mesh, node); })) {
+        status = status::kInternalError;
+        return;
+    }
     std::fill(correction.begin(), correction.end(), 0.0);
     std::fill(reactions.begin(), reactions.end(), 0.0);
     std::fill(work.front_matrix.begin(), work.front_matrix.end(), 0.0);

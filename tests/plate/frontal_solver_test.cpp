@@ -431,6 +431,29 @@ TEST(FrontalSolver, ZeroPivotStopsWithTheVariable) {
     }
 }
 
+TEST(FrontalSolver, RefusesAWorkspaceOrArraysOfAnotherMesh) {
+    // A workspace sized for the three-element row, used for a 2 x 1 eight-node mesh, and a
+    // node entry beyond the mesh: the solver reads nothing out of bounds and ends with the
+    // internal-fault status.
+    RowOfThree three;
+    FrontalWorkspace work;
+    size_frontal_workspace(three.mesh(), kMinFrontCapacity, work);
+    const testing::RectangularMesh other = testing::rectangular_mesh(2, 1, 2.0, 1.0);
+    auto feed = [](int, ElementMatrix&, ElementVector&) { return 0; };
+    std::vector<int> codes(6 * 13, 0);
+    std::vector<double> values(6 * 13, 0.0), u(6 * 13), r(6 * 13);
+    MemoryFile listing;
+    int status = 0;
+    frontal_solve(other.view(), codes, values, feed, work, u, r, listing.file, status);
+    EXPECT_EQ(status, status::kInternalError);
+
+    three.nodes[5] = 9;
+    status = 0;
+    frontal_solve(three.mesh(), codes, values, feed, work, u, r, listing.file, status);
+    EXPECT_EQ(status, status::kInternalError);
+    EXPECT_EQ(listing.text, "");
+}
+
 TEST(FrontalSolver, AnElementThatStopsEndsTheSolution) {
     // The second element has its corners clockwise: the element's own stop and status come
     // back from the solver, and nothing after it is solved.
