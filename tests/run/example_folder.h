@@ -68,17 +68,22 @@ inline std::string read_file(const fs::path& path) {
     return s.str();
 }
 
-// A fresh folder `tag` under the temporary folder (one per process) holding a copy of the input
-// and a file list that names it.
-inline fs::path make_example_folder(const std::string& tag, const fs::path& input) {
+// A fresh folder `tag` under the temporary folder (one per process) holding the input data
+// file `name` with `text` and a file list that names it.
+inline fs::path make_input_folder(const std::string& tag, const fs::path& name, const std::string& text) {
     const fs::path dir = fs::temp_directory_path() / ("terva_" + tag + "_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    fs::copy_file(input, dir / input.filename());
+    std::ofstream(dir / name, std::ios::binary) << text;
     std::ofstream list(dir / "Names.dat");
-    list << "TEST1.0 \nexample\n\n" << input.filename().string() << '\n';
-    for (const char* ext : kOutputExtensions) list << input.stem().string() << ext << '\n';
+    list << "TEST1.0 \nexample\n\n" << name.string() << '\n';
+    for (const char* ext : kOutputExtensions) list << name.stem().string() << ext << '\n';
     return dir;
+}
+
+// The same with a copy of the input data file `input`.
+inline fs::path make_example_folder(const std::string& tag, const fs::path& input) {
+    return make_input_folder(tag, input.filename(), read_file(input));
 }
 
 // Runs the entry in `dir` with the fixed clock; returns its status.
