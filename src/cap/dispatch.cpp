@@ -113,8 +113,12 @@ PileGroupResult evaluate_pile_group(const PileGroupSetting& setting, PileWorkspa
     ws.py.report_pass = 0;
     ws.py.curve_report_mode = code_of(CurveReportMode::analysis);
     ws.carry = setting.chain.carry;
-    ws.equivalent_top_depth = equivalent_depths_of(setting.chain, group);
-    const auto leave_chain = [&] { r.chain = PileChainUpdate{group, ws.carry, ws.equivalent_top_depth}; };
+    ws.equivalent_top_depth = equivalent_depths_of(setting.chain.equivalent_top_depth, group);
+    long long node_iterations = 0;  // of this evaluation's lateral solution
+    const auto leave_chain = [&] {
+        r.chain = PileChainUpdate{group, ws.carry, ws.equivalent_top_depth,
+                                  setting.chain.node_iterations + node_iterations};
+    };
     const MessageFiles files = ws.messages.files();
     group_transforms(model, group, ws.transforms);
 
@@ -152,8 +156,10 @@ PileGroupResult evaluate_pile_group(const PileGroupSetting& setting, PileWorkspa
     const PileContext pile{{model, setting.run, setting.multipliers, ws.nodes, ws.py, ws.carry, ws.equivalent_top_depth,
                             files},
                            ws.lateral,
-                           setting.cap_lateral_deflection};
+                           setting.cap_lateral_deflection,
+                           setting.chain.node_iterations};
     solve_lateral_pile(pile, group, motion, head, r.status);
+    node_iterations = ws.lateral.node_iterations;
     leave_chain();
     if (r.status != status::kOk) return r;
     r.iteration_fault = ws.lateral.fault;

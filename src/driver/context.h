@@ -62,7 +62,8 @@ inline PyContext py_context(AnalysisContext& ctx) {
 }
 
 inline PileContext pile_context(AnalysisContext& ctx) {
-    return {py_context(ctx), ctx.workspace.lateral, ctx.cap_state.cap_lateral_deflection};
+    return {py_context(ctx), ctx.workspace.lateral, ctx.cap_state.cap_lateral_deflection,
+            ctx.chain.node_iterations};
 }
 
 }  // namespace terva

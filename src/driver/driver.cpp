@@ -245,7 +245,7 @@ void print_py_curves(AnalysisContext& ctx, int& status) {
     LayerDepths depths{};
     const PyContext curves{ctx.model,        ctx.run, ctx.multipliers, ctx.workspace.nodes,
                            ctx.workspace.py, carry,   depths,          message_files(ctx.files)};
-    print_requested_py_curves(curves, ctx.chain, status);
+    print_requested_py_curves(curves, ctx.chain.equivalent_top_depth, status);
 }
 
 void run_analysis_driver(AnalysisContext& ctx, int& status) {

@@ -61,6 +61,8 @@ const char* meaning(int code) {
             return "the analysis of a flexible pile cap is not available in this version of the engine";
         case kLoadIncrementOutOfRange:
             return "a load increment factor outside 0 to 1, or a minimum load increment factor of 0 or less";
+        case kWorkBoundReached:
+            return "the analysis reached its bound of node iterations of the laterally loaded pile solver";
         case kReductionNoWidth:
             return "group reduction factors without a reference width: the first section of pile property 1 has a width of 0";
         case kReductionTooManyPiles:
@@ -71,6 +73,16 @@ const char* meaning(int code) {
             return "the individual-pile file holds fewer than eight records per pile group: no pile-top summary";
         case kIndividualPileMalformed:
             return "a record of the individual-pile file cannot be read back: no pile-top summary";
+        case kPlateNegativeArea:
+            return "plate analysis: an element with zero or negative area (corners clockwise or degenerate)";
+        case kPlateCountsCheck:
+            return "plate analysis: the control counts of the plate model fail the data check";
+        case kPlateMeshCheck:
+            return "plate analysis: the mesh of the plate model fails the data check";
+        case kPlateZeroPivot:
+            return "plate analysis: a zero pivot in the equation solution (the plate is not held)";
+        case kPlateElementNodeCount:
+            return "plate analysis: elements of other than 4, 8 or 9 nodes are not available";
         case kInternalError: return "an unexpected internal fault stopped the run";
         default: return "unknown status code";
     }

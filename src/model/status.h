@@ -60,6 +60,8 @@ inline constexpr int kTwoDimensionalUnavailable = 141;  // a two-dimensional ana
 inline constexpr int kFlexibleCapUnavailable = 142;     // a flexible pile cap: not built yet
 inline constexpr int kLoadIncrementOutOfRange = 143;    // a load increment factor outside (0, 1],
                                                         // or a minimum factor of 0 or less
+inline constexpr int kWorkBoundReached = 144;           // the analysis reached its bound of
+                                                        // node iterations of the pile solver
 // The engine's own codes of the group reduction factors for closely spaced piles.
 inline constexpr int kReductionNoWidth = 151;       // reference pile width 0 (or no pile property)
 inline constexpr int kReductionTooManyPiles = 152;  // more than 2000 individual piles in total
@@ -68,6 +70,13 @@ inline constexpr int kIndividualPileUnreadable = 161;  // the file cannot be reo
 inline constexpr int kIndividualPileShort = 162;       // fewer than eight records per pile group
 inline constexpr int kIndividualPileMalformed = 163;   // a record that does not read back, or
                                                        // that belongs to another pile group
+// The engine's own codes of the flexible-cap plate analysis: the stops of the plate model,
+// each written to the plate listing with its message before the run ends.
+inline constexpr int kPlateNegativeArea = 171;      // an element with det J of 0 or less
+inline constexpr int kPlateCountsCheck = 172;       // the control counts fail the data check
+inline constexpr int kPlateMeshCheck = 173;         // the mesh fails the data check
+inline constexpr int kPlateZeroPivot = 174;         // a zero pivot in the frontal elimination
+inline constexpr int kPlateElementNodeCount = 175;  // elements of other than 4, 8 or 9 nodes
 inline constexpr int kInternalError = 199;          // an unexpected fault caught at the entry
 
 // Short meaning of a code, for the runner and for messages.

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/limits.h"
 #include "model/status.h"
 #include "pile/moment_curvature.h"
 #include "pile/user_py_curves.h"
@@ -359,7 +360,23 @@ void report_no_closure(const PileContext& ctx, int group) {
     return true;
 }
 
+std::optional<long long>& node_iteration_bound_override() {
+    static std::optional<long long> bound;
+    return bound;
+}
+
+// The analysis has made every node iteration that its bound allows: it stops with a reason.
+void stop_at_work_bound(const PileContext& ctx, int& status) {
+    report_fault(ctx.files, "the analysis reached its bound of " + std::to_string(pile_node_iteration_bound()) +
+                          " node iterations of the laterally loaded pile solver");
+    status = status::kWorkBoundReached;
+}
+
 }  // namespace
+
+long long pile_node_iteration_bound() { return node_iteration_bound_override().value_or(kMaxPileNodeIterations); }
+
+void set_pile_node_iteration_bound(std::optional<long long> bound) { node_iteration_bound_override() = bound; }
 
 void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion& motion, PileHeadForces& forces,
                         int& status) {
@@ -368,6 +385,7 @@ void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion&
     s.converged = false;
     s.iterations = 0;
     s.fault = false;
+    s.node_iterations = 0;
 
     // Generated p-y curves unless the user's curve sets are in use and the group names one of
     // them (a negative reference asks for generated curves).
@@ -431,7 +449,13 @@ void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion&
     const bool nonlinear_bending = is(ctx.model.control.nonlinear_bending, Switch::on);
     const double tolerance = ctx.run.deflection_tolerance;
 
+    const long long bound = pile_node_iteration_bound();
     for (int iteration = 1;; ++iteration) {
+        s.node_iterations += g.n + 1;
+        if (ctx.node_iterations_before + s.node_iterations > bound) {
+            stop_at_work_bound(ctx, status);
+            return;
+        }
         seed_head(s.plane_y, head_y, g.h);
         seed_head(s.plane_z, head_z, g.h);
         solve_planes(s, g);

@@ -20,6 +20,8 @@
 //   the moment that the cap applies about -y.
 #pragma once
 
+#include <optional>
+
 #include "pile/pile_state.h"
 #include "soil/py/py.h"
 
@@ -44,12 +46,13 @@ struct PileHeadForces {
 };
 
 // What the solution of one laterally loaded pile works with: everything an evaluation of its
-// p-y curves does, the lateral solver's node arrays and results, and the resultant lateral
+// p-y curves does, the lateral solver's node arrays and results, the resultant lateral
 // displacement of the cap, at which user p-y curves read the soil in front of an embedded
-// cap.
+// cap, and the work of the analysis so far.
 struct PileContext : PyContext {
     LateralPileState& lateral;
     double cap_lateral_deflection = 0.0;
+    long long node_iterations_before = 0;  // the work of the analysis before this solution
 };
 
 // Solves pile group `group` (1-based) for the head motion. The node geometry of the group
@@ -62,8 +65,17 @@ struct PileContext : PyContext {
 // user p-y curves end above one of its nodes, writes its warning, raises ctx.lateral.fault
 // and returns zero forces with `status` unchanged. A failure of the generated p-y curves
 // returns their status code unchanged; a group whose node grid was not prepared returns
-// kInvalidValue. Allocates nothing.
+// kInvalidValue. An iteration that would take the work of the analysis (the node iterations
+// before the call, ctx.node_iterations_before, and those of the call, ctx.lateral) beyond its
+// bound (pile_node_iteration_bound) stops it with kWorkBoundReached. Allocates nothing.
 void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion& motion,
                         PileHeadForces& forces, int& status);
+
+// Node iterations of the pile solver (nodes times iterations) that one analysis may make:
+// kMaxPileNodeIterations, or the bound of the test seam below.
+long long pile_node_iteration_bound();
+// Test seam: a lower bound for every later analysis (the fuzz target makes every input end
+// within seconds with it), or kMaxPileNodeIterations again with nullopt.
+void set_pile_node_iteration_bound(std::optional<long long> bound);
 
 }  // namespace terva

@@ -12,6 +12,7 @@
 
 #include "model/limits.h"
 #include "model/working.h"
+#include "soil/py/py_state.h"
 
 namespace terva {
 
@@ -65,6 +66,9 @@ struct LateralPileState {
     bool converged = false;
     int iterations = 0;
     bool fault = false;
+    // Node iterations (nodes times iterations) of the call, which count against the bound on
+    // the work of the analysis.
+    long long node_iterations = 0;
 };
 
 // The pile-head response of one pile group: displacements and forces at the head in the global
@@ -101,5 +105,44 @@ struct RunPileResults {
     std::vector<int> node_count;
     std::vector<double> columns;
 };
+
+// What passes from the evaluation of one pile to the next, in group order, as the analysis has
+// it: the values that the p-y curves carry, the first-evaluation cache of equivalent depths of
+// every pile group (group g at index g - 1, sized once per analysis), and the work of the
+// analysis, the node iterations of the lateral solver so far, against its bound.
+struct PileChainState {
+    PyCarry carry;
+    std::vector<LayerDepths> equivalent_top_depth;
+    long long node_iterations = 0;
+};
+
+// Sizes the cache of equivalent depths for `groups` pile groups, all 0, unless it has that size.
+inline void size_chain(PileChainState& chain, std::size_t groups) {
+    if (chain.equivalent_top_depth.size() != groups) chain.equivalent_top_depth.assign(groups, LayerDepths{});
+}
+
+// The chain as one evaluation of pile group `group` left it.
+struct PileChainUpdate {
+    int group = 0;
+    PyCarry carry;
+    LayerDepths equivalent_top_depth{};
+    long long node_iterations = 0;
+};
+
+// The one place where the chain is updated: after every evaluation of a pile group, with what
+// the evaluation left, in the order of the evaluations (the group order of every assembly,
+// each perturbed evaluation of the stiffness included), so that every evaluation starts from
+// what the one before it left.
+inline void advance_chain(PileChainState& chain, const PileChainUpdate& update) {
+    chain.carry = update.carry;
+    chain.node_iterations = update.node_iterations;
+    const std::size_t g = static_cast<std::size_t>(update.group);
+    if (g >= 1 && g <= chain.equivalent_top_depth.size()) {
+        chain.equivalent_top_depth[g - 1] = update.equivalent_top_depth;
+    }
+}
+
+// A new run: the criteria start from the run's own number of load cycles.
+inline void start_run(PileChainState& chain, double cycles) { chain.carry.cycle_count = cycles; }
 
 }  // namespace terva

@@ -59,7 +59,8 @@ int layer_at(const PyContext& ctx, double d) {
 
 }  // namespace
 
-void print_requested_py_curves(const PyContext& ctx, const PileChainState& chain, int& status) {
+void print_requested_py_curves(const PyContext& ctx, const std::vector<LayerDepths>& equivalent_top_depth,
+                               int& status) {
     status = status::kOk;
     PyScratch& st = ctx.py;
     st.report_pass = 1;
@@ -110,7 +111,7 @@ void print_requested_py_curves(const PyContext& ctx, const PileChainState& chain
         nodes.first_node.fill(0);
         nodes.last_node.fill(0);
         st.reduction_group = g;
-        ctx.equivalent_top_depth = equivalent_depths_of(chain, g);
+        ctx.equivalent_top_depth = equivalent_depths_of(equivalent_top_depth, g);
         const int own = std::min(request.deflection_count, kMaxPyPrintDeflections);
         st.report_deflection_count = std::max(own, 0);
         std::copy_n(request.deflections.begin(), st.report_deflection_count, st.report_deflections.begin());

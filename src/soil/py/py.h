@@ -45,8 +45,10 @@ void evaluate_py_moduli(const PyContext& ctx, int property, int& status);
 // the plot output file, with the generated curve tabulated where one can be generated. The
 // caller writes the table heading. Works on ctx.carry, a copy of what the chain carries
 // that the caller gives, and gives each request the equivalent depths of its group from
-// `chain`. Leaves the p-y evaluation in its printing mode.
-void print_requested_py_curves(const PyContext& ctx, const PileChainState& chain, int& status);
+// `equivalent_top_depth` (one row per pile group). Leaves the p-y evaluation in its printing
+// mode.
+void print_requested_py_curves(const PyContext& ctx, const std::vector<LayerDepths>& equivalent_top_depth,
+                               int& status);
 
 // ------------------------------------------------------------------ soil profile lookups
 // Each takes a depth d in the profile coordinate (the vertical coordinate X of the layer

@@ -1,5 +1,5 @@
 // State of the p-y curve evaluation: the scratch of one evaluation, and what passes from the
-// evaluation of one pile to the next.
+// evaluation of one pile to the next (the pile chain state holds it between evaluations).
 #pragma once
 
 #include <array>
@@ -75,46 +75,11 @@ struct PyCarry {
 // computed at the group's first evaluation; then kept for the whole analysis.
 using LayerDepths = std::array<double, kMaxSoilLayers>;
 
-// What passes from the evaluation of one pile to the next, in group order, as the analysis has
-// it: the carried values, and the first-evaluation cache of equivalent depths of every pile
-// group (group g at index g - 1), sized once per analysis.
-struct PileChainState {
-    PyCarry carry;
-    std::vector<LayerDepths> equivalent_top_depth;
-};
-
-// Sizes the cache of equivalent depths for `groups` pile groups, all 0, unless it has that size.
-inline void size_chain(PileChainState& chain, std::size_t groups) {
-    if (chain.equivalent_top_depth.size() != groups) chain.equivalent_top_depth.assign(groups, LayerDepths{});
+// The equivalent depths of pile group `group` (1-based) in a table of one row per group; none
+// computed for a group that the table has no row for.
+inline LayerDepths equivalent_depths_of(const std::vector<LayerDepths>& table, int group) {
+    if (group < 1 || static_cast<std::size_t>(group) > table.size()) return LayerDepths{};
+    return table[static_cast<std::size_t>(group) - 1];
 }
-
-// The equivalent depths of pile group `group` (1-based); none computed for a group the cache
-// was not sized for.
-inline LayerDepths equivalent_depths_of(const PileChainState& chain, int group) {
-    if (group < 1 || static_cast<std::size_t>(group) > chain.equivalent_top_depth.size()) return LayerDepths{};
-    return chain.equivalent_top_depth[static_cast<std::size_t>(group) - 1];
-}
-
-// The chain as one evaluation of pile group `group` left it.
-struct PileChainUpdate {
-    int group = 0;
-    PyCarry carry;
-    LayerDepths equivalent_top_depth{};
-};
-
-// The one place where the chain is updated: after every evaluation of a pile group, with what
-// the evaluation left, in the order of the evaluations (the group order of every assembly,
-// each perturbed evaluation of the stiffness included), so that every evaluation starts from
-// what the one before it left.
-inline void advance_chain(PileChainState& chain, const PileChainUpdate& update) {
-    chain.carry = update.carry;
-    const std::size_t g = static_cast<std::size_t>(update.group);
-    if (g >= 1 && g <= chain.equivalent_top_depth.size()) {
-        chain.equivalent_top_depth[g - 1] = update.equivalent_top_depth;
-    }
-}
-
-// A new run: the criteria start from the run's own number of load cycles.
-inline void start_run(PileChainState& chain, double cycles) { chain.carry.cycle_count = cycles; }
 
 }  // namespace terva
