@@ -27,9 +27,9 @@ void print_py_curves(AnalysisContext& ctx, int& status);
 // (1-based), multiplied by the case's scale factor.
 void assemble_case_load(AnalysisContext& ctx, int case_number);
 
-// ctx.model.equivalent_loads := the equivalent concentrated load at the origin of every load case,
+// model.equivalent_loads := the equivalent concentrated load at the origin of every load case,
 // as assemble_case_load gives it: the table that the input echo prints.
-void derive_equivalent_loads(AnalysisContext& ctx);
+void derive_equivalent_loads(Model& model);
 
 // ctx.run.case_load := the sum over the combination's members of factor x the member case's load.
 void assemble_combination_load(AnalysisContext& ctx, int combination_number);

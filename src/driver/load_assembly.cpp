@@ -14,10 +14,10 @@ constexpr double kSamePoint = 1.0e-8;
 
 // Equivalent load at the origin of one case, scale factor included. Each concentrated load
 // adds its forces and the moments of those forces about the origin (r x F).
-std::array<double, 6> case_load(const AnalysisContext& ctx, int case_number) {
+std::array<double, 6> case_load(const Model& model, int case_number) {
     std::array<double, 6> load{};
-    const LoadCase& lc = ctx.model.load_cases[case_number - 1];
-    const bool three_d = is(ctx.model.control.analysis_type, AnalysisType::three_dimensional);
+    const LoadCase& lc = model.load_cases[case_number - 1];
+    const bool three_d = is(model.control.analysis_type, AnalysisType::three_dimensional);
     for (int i = 0; i < lc.concentrated_count; ++i) {
         const ConcentratedLoad& c = lc.concentrated[i];
         load[0] += c.px;
@@ -131,20 +131,20 @@ void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s)
 }  // namespace
 
 void assemble_case_load(AnalysisContext& ctx, int case_number) {
-    ctx.run.case_load = case_load(ctx, case_number);
+    ctx.run.case_load = case_load(ctx.model, case_number);
 }
 
-void derive_equivalent_loads(AnalysisContext& ctx) {
-    const int cases = static_cast<int>(ctx.model.load_cases.size());
-    ctx.model.equivalent_loads.resize(ctx.model.load_cases.size());
-    for (int c = 1; c <= cases; ++c) ctx.model.equivalent_loads[c - 1] = case_load(ctx, c);
+void derive_equivalent_loads(Model& model) {
+    const int cases = static_cast<int>(model.load_cases.size());
+    model.equivalent_loads.resize(model.load_cases.size());
+    for (int c = 1; c <= cases; ++c) model.equivalent_loads[c - 1] = case_load(model, c);
 }
 
 void assemble_combination_load(AnalysisContext& ctx, int combination_number) {
     std::array<double, 6> sum{};
     const LoadCombination& comb = ctx.model.combinations[combination_number - 1];
     for (int m = 0; m < comb.member_count; ++m) {
-        const std::array<double, 6> member = case_load(ctx, comb.members[m].case_number);
+        const std::array<double, 6> member = case_load(ctx.model, comb.members[m].case_number);
         for (int i = 0; i < 6; ++i) sum[i] += comb.members[m].case_factor * member[i];
     }
     ctx.run.case_load = sum;

@@ -78,7 +78,7 @@ struct Call {
 void derive_model(AnalysisContext& ctx, int& status) {
     DerivationNotes& notes = ctx.model.derivation;
     derive_working_tables(ctx.model);
-    derive_equivalent_loads(ctx);
+    derive_equivalent_loads(ctx.model);
     // What a curve generator writes to the output report (its warnings) is held in `text`, so
     // that the input echo prints it where the generator's table stands; the generator writes
     // every other file as it goes (the runtime file shows the warnings at once). The working
