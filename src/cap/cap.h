@@ -83,11 +83,11 @@ struct PileGroupSetting {
 [[nodiscard]] PileGroupResult evaluate_pile_group(const PileGroupSetting& setting, PileWorkspace& ws, int group,
                                                   const Vector6& head_disp);
 
-// What an assembly does with an evaluation, in group order: the messages of the evaluation
-// written to the files of the run, the chain advanced, a pile fault raised as the iteration
-// fault of the cap and a failed curve reading as its assembly failure; `status` takes the
-// evaluation's status when that is nonzero.
-void take_pile_group_result(const CapContext& ctx, const PileGroupResult& result, int& status);
+// What an assembly does with an evaluation, in group order: the messages that the evaluation
+// left in the workspace `ws` it ran in written to the files of the run, the chain advanced, a
+// pile fault raised as the iteration fault of the cap and a failed curve reading as its
+// assembly failure; `status` takes the evaluation's status when that is nonzero.
+void take_pile_group_result(const CapContext& ctx, PileWorkspace& ws, const PileGroupResult& result, int& status);
 
 // `force` := the forces that pile group `group` exerts on the cap at its head, global axes,
 // for the head displacement `head_disp` (global axes at the head), times the pile count: one

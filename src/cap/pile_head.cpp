@@ -61,8 +61,8 @@ void group_transforms(const Model& model, int group, HeadTransforms& ht) {
     }
 }
 
-void take_pile_group_result(const CapContext& ctx, const PileGroupResult& result, int& status) {
-    ctx.workspace.messages.write_to(ctx.files);
+void take_pile_group_result(const CapContext& ctx, PileWorkspace& ws, const PileGroupResult& result, int& status) {
+    ws.messages.write_to(ctx.files);
     advance_chain(ctx.chain, result.chain);
     if (result.iteration_fault) ctx.cap_state.iteration_fault = 1;
     if (result.axial_failure) ctx.cap_state.assembly_axial_failure = 1;
@@ -73,7 +73,7 @@ void group_head_forces(const CapContext& ctx, int group, Vector6& force, const V
     const PileGroupSetting setting{ctx.model, ctx.run, ctx.multipliers, ctx.chain,
                                    ctx.cap_state.cap_lateral_deflection};
     const PileGroupResult r = evaluate_pile_group(setting, ctx.workspace, group, head_disp);
-    take_pile_group_result(ctx, r, status);
+    take_pile_group_result(ctx, ctx.workspace, r, status);
     force = r.force;
     // The printing pass: a converged pile writes its tables.
     if (ctx.cap_state.print_pass == 1 && r.status == status::kOk && r.converged) {

@@ -57,7 +57,7 @@ TEST(PileGroupEvaluation, WritesNoFileAndChangesNoStateOutsideItsWorkspace) {
 
     // The caller writes the warning where the evaluation would have, and raises the failure.
     int status = status::kOk;
-    take_pile_group_result(cap_context(ctx), r, status);
+    take_pile_group_result(cap_context(ctx), ctx.workspace, r, status);
     EXPECT_EQ(status, status::kOk);
     const std::string bearing = "\n\n     ** WARNING **  FAILURE IN BEARING      PILE GROUP    1  DSP.=  0.1000E+01\n";
     EXPECT_EQ(a->report.substr(report.size()), bearing);
