@@ -2,6 +2,7 @@
 // with a cohesive resistance) and liquefied sand (Rollins).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "soil/py/criteria.h"
 
@@ -122,6 +123,21 @@ struct Sand {
         if (status != status::kOk) return;
 
         FourPartCurve& cv = curve;
+        PyCarry& carry = ctx.carry;
+        // The analysis pass of a pile node reuses the set-up of the node's last evaluation when
+        // everything it is formed from is unchanged; the cap and report passes form their own.
+        SandNodeSetup* kept = nullptr;
+        std::array<double, 9> key{};
+        if (!f.report && !s.cap && s.node >= 1 && s.node <= kMaxIncrements + 1) {
+            kept = &ctx.py.sand_setup[s.node - 1];
+            key = {f.pi, f.ground, phi, gamma, k, b, z_eq, s.z, f.cyclic ? 1.0 : 0.0};
+            if (kept->valid && std::memcmp(kept->key.data(), key.data(), sizeof key) == 0) {
+                take_setup(*kept, z_eq, carry);
+                add_common_resistance(ctx, f, s, cv.pu);
+                if (s.last) ctx.carry.layer_resistance[s.layer - 1] += (s.bottom - s.x) * cv.pu;
+                return;
+            }
+        }
         cv.kz = k * z_eq;
         wedge = sand_wedge(f, phi, gamma, b, z_eq, s.z);
         const double ps = std::min(wedge.pst, wedge.psd);
@@ -132,7 +148,6 @@ struct Sand {
         cv.pm = b_coefficient * ps;
         cv.ym = b / 60.0;
         cv.yu = 3.0 * b / 80.0;
-        PyCarry& carry = ctx.carry;
         if (z_eq > 0.0) {
             carry.sand_m = (cv.pu - cv.pm) / (cv.yu - cv.ym);
             carry.sand_n = cv.pm / (carry.sand_m * cv.ym);
@@ -145,9 +160,39 @@ struct Sand {
         cv.m = carry.sand_m;
         cv.n = carry.sand_n;
         cv.c = carry.sand_c;
+        if (kept != nullptr) {
+            kept->key = key;
+            kept->value = {wedge.pst, wedge.psd, a, b_coefficient, cv.pu, cv.pm, cv.ym,
+                           cv.yu,     cv.kz,     cv.m, cv.n,         cv.c,  cv.yk};
+            kept->valid = true;
+        }
 
         add_common_resistance(ctx, f, s, cv.pu);
         if (s.last) ctx.carry.layer_resistance[s.layer - 1] += (s.bottom - s.x) * cv.pu;
+    }
+
+    // The kept set-up; at the surface the parabola stays the one the node before left.
+    void take_setup(const SandNodeSetup& kept, double z_eq, PyCarry& carry) {
+        const std::array<double, 13>& v = kept.value;
+        FourPartCurve& cv = curve;
+        wedge.pst = v[0];
+        wedge.psd = v[1];
+        a = v[2];
+        b_coefficient = v[3];
+        cv.pu = v[4];
+        cv.pm = v[5];
+        cv.ym = v[6];
+        cv.yu = v[7];
+        cv.kz = v[8];
+        if (z_eq > 0.0) {
+            carry.sand_m = v[9];
+            carry.sand_n = v[10];
+            carry.sand_c = v[11];
+        }
+        cv.m = carry.sand_m;
+        cv.n = carry.sand_n;
+        cv.c = carry.sand_c;
+        cv.yk = z_eq > 0.0 ? v[12] : 2.0 * width;
     }
 
     double resistance(double y) const {
