@@ -2,7 +2,9 @@
 // with a cohesive resistance) and liquefied sand (Rollins).
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <array>
+#include <bit>
+#include <cstdint>
 
 #include "soil/py/criteria.h"
 
@@ -48,6 +50,14 @@ const Layout kLiquefiedPoint("(F15.4,F17.3)");
 const Layout kLiquefiedPlotPoint("(7X,1P,2G20.8)");
 
 double in_degrees(const Frame& f, double phi) { return phi * 180.0 / f.pi; }
+
+// Equal bit for bit: a value formed from either gives the same result (0 and -0 differ).
+template <std::size_t N>
+bool same_bits(const std::array<double, N>& u, const std::array<double, N>& v) {
+    std::uint64_t differ = 0;
+    for (std::size_t i = 0; i < N; ++i) differ |= std::bit_cast<std::uint64_t>(u[i]) ^ std::bit_cast<std::uint64_t>(v[i]);
+    return differ == 0;
+}
 
 // The sand wedge: resistance of a wedge at shallow depth (pst) and of flow around the pile at
 // depth (psd), for friction angle phi, unit weight gamma and width b; psd at depth z_flow.
@@ -131,7 +141,7 @@ struct Sand {
         if (!f.report && !s.cap && s.node >= 1 && s.node <= kMaxIncrements + 1) {
             kept = &ctx.py.sand_setup[s.node - 1];
             key = {f.pi, f.ground, phi, gamma, k, b, z_eq, s.z, f.cyclic ? 1.0 : 0.0};
-            if (kept->valid && std::memcmp(kept->key.data(), key.data(), sizeof key) == 0) {
+            if (kept->valid && same_bits(kept->key, key)) {
                 take_setup(*kept, z_eq, carry);
                 add_common_resistance(ctx, f, s, cv.pu);
                 if (s.last) ctx.carry.layer_resistance[s.layer - 1] += (s.bottom - s.x) * cv.pu;
