@@ -16,6 +16,7 @@
 #include "model/model.h"
 #include "model/status.h"
 #include "numeric/load_stepping.h"
+#include "plate/export.h"
 #include "report/progress.h"
 #include "report/report.h"
 
@@ -205,6 +206,26 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
     cs.load_steps = 0;
     cs.converged_level = 0.0;
 
+    if (is(ctx.control.flexible_cap, FlexibleCap::exported_plate)) {
+        // Export: the cap goes out as a plate model and nothing is solved.
+        const plate::CapModelSource source = {
+            .cap = ctx.cap,
+            .flexible = ctx.flexible,
+            .groups = ctx.groups,
+            .time = {.dt = run.load_increment_factor,
+                     .dtmin = run.min_load_increment_factor,
+                     .max_iterations = run.max_foundation_iterations,
+                     .tolerance = run.foundation_tolerance},
+            .cap_load = ctx.cap_load,
+        };
+        std::string reason;
+        if (!plate::export_cap_model(source, ctx.files.names, ctx.files.report, ctx.files.status, reason)) {
+            report_fault(ctx, reason);
+            status = status::kFileOpenFailed;
+        }
+        pile.print_pass = 0;
+        return;
+    }
     if (at_least(ctx.control.flexible_cap, FlexibleCap::plate)) {
         report::write(ctx.files.report, kFlexibleUnavailable);
         report::write(log, kFlexibleUnavailable);

@@ -1,5 +1,7 @@
 #include "report/text_file.h"
 
+#include <utility>
+
 namespace terva::report {
 
 bool is_open(const TextFile& file) { return file.memory != nullptr || file.stream != nullptr; }
@@ -23,6 +25,8 @@ void put_char(TextFile& file, char c) {
 }
 
 void new_line(TextFile& file) { put_char(file, '\n'); }
+
+void replace_at_close(TextFile& file, std::string content) { file.closing_content = std::move(content); }
 
 void flush(TextFile& file) {
     if (file.stream != nullptr && std::fflush(file.stream) != 0) file.write_failed = true;

@@ -36,8 +36,23 @@ bool open_for_writing(report::TextFile& file, const std::string& path) {
     return file.stream != nullptr;
 }
 
-void close_text_file(report::TextFile& file, std::string& failures) {
+// A file whose content the run has replaced (the exported cap model) is rewritten from its
+// start with that content when the run has succeeded; a run that stops keeps its messages.
+void close_text_file(report::TextFile& file, std::string& failures, bool succeeded) {
     if (file.stream == nullptr) return;
+    if (succeeded && file.closing_content) {
+        std::FILE* rewritten = std::freopen(file.path.c_str(), "w", file.stream);
+        if (rewritten == nullptr) {
+            file.stream = nullptr;
+            file.write_failed = true;
+            if (!failures.empty()) failures += ", ";
+            failures += file.path;
+            return;
+        }
+        file.stream = rewritten;
+        file.write_failed = false;
+        report::put(file, *file.closing_content);
+    }
     if (std::fflush(file.stream) != 0) file.write_failed = true;
     if (std::fclose(file.stream) != 0) file.write_failed = true;
     file.stream = nullptr;
@@ -209,13 +224,13 @@ void close_file_set(AnalysisContext& ctx, int& status) {
     // The runtime file is closed after the others so that their failures can still be logged.
     std::string failures;
     for (report::TextFile* file : {&f.report, &f.summary, &f.plot, &f.status, &f.results, &f.axial}) {
-        close_text_file(*file, failures);
+        close_text_file(*file, failures, status == status::kOk);
     }
     if (!failures.empty()) {
         report_fault(ctx, "writing to " + failures + " failed; the output is incomplete");
     }
     std::string runtime_failure;
-    close_text_file(f.runtime, runtime_failure);
+    close_text_file(f.runtime, runtime_failure, status == status::kOk);
     if (!runtime_failure.empty()) {
         std::fprintf(stderr, "terva: writing to the runtime file %s failed\n", runtime_failure.c_str());
     }
