@@ -335,7 +335,7 @@ void open_individual_pile_file(AnalysisContext& ctx, int& status) {
     const std::string& name = ctx.files.names[kFileListLines - 1];
     ind.path = name;
     ind.write_failed = false;
-    ind.stream = name.empty() ? nullptr : std::fopen(name.c_str(), "w");
+    ind.stream = name.empty() ? nullptr : report::open_output(name);
     if (ind.stream == nullptr) {
         report_fault(ctx, "cannot open the individual-pile file '" + name + "' (line 15 of the file list)");
         status = status::kFileOpenFailed;
@@ -345,7 +345,8 @@ void open_individual_pile_file(AnalysisContext& ctx, int& status) {
 void close_individual_pile_file(AnalysisContext& ctx, int& status) {
     TextFile& ind = ctx.cap_state.individual_pile;
     if (ind.stream == nullptr) return;
-    const bool failed = std::fflush(ind.stream) != 0 || ind.write_failed;
+    report::flush(ind);
+    const bool failed = ind.write_failed;
     const bool close_failed = std::fclose(ind.stream) != 0;
     ind.stream = nullptr;
     if ((failed || close_failed) && status == status::kOk) {

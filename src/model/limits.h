@@ -73,6 +73,15 @@ inline constexpr int kMaxLoadSteps = 10000;
 // at 10 x 10, 3 GB at 100 x 100).
 inline constexpr int kMaxPlateDivisions = 100;
 
+// Work of one analysis: node iterations of the laterally loaded pile solver (the nodes of the
+// pile times the iterations of a solution, summed over every solution of every run), which
+// the time of an analysis follows. The iteration limits of the input multiply (load steps,
+// global iterations of a step, iterations of a pile solution, each up to 2^31), so that a
+// model that never settles would run without end. At about 0.1 microseconds a node iteration
+// the bound is about a day of computation, beyond an analysis of 2000 piles of 100 increments
+// in 200 runs at ordinary limits (3e11); reaching it ends the analysis (kWorkBoundReached).
+inline constexpr long long kMaxPileNodeIterations = 1'000'000'000'000;
+
 // Largest matrix that gauss_jordan_invert takes (its bookkeeping arrays are fixed).
 using numeric::kMaxInvertOrder;
 

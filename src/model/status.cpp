@@ -61,6 +61,8 @@ const char* meaning(int code) {
             return "the analysis of a flexible pile cap is not available in this version of the engine";
         case kLoadIncrementOutOfRange:
             return "a load increment factor outside 0 to 1, or a minimum load increment factor of 0 or less";
+        case kWorkBoundReached:
+            return "the analysis reached its bound of node iterations of the laterally loaded pile solver";
         case kReductionNoWidth:
             return "group reduction factors without a reference width: the first section of pile property 1 has a width of 0";
         case kReductionTooManyPiles:

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "model/limits.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "pile/moment_curvature.h"
@@ -358,7 +359,23 @@ void report_no_closure(AnalysisContext& ctx, int group) {
     return true;
 }
 
+std::optional<long long>& node_iteration_bound_override() {
+    static std::optional<long long> bound;
+    return bound;
+}
+
+// The analysis has made every node iteration that its bound allows: it stops with a reason.
+void stop_at_work_bound(AnalysisContext& ctx, int& status) {
+    report_fault(ctx, "the analysis reached its bound of " + std::to_string(pile_node_iteration_bound()) +
+                          " node iterations of the laterally loaded pile solver");
+    status = status::kWorkBoundReached;
+}
+
 }  // namespace
+
+long long pile_node_iteration_bound() { return node_iteration_bound_override().value_or(kMaxPileNodeIterations); }
+
+void set_pile_node_iteration_bound(std::optional<long long> bound) { node_iteration_bound_override() = bound; }
 
 void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& motion, PileHeadForces& forces,
                         int& status) {
@@ -429,7 +446,13 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
     const bool nonlinear_bending = is(ctx.control.nonlinear_bending, Switch::on);
     const double tolerance = s.controls.deflection_tolerance;
 
+    const long long bound = pile_node_iteration_bound();
     for (int iteration = 1;; ++iteration) {
+        s.node_iterations += g.n + 1;
+        if (s.node_iterations > bound) {
+            stop_at_work_bound(ctx, status);
+            return;
+        }
         seed_head(s.plane_y, head_y, g.h);
         seed_head(s.plane_z, head_z, g.h);
         solve_planes(s, g);

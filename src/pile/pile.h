@@ -20,6 +20,8 @@
 //   the moment that the cap applies about -y.
 #pragma once
 
+#include <optional>
+
 #include "model/context.h"
 
 namespace terva {
@@ -52,8 +54,17 @@ struct PileHeadForces {
 // user p-y curves end above one of its nodes, writes its warning, raises
 // ctx.lateral.controls.iteration_fault and returns zero forces with `status` unchanged. A
 // failure of the generated p-y curves returns their status code unchanged; a group whose
-// node grid was not prepared returns kInvalidValue. Allocates nothing.
+// node grid was not prepared returns kInvalidValue. An iteration that would take the work of
+// the analysis beyond its bound (pile_node_iteration_bound) stops it with kWorkBoundReached.
+// Allocates nothing.
 void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& motion,
                         PileHeadForces& forces, int& status);
+
+// Node iterations of the pile solver (nodes times iterations) that one analysis may make:
+// kMaxPileNodeIterations, or the bound of the test seam below.
+long long pile_node_iteration_bound();
+// Test seam: a lower bound for every later analysis (the fuzz target makes every input end
+// within seconds with it), or kMaxPileNodeIterations again with nullopt.
+void set_pile_node_iteration_bound(std::optional<long long> bound);
 
 }  // namespace terva

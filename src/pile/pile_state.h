@@ -95,6 +95,10 @@ struct LateralPileState {
     // solutions made (at least 2 when converged, the iteration limit when not).
     bool converged = false;
     int iterations = 0;
+
+    // Node iterations (nodes times iterations) of every call in this analysis, against the
+    // bound on its work.
+    long long node_iterations = 0;
 };
 
 }  // namespace terva

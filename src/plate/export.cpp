@@ -223,19 +223,21 @@ bool write_plate_file_list(std::span<const std::string> file_list, std::string& 
                            std::string& reason) {
     deck_name = file_list[4];
     listing_name = file_list[8];
-    std::FILE* out = std::fopen(kPlateFileListName, "w");
-    if (out == nullptr) {
+    report::TextFile out;
+    out.path = kPlateFileListName;
+    out.stream = report::open_output(out.path);
+    if (out.stream == nullptr) {
         reason = std::string("cannot write the plate file list ") + kPlateFileListName;
         return false;
     }
-    bool ok = true;
     for (int line : {9, 5, 6, 7, 8}) {
         std::string name = file_list[static_cast<std::size_t>(line - 1)];
         if (name.size() < kPlateFileListWidth) name.resize(kPlateFileListWidth, ' ');
-        name += '\n';
-        ok = std::fwrite(name.data(), 1, name.size(), out) == name.size() && ok;
+        report::put(out, name);
+        report::new_line(out);
     }
-    ok = std::fclose(out) == 0 && ok;
+    report::flush(out);
+    const bool ok = std::fclose(out.stream) == 0 && !out.write_failed;
     if (!ok) reason = std::string("writing the plate file list ") + kPlateFileListName + " failed";
     return ok;
 }

@@ -1,8 +1,41 @@
 #include "report/text_file.h"
 
+#include <cerrno>
 #include <utility>
 
 namespace terva::report {
+namespace {
+
+// Counts one write to a file of the run; false when the fault plan makes this one fail.
+[[nodiscard]] bool write_allowed(const TextFile& file) {
+    if (file.stream == stdout || file.stream == stderr) return true;
+    FaultPlan& plan = fault_plan();
+    ++plan.writes;
+    const bool fails = plan.fail_write != 0 && (plan.persistent ? plan.writes >= plan.fail_write
+                                                                : plan.writes == plan.fail_write);
+    if (!fails) return true;
+    if (plan.failed.empty()) plan.failed = file.path;
+    plan.injected = true;
+    return false;
+}
+
+}  // namespace
+
+FaultPlan& fault_plan() {
+    static FaultPlan plan;
+    return plan;
+}
+
+std::FILE* open_output(const std::string& path) {
+    FaultPlan& plan = fault_plan();
+    if (++plan.opens == plan.fail_open) {
+        plan.injected = true;
+        plan.failed = path;
+        errno = ENOSPC;
+        return nullptr;
+    }
+    return std::fopen(path.c_str(), "w");
+}
 
 bool is_open(const TextFile& file) { return file.memory != nullptr || file.stream != nullptr; }
 
@@ -12,7 +45,9 @@ void put(TextFile& file, std::string_view text) {
         return;
     }
     if (file.stream == nullptr || text.empty()) return;
-    if (std::fwrite(text.data(), 1, text.size(), file.stream) != text.size()) file.write_failed = true;
+    if (!write_allowed(file) || std::fwrite(text.data(), 1, text.size(), file.stream) != text.size()) {
+        file.write_failed = true;
+    }
 }
 
 void put_char(TextFile& file, char c) {
@@ -21,7 +56,7 @@ void put_char(TextFile& file, char c) {
         return;
     }
     if (file.stream == nullptr) return;
-    if (std::fputc(c, file.stream) == EOF) file.write_failed = true;
+    if (!write_allowed(file) || std::fputc(c, file.stream) == EOF) file.write_failed = true;
 }
 
 void new_line(TextFile& file) { put_char(file, '\n'); }
@@ -29,7 +64,8 @@ void new_line(TextFile& file) { put_char(file, '\n'); }
 void replace_at_close(TextFile& file, std::string content) { file.closing_content = std::move(content); }
 
 void flush(TextFile& file) {
-    if (file.stream != nullptr && std::fflush(file.stream) != 0) file.write_failed = true;
+    if (file.stream == nullptr) return;
+    if (!write_allowed(file) || std::fflush(file.stream) != 0) file.write_failed = true;
 }
 
 }  // namespace terva::report

@@ -20,6 +20,10 @@ struct TextFile {
     std::optional<std::string> closing_content;
 };
 
+// Opens an output file for writing from its start (an existing file is overwritten). Null when
+// it cannot be opened; errno then says why.
+[[nodiscard]] std::FILE* open_output(const std::string& path);
+
 // True when the file accepts output (open stream or memory sink).
 bool is_open(const TextFile& file);
 
@@ -37,5 +41,22 @@ void replace_at_close(TextFile& file, std::string content);
 // Commits buffered output to disk (the runtime file is flushed after every group of lines so
 // that the front end can follow the run).
 void flush(TextFile& file);
+
+// Test hook for fault injection. Every opening of an output file and every write to one (a
+// text, a character, a flush; the standard output is not a file of the run) is counted, and
+// the one whose number is set fails as on a full disk: the opening returns null with ENOSPC,
+// the write is dropped and marks its file as failed. With both numbers 0 nothing fails.
+// (A file opened without a name is the progress file, which is opened for every message.)
+// Process-wide; a test sets it around one run and resets it after.
+struct FaultPlan {
+    long fail_open = 0;       // number of the opening that fails (from 1), 0 for none
+    long fail_write = 0;      // number of the write that fails (from 1), 0 for none
+    bool persistent = false;  // every write after the failing one fails too (a disk that stays full)
+    long opens = 0;           // openings counted so far
+    long writes = 0;          // writes counted so far
+    bool injected = false;    // a fault was injected
+    std::string failed;       // the file it hit first (empty for one opened without a name)
+};
+FaultPlan& fault_plan();
 
 }  // namespace terva::report

@@ -32,34 +32,35 @@ std::string fixed_field(std::string line, std::size_t width) {
 bool open_for_writing(report::TextFile& file, const std::string& path) {
     file.path = path;
     file.write_failed = false;
-    file.stream = std::fopen(path.c_str(), "w");
+    file.stream = report::open_output(path);
     return file.stream != nullptr;
 }
 
-// A file whose content the run has replaced (the exported cap model) is rewritten from its
-// start with that content when the run has succeeded; a run that stops keeps its messages.
+void note_failure(const report::TextFile& file, std::string& failures) {
+    if (!failures.empty()) failures += ", ";
+    failures += file.path;
+}
+
+// A file whose content the run has replaced (the exported cap model) is written again from
+// its start with that content when the run has succeeded; a run that stops keeps its
+// messages there.
 void close_text_file(report::TextFile& file, std::string& failures, bool succeeded) {
     if (file.stream == nullptr) return;
     if (succeeded && file.closing_content) {
-        std::FILE* rewritten = std::freopen(file.path.c_str(), "w", file.stream);
-        if (rewritten == nullptr) {
-            file.stream = nullptr;
+        std::fclose(file.stream);
+        file.stream = report::open_output(file.path);
+        if (file.stream == nullptr) {
             file.write_failed = true;
-            if (!failures.empty()) failures += ", ";
-            failures += file.path;
+            note_failure(file, failures);
             return;
         }
-        file.stream = rewritten;
         file.write_failed = false;
         report::put(file, *file.closing_content);
     }
-    if (std::fflush(file.stream) != 0) file.write_failed = true;
+    report::flush(file);
     if (std::fclose(file.stream) != 0) file.write_failed = true;
     file.stream = nullptr;
-    if (file.write_failed) {
-        if (!failures.empty()) failures += ", ";
-        failures += file.path;
-    }
+    if (file.write_failed) note_failure(file, failures);
 }
 
 // Written as free-format output, hence the leading blank.
@@ -221,20 +222,28 @@ void close_file_set(AnalysisContext& ctx, int& status) {
         std::fclose(f.input);
         f.input = nullptr;
     }
-    // The runtime file is closed after the others so that their failures can still be logged.
+    // The runtime file is closed after the others so that their failures can still be logged;
+    // it is flushed first, so that the reason can name it with them. A run that has already
+    // given its reason (a stop, or a failed individual-pile file) keeps that one line.
+    report::flush(f.runtime);
     std::string failures;
     for (report::TextFile* file : {&f.report, &f.summary, &f.plot, &f.status, &f.results, &f.axial}) {
         close_text_file(*file, failures, status == status::kOk);
     }
-    if (!failures.empty()) {
+    if (f.runtime.stream != nullptr && f.runtime.write_failed) note_failure(f.runtime, failures);
+    if (!failures.empty() && !ctx.fault_reported) {
         report_fault(ctx, "writing to " + failures + " failed; the output is incomplete");
     }
+    // A failure of the runtime file's last flush or of its close, which no message can follow.
+    const bool runtime_failed_before = f.runtime.write_failed;
     std::string runtime_failure;
     close_text_file(f.runtime, runtime_failure, status == status::kOk);
-    if (!runtime_failure.empty()) {
+    const bool runtime_failed_at_close = !runtime_failure.empty() && !runtime_failed_before;
+    if (runtime_failed_at_close && !ctx.fault_reported) {
         std::fprintf(stderr, "terva: writing to the runtime file %s failed\n", runtime_failure.c_str());
+        ctx.fault_reported = true;
     }
-    if (status == status::kOk && (!failures.empty() || !runtime_failure.empty())) {
+    if (status == status::kOk && (!failures.empty() || runtime_failed_at_close)) {
         status = status::kFileWriteFailed;
     }
     if (f.console.stream != nullptr) std::fflush(f.console.stream);
@@ -285,7 +294,7 @@ void ProgressFile::message(const report::Layout& layout, std::span<const report:
     // Opened without naming the file in the TextFile: the message is written at every global
     // iteration, and nothing is allocated for it.
     report::TextFile progress_file;
-    progress_file.stream = std::fopen(path_.c_str(), "w");
+    progress_file.stream = report::open_output(path_);
     if (progress_file.stream == nullptr) return;
     write(progress_file, layout, items);
     report::new_line(progress_file);

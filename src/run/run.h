@@ -47,8 +47,9 @@ inline constexpr const char* kFileListName = "Names.dat";
 // the reason reported).
 [[nodiscard]] int open_file_set(AnalysisContext& ctx);
 
-// Closes every open file; a write that failed during the run is reported here once and
-// turns a successful status into kFileWriteFailed.
+// Closes every open file; a write that failed during the run is reported here in one line
+// (unless the run has already given its reason) and turns a successful status into
+// kFileWriteFailed.
 void close_file_set(AnalysisContext& ctx, int& status);
 
 // Writes the file-name block of the output report.

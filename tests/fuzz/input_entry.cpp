@@ -1,0 +1,82 @@
+#include "fuzz/input_entry.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+#include "model/status.h"
+#include "pile/pile.h"
+#include "report/report.h"
+#include "run/run.h"
+
+namespace terva::fuzz {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Work of one input: node iterations of the pile solver. The seeds (the examples at ten
+// increments a pile) take up to 842 000; the bound keeps every input within about a second of
+// the sanitizer build (a tenth of a release build), so that an input that asks for more work
+// (small load increments, limits of 2^31, a model that never settles) ends with
+// kWorkBoundReached instead of looking like a hang.
+constexpr long long kPileNodeIterationsPerInput = 1'000'000;
+
+constexpr const char* kInputName = "input.dat";
+constexpr const char* kOutputNames[] = {"input.out", "input.sum", "input.plt", "input.run",
+                                        "input.sta", "input.res", "input.prg", "input.axl",
+                                        "input.sf1", "input.sf2", "input.ind"};
+
+struct Scratch {
+    fs::path dir;
+    Scratch() {
+        std::error_code ec;
+        const fs::path base = fs::is_directory("/dev/shm", ec) ? fs::path("/dev/shm") : fs::temp_directory_path();
+        dir = base / ("terva_fuzz_" + std::to_string(::getpid()));
+        fs::remove_all(dir, ec);
+        fs::create_directories(dir);
+        std::ofstream list(dir / "Names.dat");
+        list << "FUZZ    \nfuzz target\n\n" << kInputName << '\n';
+        for (const char* name : kOutputNames) list << name << '\n';
+    }
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+}  // namespace
+
+const fs::path& scratch_folder() {
+    static const Scratch scratch;
+    return scratch.dir;
+}
+
+int run_input(std::string_view text) {
+    const fs::path& dir = scratch_folder();
+    {
+        std::FILE* input = std::fopen((dir / kInputName).c_str(), "wb");
+        if (input == nullptr) return status::kInternalError;
+        std::fwrite(text.data(), 1, text.size(), input);
+        std::fclose(input);
+    }
+    std::error_code ec;
+    const fs::path previous = fs::current_path(ec);
+    fs::current_path(dir);
+    report::set_fixed_clock(report::DateTime{2024, 3, 5, 9, 7, 30});
+    set_pile_node_iteration_bound(kPileNodeIterationsPerInput);
+    const int status = run::run_analysis(run::kHandshake);
+    set_pile_node_iteration_bound(std::nullopt);
+    report::set_fixed_clock(std::nullopt);
+    if (!previous.empty()) fs::current_path(previous, ec);
+    return status;
+}
+
+bool is_documented_status(int status) {
+    if (status == status::kHandshakeMismatch || status == status::kInternalError) return false;
+    return std::string_view(status::meaning(status)) != status::meaning(-1);
+}
+
+}  // namespace terva::fuzz

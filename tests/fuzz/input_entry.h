@@ -1,0 +1,23 @@
+// One input data file through the entry, as the fuzz target and its regression test run it:
+// the text is written to a scratch folder of this process that holds a file list naming it,
+// and ITERVA8's body runs there.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace terva::fuzz {
+
+// The scratch folder of this process (in memory where /dev/shm exists), made on first use
+// with its file list, and removed when the process ends.
+const std::filesystem::path& scratch_folder();
+
+// Runs `text` as the input data file in the scratch folder, with a bound on its work of about a
+// second; returns the entry's status. The working folder is the caller's again afterwards.
+int run_input(std::string_view text);
+
+// True for a status that a run may end with: a documented code other than the handshake
+// mismatch (the entry is called with the right number) and the internal fault.
+bool is_documented_status(int status);
+
+}  // namespace terva::fuzz

@@ -1,0 +1,156 @@
+// The bound on the work of an analysis: the node iterations of the laterally loaded pile
+// solver (the nodes of the pile times the iterations of a solution), over every solution of
+// every run. An analysis that needs no more than the bound runs
+// as before; the first iteration beyond it stops the analysis with kWorkBoundReached and one
+// reason line, however large the iteration limits of the input are.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/status.h"
+#include "pile/pile.h"
+#include "run/example_folder.h"
+#include "run/process_probe.h"
+
+namespace fs = std::filesystem;
+using namespace terva;
+using namespace terva::testing;
+
+namespace {
+
+// One linear pile (straight-line p-y, load-settlement and torque-rotation curves) under one
+// lateral load applied in one step. Every pile solution settles at its second iteration (the
+// first only starts the moduli), and the cap converges at its second global iteration (the
+// first is never accepted). A global iteration solves the pile for the reaction, once more
+// unperturbed for the stiffness and twice per cap degree of freedom: 1 + 1 + 12 = 14
+// solutions. With the printing evaluation at the converged displacement the analysis makes
+// 2 x 14 + 1 = 29 solutions of 2 iterations, each over the 11 nodes of the pile's 10
+// increments: 29 x 2 x 11 = 638 node iterations.
+constexpr const char* kOneLinearPile = R"(ONE LINEAR PILE UNDER A LATERAL LOAD
+free units, straight-line curves
+*** CONTROL PARAMETERS ***
+3 3 0 0 1 1 1 0 0 0 0 0
+*** PILE CAP ***
+0.0 0.0 0.0
+*** LOAD CASES ***
+1 0 0 0
+0 0 0 1 0 30 50
+1.0E-4 1.0E-9 1.0 0.1
+HORIZONTAL LOAD ALONG Y
+0 0 0 0 0 0 0
+0 1 1.0 0
+1
+0.0 100.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
+0
+0
+*** LOAD COMBINATIONS ***
+0 0 0 0
+*** DISTRIBUTED LOAD SETS ***
+0
+*** PILE GROUP ROWS ***
+1
+2 2 1 1 1 1
+0.0 0.0 1.0 1.0 1.0 1.0 0.0
+0.0 0.0 0.0 0.0 90.0 0.0
+*** PILE PROPERTIES ***
+1
+0 1 10 80.0 1000.0 1
+0.0 80.0 1 0 0
+*** CROSS SECTIONS ***
+1
+0 0 0
+GENERAL
+1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
+0.0 1.0 1000.0 1000.0 0.0 1.0E6 0.0 0.0 0.0 0.0
+*** SOIL LAYERS ***
+0
+*** USER P-Y CURVES ***
+1
+0 2
+0.0
+2
+0.0 0.0
+4000.0 10.0
+100.0
+2
+0.0 0.0
+4000.0 10.0
+*** LOAD-SETTLEMENT CURVES ***
+1
+0 3
+-1.0E6 -10.0
+0.0 0.0
+1.0E6 10.0
+*** TORQUE-ROTATION CURVES ***
+1
+0 3
+-1.0E6 -1.0
+0.0 0.0
+1.0E6 1.0
+)";
+constexpr long long kNodeIterationsNeeded = 638;
+
+struct Ending {
+    int status = 0;
+    std::vector<std::string> errors;
+};
+
+Ending run_with_bound(const fs::path& dir, long long bound) {
+    CaptureOutput capture(dir.parent_path() / ("terva_bound_stderr_" + std::to_string(::getpid())));
+    set_pile_node_iteration_bound(bound);
+    Ending end;
+    end.status = run_in_folder(dir);
+    set_pile_node_iteration_bound(std::nullopt);
+    end.errors = capture.finish();
+    return end;
+}
+
+TEST(WorkBound, AnAnalysisWithinTheBoundRunsAsWithoutIt) {
+    const fs::path dir = make_input_folder("bound_within", "pile.dat", kOneLinearPile);
+    ASSERT_EQ(run_in_folder(dir), status::kOk);
+    const auto unbounded = files_written(dir, "pile.dat");
+
+    const Ending end = run_with_bound(dir, kNodeIterationsNeeded);
+    EXPECT_EQ(end.status, status::kOk);
+    EXPECT_TRUE(end.errors.empty());
+    EXPECT_TRUE(files_written(dir, "pile.dat") == unbounded);
+    fs::remove_all(dir);
+}
+
+TEST(WorkBound, TheFirstIterationBeyondTheBoundStopsTheAnalysis) {
+    const fs::path dir = make_input_folder("bound_beyond", "pile.dat", kOneLinearPile);
+    const Ending end = run_with_bound(dir, kNodeIterationsNeeded - 1);
+    EXPECT_EQ(end.status, status::kWorkBoundReached);
+    ASSERT_EQ(end.errors.size(), 1u) << ::testing::PrintToString(end.errors);
+    EXPECT_EQ(end.errors[0],
+              "terva: the analysis reached its bound of 637 node iterations of the laterally loaded pile solver");
+    // The last iteration is the printing evaluation's: the runtime file ends with the reason
+    // instead of the closing line of a completed analysis.
+    const std::string log = read_file(dir / "pile.run");
+    const std::string last_line = "     *** ERROR: the analysis reached its bound of 637 node iterations of the "
+                                  "laterally loaded pile solver\n";
+    ASSERT_GE(log.size(), last_line.size());
+    EXPECT_EQ(log.substr(log.size() - last_line.size()), last_line);
+    fs::remove_all(dir);
+}
+
+// The battered example with iteration limits of 2^31 - 1 and tolerances of 0: its piles never
+// settle, so that a single pile solution would iterate some 2e9 times. The bound ends it.
+TEST(WorkBound, IterationLimitsOfTheInputCannotOutrunTheBound) {
+    std::string text = read_file(fs::path(TERVA_EXAMPLES) / "group_2x3_battered.dat");
+    const std::string limits = " 100 100\n1.0E-4 1.0E-5 ";
+    int replaced = 0;
+    for (std::size_t at = 0; (at = text.find(limits, at)) != std::string::npos; ++replaced) {
+        text.replace(at, limits.size(), " 2147483647 2147483647\n0.0 0.0 ");
+    }
+    ASSERT_EQ(replaced, 3) << "the two load cases and the combination";
+    const fs::path dir = make_input_folder("bound_limits", "battered.dat", text);
+    const Ending end = run_with_bound(dir, 1000000);
+    EXPECT_EQ(end.status, status::kWorkBoundReached);
+    EXPECT_EQ(end.errors.size(), 1u) << ::testing::PrintToString(end.errors);
+    fs::remove_all(dir);
+}
+
+}  // namespace

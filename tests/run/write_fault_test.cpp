@@ -1,0 +1,180 @@
+// Faults of the output files: a small input runs once per opening and once per write of its
+// output files with that one made to fail as on a full disk (the fault plan of the text-file
+// layer). Every such run must end with 102 (an opening) or 103 (a write) and one reason line on
+// standard error that names the file, leave no file open, and not disturb the next analysis in
+// the same process, whose files must equal the expected ones. The progress file is the one file
+// whose failures the run tolerates: such a run ends with 0 and every other file complete.
+//
+// Every opening is tried; the writes (some thousands) are sampled: the first and the last ones
+// (the banners, the closing flushes of every file) and an even spread between. Set
+// TERVA_EVERY_FAULT_POINT=1 to try every write. A disk that stays full (every write from one
+// on fails) is sampled the same way; its run too gives one reason line.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/status.h"
+#include "report/text_file.h"
+#include "run/example_folder.h"
+#include "run/process_probe.h"
+
+namespace fs = std::filesystem;
+using namespace terva;
+using namespace terva::testing;
+
+namespace {
+
+const fs::path kInput = fs::path(TERVA_TEST_DATA) / "driver_two_cases.dat";
+const fs::path kExpected = fs::path(TERVA_TEST_DATA) / "expected" / "driver_two_cases";
+const std::string kProgressFile = "driver_two_cases.prg";
+
+struct Ending {
+    int status = 0;
+    std::vector<std::string> errors;  // lines on standard error
+    int leaked = 0;                   // descriptors open after the run that were not before
+    report::FaultPlan plan;           // the plan after the run: counts, and the file hit
+};
+
+Ending run_with(const fs::path& dir, const report::FaultPlan& plan) {
+    Ending end;
+    const int before = open_descriptors();
+    CaptureOutput capture(dir.parent_path() / ("terva_fault_stderr_" + std::to_string(::getpid())));
+    report::fault_plan() = plan;
+    end.status = run_in_folder(dir);
+    end.plan = report::fault_plan();
+    report::fault_plan() = report::FaultPlan{};
+    end.errors = capture.finish();
+    end.leaked = open_descriptors() - before;
+    return end;
+}
+
+class WriteFaults : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = make_example_folder(std::string("faults_") +
+                                       ::testing::UnitTest::GetInstance()->current_test_info()->name(),
+                                   kInput);
+        for (auto& [name, text] : files_written(kExpected, kInput)) {
+            if (name == "status") expected_status_ = std::stoi(text);
+            else expected_[name] = text;
+        }
+        // A run without faults counts the openings and writes, and must give the expected files.
+        const Ending clean = run_with(dir_, {});
+        ASSERT_EQ(clean.status, expected_status_);
+        ASSERT_TRUE(clean.errors.empty());
+        expect_expected_files("the run without faults");
+        opens_ = clean.plan.opens;
+        writes_ = clean.plan.writes;
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        for (const auto& [ending, count] : tally_) std::cout << "    " << ending << ": " << count << '\n';
+    }
+
+    // Every file of the last run equals its expected file (all but the progress file when
+    // `without_progress`).
+    void expect_expected_files(const std::string& after, bool without_progress = false) {
+        std::map<std::string, std::string> written = files_written(dir_, kInput);
+        std::map<std::string, std::string> expected = expected_;
+        if (without_progress) {
+            written.erase(kProgressFile);
+            expected.erase(kProgressFile);
+        }
+        ASSERT_EQ(written.size(), expected.size()) << after;
+        for (const auto& [name, want] : expected) {
+            EXPECT_TRUE(written[name] == want) << after << ": " << name << " differs at "
+                                               << first_difference(want, written[name]);
+        }
+    }
+
+    // One run with `plan`, then a run without faults in the same process.
+    void try_fault(const report::FaultPlan& plan, int fault_status, const std::string& point) {
+        SCOPED_TRACE(point);
+        const Ending end = run_with(dir_, plan);
+        ASSERT_TRUE(end.plan.injected) << "no fault was injected";
+        EXPECT_EQ(end.leaked, 0) << "descriptors left open";
+        const std::string& hit = end.plan.failed;
+        const bool progress = hit.empty() || hit == kProgressFile;
+        if (progress) {
+            EXPECT_EQ(end.status, expected_status_);
+            EXPECT_TRUE(end.errors.empty());
+            expect_expected_files("a failure of the progress file", true);
+            ++tally_[std::to_string(end.status) + " (progress file, tolerated)"];
+        } else {
+            EXPECT_EQ(end.status, fault_status);
+            ASSERT_EQ(end.errors.size(), 1u) << "reason lines: " << ::testing::PrintToString(end.errors);
+            EXPECT_EQ(end.errors[0].rfind("terva: ", 0), 0u) << end.errors[0];
+            // A single fault is named; after many, the reason names a file that failed.
+            if (!plan.persistent) {
+                EXPECT_NE(end.errors[0].find(hit), std::string::npos) << end.errors[0] << " names no " << hit;
+            } else {
+                EXPECT_NE(end.errors[0].find("writing to "), std::string::npos) << end.errors[0];
+            }
+            ++tally_[std::to_string(end.status) + " (" + fs::path(hit).extension().string() + ")"];
+        }
+        const Ending next = run_with(dir_, {});
+        EXPECT_EQ(next.status, expected_status_);
+        EXPECT_TRUE(next.errors.empty());
+        expect_expected_files("the next analysis");
+    }
+
+    // The write numbers to try: all of them on request, otherwise the first and last
+    // `ends` and about `spread` more evenly between.
+    std::vector<long> write_points(long ends, long spread) const {
+        std::set<long> points;
+        const bool every = std::getenv("TERVA_EVERY_FAULT_POINT") != nullptr;
+        const long stride = every ? 1 : std::max(1L, writes_ / spread);
+        for (long n = 1; n <= writes_; n += stride) points.insert(n);
+        for (long n = 1; n <= std::min(ends, writes_); ++n) {
+            points.insert(n);
+            points.insert(writes_ + 1 - n);
+        }
+        return {points.begin(), points.end()};
+    }
+
+    fs::path dir_;
+    std::map<std::string, std::string> expected_;
+    int expected_status_ = 0;
+    long opens_ = 0;
+    long writes_ = 0;
+    std::map<std::string, int> tally_;  // how the fault runs ended, for the test log
+};
+
+TEST_F(WriteFaults, EveryOpeningOfAnOutputFile) {
+    ASSERT_GT(opens_, 7);  // the seven files of the set, the progress file, the individual-pile file
+    for (long n = 1; n <= opens_; ++n) {
+        report::FaultPlan plan;
+        plan.fail_open = n;
+        try_fault(plan, status::kFileOpenFailed, "opening " + std::to_string(n) + " of " + std::to_string(opens_));
+    }
+}
+
+TEST_F(WriteFaults, OneWriteFails) {
+    ASSERT_GT(writes_, 100);
+    for (const long n : write_points(16, 240)) {
+        report::FaultPlan plan;
+        plan.fail_write = n;
+        try_fault(plan, status::kFileWriteFailed, "write " + std::to_string(n) + " of " + std::to_string(writes_));
+    }
+}
+
+TEST_F(WriteFaults, EveryWriteFromOneOnFails) {
+    for (const long n : write_points(16, 60)) {
+        report::FaultPlan plan;
+        plan.fail_write = n;
+        plan.persistent = true;
+        try_fault(plan, status::kFileWriteFailed,
+                  "writes from " + std::to_string(n) + " of " + std::to_string(writes_));
+    }
+}
+
+}  // namespace
