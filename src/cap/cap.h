@@ -20,7 +20,10 @@ namespace terva {
 // was carried, Table L and the final evaluation of the piles. `status` becomes nonzero only on
 // a fatal error (a pile below the deepest soil layer, a failed soil curve, a file that cannot
 // be opened), which ends the analysis; every other outcome is left in ctx.cap_state.outcome.
-// A flexible cap is not analysed by this version: kFlexibleCapUnavailable.
+// A flexible cap that asks for the export of its plate model (flexible_cap 2) is exported
+// instead (gslab.dat, and the model deck and keyword file as the content of the output report
+// and the status file when the run closes them); the analysis of a flexible cap is not built
+// yet: kFlexibleCapUnavailable.
 void solve_cap_equilibrium(AnalysisContext& ctx, int& status);
 
 // ------------------------------------------------------------------ pile-head stiffness

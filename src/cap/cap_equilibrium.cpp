@@ -195,19 +195,11 @@ void final_evaluation(AnalysisContext& ctx, int& status) {
     write_pile_top_summary(ctx, ctx.run.current_combination != 0, status);
 }
 
-}  // namespace
-
-void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
-    CapState& cs = ctx.cap_state;
-    RunState& run = ctx.run;
-    PileRunControls& pile = ctx.lateral.controls;
-    report::TextFile& log = ctx.files.runtime;
-    cs.outcome = RunOutcome::none;
-    cs.load_steps = 0;
-    cs.converged_level = 0.0;
-
+// A flexible cap in place of the rigid one. Export (flexible_cap 2): the cap goes out as a
+// plate model and nothing is solved. The plate analysis itself is not built yet.
+void run_flexible_cap(AnalysisContext& ctx, int& status) {
+    const RunState& run = ctx.run;
     if (is(ctx.control.flexible_cap, FlexibleCap::exported_plate)) {
-        // Export: the cap goes out as a plate model and nothing is solved.
         const plate::CapModelSource source = {
             .cap = ctx.cap,
             .flexible = ctx.flexible,
@@ -223,14 +215,27 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
             report_fault(ctx, reason);
             status = status::kFileOpenFailed;
         }
-        pile.print_pass = 0;
         return;
     }
+    report::write(ctx.files.report, kFlexibleUnavailable);
+    report::write(ctx.files.runtime, kFlexibleUnavailable);
+    log_lines_done(ctx);
+    status = status::kFlexibleCapUnavailable;
+}
+
+}  // namespace
+
+void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
+    CapState& cs = ctx.cap_state;
+    RunState& run = ctx.run;
+    PileRunControls& pile = ctx.lateral.controls;
+    report::TextFile& log = ctx.files.runtime;
+    cs.outcome = RunOutcome::none;
+    cs.load_steps = 0;
+    cs.converged_level = 0.0;
+
     if (at_least(ctx.control.flexible_cap, FlexibleCap::plate)) {
-        report::write(ctx.files.report, kFlexibleUnavailable);
-        report::write(log, kFlexibleUnavailable);
-        log_lines_done(ctx);
-        status = status::kFlexibleCapUnavailable;
+        run_flexible_cap(ctx, status);
         pile.print_pass = 0;
         return;
     }
