@@ -211,10 +211,8 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
             .cap_load = ctx.cap_load,
         };
         std::string reason;
-        if (!plate::export_cap_model(source, ctx.files.names, ctx.files.report, ctx.files.status, reason)) {
-            report_fault(ctx, reason);
-            status = status::kFileOpenFailed;
-        }
+        status = plate::export_cap_model(source, ctx.files.names, ctx.files.report, ctx.files.status, reason);
+        if (status != status::kOk) report_fault(ctx, reason);
         return;
     }
     report::write(ctx.files.report, kFlexibleUnavailable);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "model/status.h"
 #include "report/report.h"
 
 namespace terva::plate {
@@ -219,7 +220,7 @@ std::string cap_keyword_model(const CapPlateModel& m) {
     return text;
 }
 
-bool write_plate_file_list(std::span<const std::string> file_list, std::string& deck_name, std::string& listing_name,
+int write_plate_file_list(std::span<const std::string> file_list, std::string& deck_name, std::string& listing_name,
                            std::string& reason) {
     deck_name = file_list[4];
     listing_name = file_list[8];
@@ -227,8 +228,8 @@ bool write_plate_file_list(std::span<const std::string> file_list, std::string& 
     out.path = kPlateFileListName;
     out.stream = report::open_output(out.path);
     if (out.stream == nullptr) {
-        reason = std::string("cannot write the plate file list ") + kPlateFileListName;
-        return false;
+        reason = std::string("cannot open the plate file list ") + kPlateFileListName;
+        return status::kFileOpenFailed;
     }
     for (int line : {9, 5, 6, 7, 8}) {
         std::string name = file_list[static_cast<std::size_t>(line - 1)];
@@ -238,18 +239,20 @@ bool write_plate_file_list(std::span<const std::string> file_list, std::string& 
     }
     report::flush(out);
     const bool ok = std::fclose(out.stream) == 0 && !out.write_failed;
-    if (!ok) reason = std::string("writing the plate file list ") + kPlateFileListName + " failed";
-    return ok;
+    if (ok) return status::kOk;
+    reason = std::string("writing to ") + kPlateFileListName + " failed; the plate file list is incomplete";
+    return status::kFileWriteFailed;
 }
 
-bool export_cap_model(const CapModelSource& source, std::span<const std::string> file_list, report::TextFile& report,
-                      report::TextFile& status, std::string& reason) {
+int export_cap_model(const CapModelSource& source, std::span<const std::string> file_list, report::TextFile& report,
+                      report::TextFile& status_file, std::string& reason) {
     std::string deck_name, listing_name;
-    if (!write_plate_file_list(file_list, deck_name, listing_name, reason)) return false;
+    const int written = write_plate_file_list(file_list, deck_name, listing_name, reason);
+    if (written != status::kOk) return written;
     const CapPlateModel model = build_cap_plate_model(source);
     report::replace_at_close(report, cap_model_deck(model));
-    report::replace_at_close(status, cap_keyword_model(model));
-    return true;
+    report::replace_at_close(status_file, cap_keyword_model(model));
+    return status::kOk;
 }
 
 }  // namespace terva::plate
