@@ -406,6 +406,37 @@ TEST(CapPlateExport, AnExportRunLeavesTheModelOfItsLastRunInTheReportAndStatusFi
     fs::remove_all(dir);
 }
 
+TEST(CapPlateExport, AnExportThatCannotWriteTheFileListStopsAndKeepsTheReport) {
+    // gslab.dat is a folder: the plate file list cannot be opened, the run ends with 102 and
+    // its reason, and the report and status file keep what the run wrote.
+    const fs::path dir = fs::temp_directory_path() / ("terva_plate_nolist_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / kPlateFileListName);
+    std::ofstream(dir / "cap.dat") << exported_cap_input();
+    {
+        std::ofstream list(dir / "Names.dat");
+        list << "TEST1.0 \nexport\n\ncap.dat\n";
+        for (const char* ext : {".out", ".sum", ".plt", ".run", ".sta", ".res", ".prg", ".axl", ".sf1", ".sf2", ".ind"}) {
+            list << "cap" << ext << '\n';
+        }
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    const int status = run::run_analysis(run::kHandshake);
+    fs::current_path(previous);
+    EXPECT_EQ(status, status::kFileOpenFailed);
+    auto read = [&](const char* name) {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    EXPECT_NE(read("cap.run").find("cannot open the plate file list gslab.dat"), std::string::npos);
+    EXPECT_NE(read("cap.out").find("INPUT INFORMATION"), std::string::npos);
+    EXPECT_EQ(read("cap.sta").find("TERVA5_FC"), std::string::npos);
+    fs::remove_all(dir);
+}
+
 TEST(CapPlateExport, PlateRecordsThatCannotBeAnalysedAreRefused) {
     struct Row {
         const char* what;
