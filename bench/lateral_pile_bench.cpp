@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "cap/cap.h"
+#include "driver/context.h"
 #include "model/model.h"
 #include "pile/pile.h"
 
@@ -38,7 +39,7 @@ using namespace terva;
 std::unique_ptr<AnalysisContext> soft_clay_pile(int connection) {
     auto ctx = std::make_unique<AnalysisContext>();
     initialise_context(*ctx);
-    ctx->control.analysis_type = 3;
+    ctx->model.control.analysis_type = 3;
 
     CrossSection cs;
     cs.section_type = 1;
@@ -48,7 +49,7 @@ std::unique_ptr<AnalysisContext> soft_clay_pile(int connection) {
     cs.inertia_z = cs.inertia_y = 1.5e-3;
     cs.moment_capacity = 1500.0;
     cs.shear_capacity = 2000.0;
-    ctx->cross_sections.push_back(cs);
+    ctx->model.cross_sections.push_back(cs);
 
     PileProperty prop;
     prop.section_count = 1;
@@ -57,14 +58,14 @@ std::unique_ptr<AnalysisContext> soft_clay_pile(int connection) {
     prop.modulus = 2.0e8;
     prop.pile_type = 1;
     prop.sections[0] = PileSection{0.0, prop.length, 1, 0, 0};
-    ctx->pile_properties.push_back(prop);
+    ctx->model.pile_properties.push_back(prop);
 
     PileGroupRow row;
     row.connection_y = row.connection_z = connection;
     row.property = 1;
     row.axial_force_factor = 1.0;
     row.beta = 90.0;
-    ctx->pile_groups.push_back(row);
+    ctx->model.pile_groups.push_back(row);
 
     SoilLayer clay;
     clay.soil_type = 1;
@@ -72,17 +73,18 @@ std::unique_ptr<AnalysisContext> soft_clay_pile(int connection) {
     clay.bottom = 30.0;
     clay.at_top = SoilLayerValues{8.0, 20.0, 0.0, 0.0, 0.0, 0.01, 0.0, 0.0, 0.0};
     clay.at_bottom = SoilLayerValues{8.0, 60.0, 0.0, 0.0, 0.0, 0.01, 0.0, 0.0, 0.0};
-    ctx->soil_layers.push_back(clay);
+    ctx->model.soil_layers.push_back(clay);
 
-    build_pile_groups(*ctx);
-    build_section_properties(*ctx);
-    build_soil_profile(*ctx);
+    build_pile_groups(ctx->model);
+    build_section_properties(ctx->model);
+    build_soil_profile(ctx->model);
+    size_chain(ctx->chain, ctx->model.groups.size());
 
     // Node grid of the group, as the per-pile dispatch prepares it.
     int status = 0;
-    prepare_pile_nodes(*ctx, 1, status);
+    prepare_pile_nodes(ctx->model, message_files(ctx->files), ctx->workspace.nodes, 1, status);
     if (status != 0) return nullptr;
-    ctx->lateral.controls.max_pile_iterations = 100;
+    ctx->run.max_pile_iterations = 100;
     return ctx;
 }
 
@@ -93,7 +95,7 @@ void solve_in_soft_clay(benchmark::State& state, int connection) {
         state.SkipWithError("the node grid could not be prepared");
         return;
     }
-    ctx->lateral.controls.deflection_tolerance = std::pow(10.0, -static_cast<double>(state.range(0)));
+    ctx->run.deflection_tolerance = std::pow(10.0, -static_cast<double>(state.range(0)));
     // 20 mm at the head, diagonally across both planes, and 500 kN of compression.
     const PileHeadMotion motion{0.014, 0.0, 0.014, 0.0, 500.0, 0.0};
     PileHeadForces forces;
@@ -101,11 +103,11 @@ void solve_in_soft_clay(benchmark::State& state, int connection) {
     std::size_t allocations = 0;
     for (auto _ : state) {
         const std::size_t before = g_allocations;
-        solve_lateral_pile(*ctx, 1, motion, forces, status);
+        solve_lateral_pile(pile_context(*ctx), 1, motion, forces, status);
         allocations += g_allocations - before;
         benchmark::DoNotOptimize(forces);
     }
-    if (status != 0 || !ctx->lateral.converged) {
+    if (status != 0 || !ctx->workspace.lateral.converged) {
         state.SkipWithError("the pile did not converge");
         return;
     }
@@ -113,7 +115,7 @@ void solve_in_soft_clay(benchmark::State& state, int connection) {
         state.SkipWithError("the solver allocated memory");
         return;
     }
-    state.counters["iterations"] = ctx->lateral.iterations;
+    state.counters["iterations"] = ctx->workspace.lateral.iterations;
     state.counters["force_y_kN"] = forces.force_y;
     state.counters["moment_y_kNm"] = forces.moment_y;
 }

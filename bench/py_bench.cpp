@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "driver/context.h"
 #include "model/model.h"
 #include "soil/py/py.h"
 
@@ -58,33 +59,34 @@ SoilLayer layer(SoilType type, double top, double bottom, SoilLayerValues at_top
 std::unique_ptr<AnalysisContext> three_layer_pile() {
     auto ctx = std::make_unique<AnalysisContext>();
     initialise_context(*ctx);
-    ctx->control.units_system = 2;
-    ctx->control.analysis_type = 3;
+    ctx->model.control.units_system = 2;
+    ctx->model.control.analysis_type = 3;
     CrossSection cs;
     cs.diameter = 0.6;
-    ctx->cross_sections.push_back(cs);
+    ctx->model.cross_sections.push_back(cs);
     PileProperty prop;
     prop.section_count = 1;
     prop.increments = 100;
     prop.length = 24.0;
     prop.modulus = 2.0e8;
     prop.sections[0] = PileSection{0.0, prop.length, 1, 0, 0};
-    ctx->pile_properties.push_back(prop);
+    ctx->model.pile_properties.push_back(prop);
     PileGroupRow row;
     row.property = 1;
-    ctx->pile_groups.push_back(row);
-    ctx->soil_layers = {
+    ctx->model.pile_groups.push_back(row);
+    ctx->model.soil_layers = {
         layer(SoilType::soft_clay, 0.0, 8.0, soil(8.0, 20.0, 0, 0, 0, 0.01, 0), soil(8.0, 40.0, 0, 0, 0, 0.01, 0)),
         layer(SoilType::sand, 8.0, 16.0, soil(10.0, 0, 34.0, 2e4, 0, 0, 0), soil(10.0, 0, 34.0, 2e4, 0, 0, 0)),
         layer(SoilType::weak_rock, 16.0, 30.0, soil(20.0, 5000.0, 0, 0, 1e6, 5e-4, 40.0),
               soil(20.0, 5000.0, 0, 0, 1e6, 5e-4, 40.0)),
     };
-    build_pile_groups(*ctx);
-    build_section_properties(*ctx);
-    build_soil_profile(*ctx);
+    build_pile_groups(ctx->model);
+    build_section_properties(ctx->model);
+    build_soil_profile(ctx->model);
+    size_chain(ctx->chain, ctx->model.groups.size());
 
     // Nodes every 0.24 m; a node on a layer boundary belongs to the lower layer.
-    PileNodes& nodes = ctx->nodes;
+    PileNodes& nodes = ctx->workspace.nodes;
     nodes.group = 1;
     nodes.node_count = prop.increments + 1;
     nodes.h = prop.length / prop.increments;
@@ -92,7 +94,7 @@ std::unique_ptr<AnalysisContext> three_layer_pile() {
         nodes.x[k] = k * nodes.h;
         int in = 0;
         for (int i = 0; i < 3; ++i) {
-            if (ctx->soil_layers[i].top <= nodes.x[k]) in = i;
+            if (ctx->model.soil_layers[i].top <= nodes.x[k]) in = i;
         }
         if (nodes.first_node[in] == 0) nodes.first_node[in] = k + 1;
         nodes.last_node[in] = k + 1;
@@ -105,7 +107,7 @@ std::unique_ptr<AnalysisContext> three_layer_pile() {
 void BM_EvaluatePyModuli(benchmark::State& state) {
     auto ctx = three_layer_pile();
     int status = 0;
-    evaluate_py_moduli(*ctx, 1, status);  // the equivalent depths are computed here, once
+    evaluate_py_moduli(py_context(*ctx), 1, status);  // the equivalent depths are computed here, once
     if (status != 0) {
         state.SkipWithError("the evaluation failed");
         return;
@@ -113,12 +115,12 @@ void BM_EvaluatePyModuli(benchmark::State& state) {
     std::size_t allocations = 0;  // made inside evaluate_py_moduli
     for (auto _ : state) {
         const std::size_t before = g_allocations;
-        evaluate_py_moduli(*ctx, 1, status);
+        evaluate_py_moduli(py_context(*ctx), 1, status);
         allocations += g_allocations - before;
-        benchmark::DoNotOptimize(ctx->nodes.soil_modulus.data());
+        benchmark::DoNotOptimize(ctx->workspace.nodes.soil_modulus.data());
         benchmark::ClobberMemory();
     }
-    const double nodes = ctx->nodes.node_count;
+    const double nodes = ctx->workspace.nodes.node_count;
     state.counters["per_node"] = benchmark::Counter(static_cast<double>(state.iterations()) * nodes,
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["allocations"] = static_cast<double>(allocations);

@@ -7,60 +7,99 @@
 // A pile group is one row of the pile arrangement; group numbers are 1-based as in the input.
 #pragma once
 
+#include "cap/cap_state.h"
 #include "cap/group_reduction.h"
-#include "model/context.h"
+#include "model/model.h"
+#include "model/run_controls.h"
 
 namespace terva {
+
+// What a run of the cap solution works with: the model and the run controls (read only), the
+// cap's state, the group multipliers of the iteration, the chain of pile evaluations, the
+// workspace of a pile evaluation, the results that the printing pass leaves, and the files of
+// the run.
+struct CapContext {
+    const Model& model;
+    const RunControls& run;
+    CapState& cap_state;
+    GroupMultipliers& multipliers;
+    PileChainState& chain;
+    PileWorkspace& workspace;
+    RunPileResults& pile_results;
+    Outputs& files;
+};
 
 // ------------------------------------------------------------------ cap equilibrium
 
 // One three-dimensional run: finds the cap displacement under which the pile groups balance
-// ctx.cap_load, by Newton iteration on the numerical cap stiffness with incremental loading
+// ctx.cap_state.cap_load, by Newton iteration on the numerical cap stiffness with incremental loading
 // and step halving. Writes the run's iteration log, its status record and, when a load level
 // was carried, Table L and the final evaluation of the piles. `status` becomes nonzero only on
 // a fatal error (a pile below the deepest soil layer, a failed soil curve, a file that cannot
 // be opened), which ends the analysis; every other outcome is left in ctx.cap_state.outcome.
-// A flexible cap that asks for the export of its plate model (flexible_cap 2) is exported
-// instead (gslab.dat, and the model deck and keyword file as the content of the output report
-// and the status file when the run closes them); the analysis of a flexible cap is not built
-// yet: kFlexibleCapUnavailable.
-void solve_cap_equilibrium(AnalysisContext& ctx, int& status);
+// A flexible cap is not analysed by this version: kFlexibleCapUnavailable.
+void solve_cap_equilibrium(const CapContext& ctx, int& status);
 
 // ------------------------------------------------------------------ pile-head stiffness
 
-// Transformations of pile group `group` into ctx.cap_state: the rigid transfer T from the cap
-// origin to the head, the rotation R into the pile's axes, and their transposes.
-void group_transforms(AnalysisContext& ctx, int group);
+// Transformations of pile group `group`: the rigid transfer T from the cap origin to the head,
+// the rotation R into the pile's axes, and their transposes.
+void group_transforms(const Model& model, int group, HeadTransforms& t);
 
 // `reaction` := the sum of the forces of all pile groups on the cap at the current cap_disp,
 // at the origin in global axes. Stops at the first group that sets `status`. Records the cap's
 // resultant lateral displacement for the resistance in front of an embedded cap.
-void assemble_cap_reaction(AnalysisContext& ctx, Vector6& reaction, int& status);
+void assemble_cap_reaction(const CapContext& ctx, Vector6& reaction, int& status);
 
 // ctx.cap_state.cap_stiffness := the sum over the groups of T^T K_g T at the current cap_disp.
-void assemble_cap_stiffness(AnalysisContext& ctx, int& status);
+void assemble_cap_stiffness(const CapContext& ctx, int& status);
 
 // `k` := tangent of the head forces of `group` with respect to its head displacement
 // `head_disp` (global axes at the head), by central differences of 13 evaluations.
-void group_head_stiffness(AnalysisContext& ctx, int group, Matrix6& k, const Vector6& head_disp, int& status);
+void group_head_stiffness(const CapContext& ctx, int group, Matrix6& k, const Vector6& head_disp, int& status);
 
 // Passive soil force on an embedded cap at the current cap_disp, and its tangent.
-void passive_cap_force(AnalysisContext& ctx, Vector6& force, int& status);
-void passive_cap_stiffness(AnalysisContext& ctx, Matrix6& k, int& status);
+void passive_cap_force(const CapContext& ctx, Vector6& force, int& status);
+void passive_cap_stiffness(const CapContext& ctx, Matrix6& k, int& status);
 
-// ------------------------------------------------------------------ per-pile dispatch
+// ------------------------------------------------------------------ per-pile evaluation
+
+// What the evaluation of a pile group reads and never writes.
+struct PileGroupSetting {
+    const Model& model;
+    const RunControls& run;
+    const GroupMultipliers& multipliers;  // the p- and y-multipliers of the iteration
+    const PileChainState& chain;          // what the evaluation before this one left
+    double cap_lateral_deflection = 0.0;  // of the assembly the evaluation belongs to
+};
+
+// The evaluation of pile group `group` at the head displacement `head_disp` (global axes at
+// the head): the head displacement turned into the pile's axes, the axial force and the
+// torque read from the group's curves, the node geometry prepared and the laterally loaded
+// pile solved, and the head forces turned back into forces on the cap. It writes to no file
+// and to no state but `ws`: its messages are held in ws.messages, and what it leaves for the
+// next evaluation is in the result's chain update. The caller writes the messages out,
+// advances the chain and takes the forces, in group order (take_pile_group_result).
+[[nodiscard]] PileGroupResult evaluate_pile_group(const PileGroupSetting& setting, PileWorkspace& ws, int group,
+                                                  const Vector6& head_disp);
+
+// What an assembly does with an evaluation, in group order: the messages of the evaluation
+// written to the files of the run, the chain advanced, a pile fault raised as the iteration
+// fault of the cap and a failed curve reading as its assembly failure; `status` takes the
+// evaluation's status when that is nonzero.
+void take_pile_group_result(const CapContext& ctx, const PileGroupResult& result, int& status);
 
 // `force` := the forces that pile group `group` exerts on the cap at its head, global axes,
-// for the head displacement `head_disp` (global axes at the head), times the pile count. Reads
-// the axial force and the torque from the group's curves and solves the laterally loaded pile.
-// A failed curve reading raises ctx.cap_state.assembly_axial_failure.
-void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Vector6& head_disp, int& status);
+// for the head displacement `head_disp` (global axes at the head), times the pile count: one
+// evaluation, taken by the assembly. In the printing pass of a run a converged pile then
+// prints its tables.
+void group_head_forces(const CapContext& ctx, int group, Vector6& force, const Vector6& head_disp, int& status);
 
-// Node geometry of pile group `group` in ctx.nodes: node coordinates down the pile from the
-// head coordinate and, for generated p-y curves, the first and last node of every soil layer.
-// A node below the deepest soil layer (or a pile in no soil at all) is fatal: the message goes
-// to the report and the runtime file and `status` becomes kPileBelowSoil3D.
-void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status);
+// Node geometry of pile group `group` in `nodes`: node coordinates down the pile from the head
+// coordinate and, for generated p-y curves, the first and last node of every soil layer. A
+// node below the deepest soil layer (or a pile in no soil at all) is fatal: the message goes
+// to the report and the runtime file of `files` and `status` becomes kPileBelowSoil3D.
+void prepare_pile_nodes(const Model& model, const MessageFiles& files, PileNodes& nodes, int group, int& status);
 
 // ------------------------------------------------------------------ linear algebra
 
@@ -72,11 +111,11 @@ using numeric::matrix_product;
 // Table L of a run: the cap load and the cap displacement at the origin, to the output
 // report (with the number of global iterations, which also goes to the runtime file), the
 // output summary and the results data file.
-void write_cap_table(AnalysisContext& ctx, const Vector6& load, const Vector6& disp);
+void write_cap_table(const CapContext& ctx, const Vector6& load, const Vector6& disp);
 
 // The heading of Table M: to the output report and the output summary when the run prints at
 // least the pile heads, always to the results data file.
-void write_pile_table_heading(AnalysisContext& ctx);
+void write_pile_table_heading(const CapContext& ctx);
 
 // The blocks of Table L and Table M that a run and an envelope share. The printed Table L
 // (output report, output summary) writes each value row as `margin` blanks and the three
@@ -103,12 +142,12 @@ void write_pile_table_data_heading(report::TextFile& results);
 // checked first: a file that cannot be reopened (kIndividualPileUnreadable), that holds fewer
 // than eight records per group (kIndividualPileShort) or a record that does not read back
 // (kIndividualPileMalformed) stops the summary with a message and prints none of its tables.
-void write_pile_top_summary(AnalysisContext& ctx, bool demand_capacity, int& status);
+void write_pile_top_summary(const Model& model, Outputs& files, bool demand_capacity, int& status);
 
 // Opens the individual-pile file (line 15 of the file list) for writing from its start, or
 // empties its memory sink; kFileOpenFailed when it cannot be opened.
-void open_individual_pile_file(AnalysisContext& ctx, int& status);
+void open_individual_pile_file(Outputs& files, int& status);
 // Closes it; a write that failed gives kFileWriteFailed.
-void close_individual_pile_file(AnalysisContext& ctx, int& status);
+void close_individual_pile_file(Outputs& files, int& status);
 
 }  // namespace terva

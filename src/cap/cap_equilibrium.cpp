@@ -11,12 +11,11 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/driver.h"
 #include "model/limits.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "numeric/load_stepping.h"
-#include "plate/export.h"
+#include "pile/pile_tables.h"
 #include "report/progress.h"
 #include "report/report.h"
 
@@ -36,7 +35,7 @@ constexpr double kPercent = 100.0;
 // The translations (0 .. 2) and the rotations (3 .. 5) of the cap form the two norms.
 constexpr numeric::NormParts<6> kCapNormParts = {0, 0, 0, 1, 1, 1};
 
-// Fault codes of the last global iteration (ctx.lateral.controls.iteration_fault).
+// Fault codes of the last global iteration (ctx.cap_state.iteration_fault).
 constexpr int kPileNotConverged = 1;
 constexpr int kSingularStiffness = 2;
 
@@ -67,15 +66,15 @@ const Layout kFlexibleUnavailable(
     "(/,29X,'**** WARNING ****',/,5X,'THE ANALYSIS OF A FLEXIBLE PILE CAP IS NOT AVAILABLE',"
     "/,5X,'IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED')");
 
-void log_lines_done(AnalysisContext& ctx) { report::flush(ctx.files.runtime); }
+void log_lines_done(const CapContext& ctx) { report::flush(ctx.files.runtime); }
 
-void write_progress(AnalysisContext& ctx, int step, double tcur) {
-    const RunState& run = ctx.run;
+void write_progress(const CapContext& ctx, int step, double tcur) {
+    const RunControls& run = ctx.run;
     const int iteration = ctx.cap_state.global_iterations;
     if (run.dof_run_count == 1 || run.active_dof == run.dof_run_count) {
-        report::progress(ctx.progress, kProgress, run.current_case, run.case_count, step, tcur, iteration);
+        report::progress(ctx.files.progress, kProgress, run.current_case, run.case_count, step, tcur, iteration);
     } else {
-        report::progress(ctx.progress, kProgressDof, run.current_case, run.case_count, run.active_dof,
+        report::progress(ctx.files.progress, kProgressDof, run.current_case, run.case_count, run.active_dof,
                          run.level_index, step, tcur, iteration);
     }
 }
@@ -84,7 +83,7 @@ void write_progress(AnalysisContext& ctx, int step, double tcur) {
 // iterates on is ctx.cap_state.cap_disp, which the reaction and stiffness assemblies read.
 class CapProblem {
 public:
-    CapProblem(AnalysisContext& ctx, int& status, const Vector6& base_load)
+    CapProblem(const CapContext& ctx, int& status, const Vector6& base_load)
         : ctx_(ctx), status_(status), base_load_(base_load) {}
 
     void step_started(int step, double level, double increment) {
@@ -101,8 +100,8 @@ public:
     // A new global iteration: no pile fault yet, and the group reduction factors follow the
     // direction of the cap displacement.
     bool prepare(const Vector6& disp) {
-        ctx_.lateral.controls.iteration_fault = 0;
-        update_reduction_factors(ctx_, disp, status_);
+        ctx_.cap_state.iteration_fault = 0;
+        update_reduction_factors(ctx_.model, ctx_.files, ctx_.multipliers, disp, ctx_.cap_state.cap_load, status_);
         return status_ == status::kOk;
     }
 
@@ -111,18 +110,17 @@ public:
     numeric::Evaluation evaluate(double level, const Vector6& /*disp*/) {
         using numeric::Evaluation;
         CapState& cs = ctx_.cap_state;
-        const PileRunControls& pile = ctx_.lateral.controls;
         assemble_cap_reaction(ctx_, cs.cap_reaction, status_);
         if (status_ != status::kOk) return Evaluation::stop;
-        if (pile.iteration_fault == kPileNotConverged) return Evaluation::step_failed;
+        if (cs.iteration_fault == kPileNotConverged) return Evaluation::step_failed;
         // A pile failed in pull-out, bearing or torsion (its warning is written): the run
         // ends here, without results.
         if (cs.assembly_axial_failure == 1) return Evaluation::stop;
-        for (int i = 0; i < 6; ++i) ctx_.cap_load[i] = level * base_load_[i];
+        for (int i = 0; i < 6; ++i) ctx_.cap_state.cap_load[i] = level * base_load_[i];
 
         assemble_cap_stiffness(ctx_, status_);
         if (status_ != status::kOk) return Evaluation::stop;
-        if (is(ctx_.control.cap_embedded, Switch::on)) {
+        if (is(ctx_.model.control.cap_embedded, Switch::on)) {
             passive_cap_force(ctx_, cs.passive_force, status_);
             if (status_ != status::kOk) return Evaluation::stop;
             for (int i = 0; i < 6; ++i) cs.cap_reaction[i] += cs.passive_force[i];
@@ -131,8 +129,8 @@ public:
             for (int i = 0; i < 36; ++i) cs.cap_stiffness[i] += cs.passive_stiffness[i];
         }
         // Out-of-balance force: the load and the pile forces on the cap should cancel.
-        for (int i = 0; i < 6; ++i) residual_[i] = -ctx_.cap_load[i] - cs.cap_reaction[i];
-        if (pile.iteration_fault == kPileNotConverged) return Evaluation::step_failed;
+        for (int i = 0; i < 6; ++i) residual_[i] = -ctx_.cap_state.cap_load[i] - cs.cap_reaction[i];
+        if (cs.iteration_fault == kPileNotConverged) return Evaluation::step_failed;
         return Evaluation::ok;
     }
 
@@ -148,7 +146,7 @@ public:
         report::write(ctx_.files.report, kSingular);
         report::write(ctx_.files.runtime, kSingular);
         log_lines_done(ctx_);
-        ctx_.lateral.controls.iteration_fault = kSingularStiffness;
+        ctx_.cap_state.iteration_fault = kSingularStiffness;
     }
 
     void iteration_done(int iteration, const numeric::IterationErrors& e) {
@@ -175,7 +173,7 @@ public:
     }
 
 private:
-    AnalysisContext& ctx_;
+    CapContext ctx_;
     int& status_;
     const Vector6& base_load_;  // the full load of the run
     Vector6 residual_{};
@@ -183,64 +181,41 @@ private:
 
 // The final evaluation of the piles at the converged displacement, with the pile tables
 // written by every pile, and the pile-top summary read back from the individual-pile file.
-void final_evaluation(AnalysisContext& ctx, int& status) {
+void final_evaluation(const CapContext& ctx, int& status) {
     CapState& cs = ctx.cap_state;
-    ctx.lateral.controls.print_pass = 1;
+    ctx.cap_state.print_pass = 1;
+    clear_run_pile_results(ctx.pile_results);
     write_pile_table_heading(ctx);
-    open_individual_pile_file(ctx, status);
+    open_individual_pile_file(ctx.files, status);
     if (status != status::kOk) return;
     assemble_cap_reaction(ctx, cs.work_vector, status);
-    close_individual_pile_file(ctx, status);
+    close_individual_pile_file(ctx.files, status);
     if (status != status::kOk) return;
-    write_pile_top_summary(ctx, ctx.run.current_combination != 0, status);
-}
-
-// A flexible cap in place of the rigid one. Export (flexible_cap 2): the cap goes out as a
-// plate model and nothing is solved. The plate analysis itself is not built yet.
-void run_flexible_cap(AnalysisContext& ctx, int& status) {
-    const RunState& run = ctx.run;
-    if (is(ctx.control.flexible_cap, FlexibleCap::exported_plate)) {
-        const plate::CapModelSource source = {
-            .cap = ctx.cap,
-            .flexible = ctx.flexible,
-            .groups = ctx.groups,
-            .time = {.dt = run.load_increment_factor,
-                     .dtmin = run.min_load_increment_factor,
-                     .max_iterations = run.max_foundation_iterations,
-                     .tolerance = run.foundation_tolerance},
-            .cap_load = ctx.cap_load,
-        };
-        std::string reason;
-        status = plate::export_cap_model(source, ctx.files.names, ctx.files.report, ctx.files.status, reason);
-        if (status != status::kOk) report_fault(ctx, reason);
-        return;
-    }
-    report::write(ctx.files.report, kFlexibleUnavailable);
-    report::write(ctx.files.runtime, kFlexibleUnavailable);
-    log_lines_done(ctx);
-    status = status::kFlexibleCapUnavailable;
+    write_pile_top_summary(ctx.model, ctx.files, ctx.run.current_combination != 0, status);
 }
 
 }  // namespace
 
-void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
+void solve_cap_equilibrium(const CapContext& ctx, int& status) {
     CapState& cs = ctx.cap_state;
-    RunState& run = ctx.run;
-    PileRunControls& pile = ctx.lateral.controls;
+    const RunControls& run = ctx.run;
     report::TextFile& log = ctx.files.runtime;
     cs.outcome = RunOutcome::none;
     cs.load_steps = 0;
     cs.converged_level = 0.0;
 
-    if (at_least(ctx.control.flexible_cap, FlexibleCap::plate)) {
-        run_flexible_cap(ctx, status);
-        pile.print_pass = 0;
+    if (at_least(ctx.model.control.flexible_cap, FlexibleCap::plate)) {
+        report::write(ctx.files.report, kFlexibleUnavailable);
+        report::write(log, kFlexibleUnavailable);
+        log_lines_done(ctx);
+        status = status::kFlexibleCapUnavailable;
+        cs.print_pass = 0;
         return;
     }
 
     // Entry: the full load of the run, and the iteration from zero displacement.
-    const Vector6 base_load = ctx.cap_load;
-    pile.iteration_fault = 0;
+    const Vector6 base_load = ctx.cap_state.cap_load;
+    cs.iteration_fault = 0;
     cs.cap_disp.fill(0.0);
     report::write(log, kGlobalIterations);
     log_lines_done(ctx);
@@ -268,16 +243,16 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
         report::write(ctx.files.status, kPileFailure);
         cs.outcome = RunOutcome::pile_failure;
         cs.load_steps = steps.steps;
-        pile.print_pass = 0;
+        cs.print_pass = 0;
         return;
     }
     cs.load_steps = steps.steps;
 
     // Completion: the outcome of the last global iteration decides.
-    if (pile.iteration_fault == kPileNotConverged) {
+    if (cs.iteration_fault == kPileNotConverged) {
         report::write(ctx.files.status, kPilesNotConverged);
         cs.outcome = RunOutcome::piles_not_converged;
-    } else if (pile.iteration_fault == kSingularStiffness) {
+    } else if (cs.iteration_fault == kSingularStiffness) {
         report::write(ctx.files.status, kSingularRecord);
         cs.outcome = RunOutcome::singular_stiffness;
     } else if (cs.converged_level == 0.0) {
@@ -287,11 +262,12 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
     } else {
         // Results at the last converged level: the load reported is the load that the
         // reported displacement carries.
-        if (at_least(ctx.control.group_reduction, GroupReduction::computed)) write_reduction_table(ctx);
+        if (at_least(ctx.model.control.group_reduction, GroupReduction::computed)) {
+            write_reduction_table(ctx.model, ctx.multipliers, ctx.files);
+        }
         const double level = cs.converged_level;
-        for (int i = 0; i < 6; ++i) ctx.cap_load[i] = level * base_load[i];
-        write_cap_table(ctx, ctx.cap_load, cs.cap_disp);
-        accumulate_cap_envelope(ctx, ctx.cap_load, cs.cap_disp);
+        for (int i = 0; i < 6; ++i) ctx.cap_state.cap_load[i] = level * base_load[i];
+        write_cap_table(ctx, ctx.cap_state.cap_load, cs.cap_disp);
         if (level < kFullLoad) {
             const double percent = level * kPercent;
             report::write(ctx.files.report, kPartialWarning, percent);
@@ -304,9 +280,8 @@ void solve_cap_equilibrium(AnalysisContext& ctx, int& status) {
         }
         final_evaluation(ctx, status);
         if (status != status::kOk) return;
-        ++run.completed_runs;
     }
-    pile.print_pass = 0;
+    cs.print_pass = 0;
 }
 
 }  // namespace terva

@@ -1,23 +1,15 @@
-// State of the pile-cap solution, kept in the analysis context.
-//
-// Cap vectors have six components at the origin of the global structural axes, always in the
-// order: along X (vertical), along Y, along Z, about X, about Y, about Z. Components 0 to 2 are
-// the translational part, 3 to 5 the rotational part. A 6 x 6 matrix is stored by columns:
-// element (i, j) sits at index i + 6 j.
+// State of the pile-cap solution, the workspace of the evaluation of one pile group and what
+// that evaluation returns.
 #pragma once
 
 #include <array>
 
-#include "numeric/linear_algebra.h"
-#include "report/text_file.h"
+#include "model/outputs.h"
+#include "model/working.h"
+#include "pile/pile_state.h"
+#include "soil/py/py_state.h"
 
 namespace terva {
-
-using Vector6 = numeric::Vec<6>;
-using Matrix6 = numeric::Mat<6>;
-
-// Element (i, j), 0-based, of a matrix stored by columns.
-constexpr int cell(int i, int j) { return i + 6 * j; }
 
 // Outcome of a run as the status file records it (the one-digit code of the record).
 enum class RunOutcome : int {
@@ -30,7 +22,19 @@ enum class RunOutcome : int {
     singular_stiffness = 7,   // the cap stiffness was singular in the last iteration
 };
 
+// The transformations of a pile group: head displacement (global axes) = T x cap
+// displacement; local head displacement = R x global head displacement; and their transposes.
+struct HeadTransforms {
+    Matrix6 transfer{};
+    Matrix6 transfer_t{};
+    Matrix6 rotation{};
+    Matrix6 rotation_t{};
+};
+
 struct CapState {
+    // The load of the run: set to the full load before the run, rescaled to the current load
+    // level while iterating and left at the level that is reported.
+    Vector6 cap_load{};
     Vector6 cap_disp{};      // current cap displacement
     Vector6 cap_reaction{};  // forces of all pile groups (and the passive soil) on the cap
     Matrix6 cap_stiffness{}; // tangent of cap_reaction with respect to cap_disp; inverted in place
@@ -38,25 +42,27 @@ struct CapState {
     Matrix6 passive_stiffness{};   // its tangent
 
     int global_iterations = 0;  // global iterations of the last load step
-    // Raised by the curve readers when a pile group fails in pull-out, bearing or torsion;
-    // every reading clears it first, so on its own it tells about the last reading only.
-    int axial_failure = 0;
-    // Raised when any reading of the current reaction assembly failed, so that a failing
-    // group ends the run wherever it stands in the group order.
+    // Fault of the last global iteration: 1 a pile analysis did not converge (or its user p-y
+    // curves end above one of its nodes), 2 the cap stiffness was singular; 0 none. Cleared
+    // at the start of every global iteration.
+    int iteration_fault = 0;
+    // 1 during the final evaluation of the piles after the cap has converged, which prints
+    // the tables of every pile group.
+    int print_pass = 0;
+    // Resultant lateral displacement of the cap, recorded by every reaction assembly, at which
+    // the soil resistance in front of an embedded cap is read from user p-y curves.
+    double cap_lateral_deflection = 0.0;
+    // Raised when any curve reading of the current reaction assembly failed (pull-out, bearing
+    // or torsion), so that a failing group ends the run wherever it stands in the group order.
     int assembly_axial_failure = 0;
     double reached_level = 0.0;    // load level of the step being attempted
     double converged_level = 0.0;  // load level of the last converged step (0: none)
     int load_steps = 0;            // load steps made by the last run (a retried step counts once)
     RunOutcome outcome = RunOutcome::none;  // outcome of the last run
 
-    // Transformations of the pile group evaluated last: head displacement (global axes) =
-    // T x cap displacement; local head displacement = R x global head displacement.
-    Matrix6 head_transfer{};
-    Matrix6 head_transfer_t{};
-    Matrix6 head_rotation{};
-    Matrix6 head_rotation_t{};
-
-    // Work arrays of the reaction and stiffness assembly, sized once.
+    // Work of the reaction and stiffness assembly, sized once: the transformations of the
+    // group being assembled, and vectors and matrices of one group.
+    HeadTransforms transforms;
     Vector6 group_force{};     // forces of one group on the cap at its head, global axes
     Vector6 head_disp{};       // head displacement of one group, global axes
     Vector6 work_vector{};     // discarded reaction of the passive-resistance evaluations
@@ -65,9 +71,43 @@ struct CapState {
     Vector6 unperturbed_force{};             // the unperturbed evaluation of the differences
     std::array<Vector6, 6> plus_forces{};    // forces at +d_j, j = 0 .. 5
     std::array<Vector6, 6> minus_forces{};   // forces at -d_j
+};
 
-    // Individual-pile file, written during the final evaluation of a completed run.
-    report::TextFile individual_pile;
+// The scratch of the evaluation of one pile group, sized once per analysis and reused by
+// every evaluation: the node geometry of the pile, the lateral solver's arrays, the running
+// values of the p-y criteria, the values that the chain of evaluations carries (copied in
+// from the chain at the start of an evaluation), the transformations of the group, and the
+// messages the evaluation writes. One workspace serves one evaluation at a time.
+struct PileWorkspace {
+    PileNodes nodes;
+    LateralPileState lateral;
+    PyScratch py;
+    PyCarry carry;
+    LayerDepths equivalent_top_depth{};  // of the group being evaluated
+    HeadTransforms transforms;
+    MessageBuffers messages;
+};
+
+// What the evaluation of one pile group returns.
+struct PileGroupResult {
+    int status = 0;  // nonzero: a fatal error (its message is among the evaluation's messages)
+    // The forces of the group on the cap at its head, global axes, times the pile count.
+    Vector6 force{};
+    // The lateral pile did not converge, or its user p-y curves end above one of its nodes.
+    bool iteration_fault = false;
+    // A curve reading failed: pull-out or bearing (at a nonzero axial displacement), or
+    // torsion.
+    bool axial_failure = false;
+    // The lateral pile converged: its node arrays in the workspace hold its solution.
+    bool converged = false;
+    // What the printing pass takes: the head displacement in the pile's axes, the forces that
+    // the cap applies to the head of one pile in the same axes, and the rotation of the
+    // pile's axes into the global axes.
+    Vector6 local_disp{};
+    Vector6 local_force{};
+    Matrix6 local_to_global{};
+    // What the evaluation leaves for the next one (advance_chain applies it).
+    PileChainUpdate chain;
 };
 
 }  // namespace terva

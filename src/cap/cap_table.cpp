@@ -74,17 +74,17 @@ void write_printed_pile_table_heading(TextFile& out) { report::write(out, kTable
 
 void write_pile_table_data_heading(TextFile& results) { report::write(results, kTableMData); }
 
-void write_cap_table(AnalysisContext& ctx, const Vector6& load, const Vector6& disp) {
-    FileSet& f = ctx.files;
-    write_printed_cap_table(f.report, ctx.units, kRunCapTableRows, load, disp);
+void write_cap_table(const CapContext& ctx, const Vector6& load, const Vector6& disp) {
+    Outputs& f = ctx.files;
+    write_printed_cap_table(f.report, ctx.model.units, kRunCapTableRows, load, disp);
     report::write(f.report, kIterationsReport, ctx.cap_state.global_iterations);
     report::write(f.runtime, kIterationsRuntime, ctx.cap_state.global_iterations);
     report::flush(f.runtime);
-    write_printed_cap_table(f.summary, ctx.units, kRunCapTableRows, load, disp);
+    write_printed_cap_table(f.summary, ctx.model.units, kRunCapTableRows, load, disp);
     write_cap_table_data(f.results, load, disp);
 }
 
-void write_pile_table_heading(AnalysisContext& ctx) {
+void write_pile_table_heading(const CapContext& ctx) {
     if (at_least(ctx.run.print_level, PrintLevel::pile_heads)) {
         write_printed_pile_table_heading(ctx.files.report);
         write_printed_pile_table_heading(ctx.files.summary);

@@ -7,7 +7,6 @@
 #include "model/status.h"
 #include "pile/axial_readers.h"
 #include "pile/pile.h"
-#include "pile/pile_tables.h"
 #include "report/report.h"
 
 namespace terva {
@@ -24,12 +23,11 @@ constexpr double kNodeOnBoundary = 1.0e-9;
 
 }  // namespace
 
-void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
-    PileNodes& nodes = ctx.nodes;
-    const PileGroup& grp = ctx.groups[group - 1];
-    const PileProperty& prop = ctx.pile_properties[grp.property - 1];
+void prepare_pile_nodes(const Model& model, const MessageFiles& files, PileNodes& nodes, int group, int& status) {
+    const PileGroup& grp = model.groups[group - 1];
+    const PileProperty& prop = model.pile_properties[grp.property - 1];
     const int n = prop.increments;
-    const int layers = static_cast<int>(ctx.soil_layers.size());
+    const int layers = static_cast<int>(model.soil_layers.size());
     nodes.first_node.fill(0);
     nodes.last_node.fill(0);
     nodes.group = group;
@@ -41,7 +39,7 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
     nodes.x[0] = grp.x;
 
     // A pile on its own user p-y curves does not look at the soil layers.
-    if (is(ctx.control.user_py_curves, Switch::on) && py_set_replaces_soil(grp.py_set)) {
+    if (is(model.control.user_py_curves, Switch::on) && py_set_replaces_soil(grp.py_set)) {
         for (int k = 1; k <= n; ++k) nodes.x[k] = node_at(k);
         return;
     }
@@ -52,7 +50,7 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
     // belongs to its layer as if it were exact, and never looks up the soil below the profile.
     const double tolerance = kNodeOnBoundary * prop.length;
     auto on_boundary = [&](double x) {
-        for (const SoilLayer& layer : ctx.soil_layers) {
+        for (const SoilLayer& layer : model.soil_layers) {
             if (std::abs(x - layer.top) <= tolerance) return layer.top;
             if (std::abs(x - layer.bottom) <= tolerance) return layer.bottom;
         }
@@ -64,8 +62,8 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
     // the layer's first node, and provisionally the first node of the next layer too; the
     // bottom of the deepest layer serves as the top of the layer after it. Without any layer
     // every node below the head lies below the soil.
-    const double deepest = layers > 0 ? ctx.soil_layers[layers - 1].bottom : 0.0;
-    auto top_of = [&](int j) { return j <= layers ? ctx.soil_layers[j - 1].top : deepest; };
+    const double deepest = layers > 0 ? model.soil_layers[layers - 1].bottom : 0.0;
+    auto top_of = [&](int j) { return j <= layers ? model.soil_layers[j - 1].top : deepest; };
     auto set_first = [&](int j, int k) {
         if (j <= layers) nodes.first_node[j - 1] = k;
     };
@@ -74,9 +72,9 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
         if (k >= 2) {
             nodes.x[k - 1] = on_boundary(node_at(k - 1));
             if (layers == 0 || nodes.x[k - 1] > deepest) {
-                report::write(ctx.files.report, kBelowDeepestLayer, prop.length, ctx.units.length_label);
-                report::write(ctx.files.runtime, kBelowDeepestLayer, prop.length, ctx.units.length_label);
-                report::flush(ctx.files.runtime);
+                report::write(files.report, kBelowDeepestLayer, prop.length, model.units.length_label);
+                report::write(files.runtime, kBelowDeepestLayer, prop.length, model.units.length_label);
+                report::flush(files.runtime);
                 status = status::kPileBelowSoil3D;
                 return;
             }
@@ -95,39 +93,55 @@ void prepare_pile_nodes(AnalysisContext& ctx, int group, int& status) {
     // would make its criterion overwrite the moduli of that layer's nodes.
     const double tip = nodes.x[n];
     for (int i = 1; i <= layers; ++i) {
-        if (tip < ctx.soil_layers[i - 1].top) nodes.first_node[i - 1] = 0;
+        if (tip < model.soil_layers[i - 1].top) nodes.first_node[i - 1] = 0;
     }
     for (int i = 1; i <= layers; ++i) {
         if (nodes.first_node[i - 1] == 0) continue;
-        const bool tip_within = !(tip > ctx.soil_layers[i - 1].bottom);
+        const bool tip_within = !(tip > model.soil_layers[i - 1].bottom);
         const bool next_empty = i == layers || nodes.first_node[i] == 0;
         nodes.last_node[i - 1] = tip_within || next_empty ? n + 1 : nodes.first_node[i] - 1;
     }
 }
 
-void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Vector6& head_disp,
-                       int& status) {
-    CapState& cs = ctx.cap_state;
-    const PileGroup& grp = ctx.groups[group - 1];
-    group_transforms(ctx, group);
-    force.fill(0.0);
+PileGroupResult evaluate_pile_group(const PileGroupSetting& setting, PileWorkspace& ws, int group,
+                                    const Vector6& head_disp) {
+    const Model& model = setting.model;
+    const PileGroup& grp = model.groups[group - 1];
+    PileGroupResult r;
+    // The evaluation belongs to the analysis, whatever the p-y scratch last served, and works on
+    // its own copy of what the chain carries, which it returns.
+    ws.py.report_pass = 0;
+    ws.py.curve_report_mode = code_of(CurveReportMode::analysis);
+    ws.carry = setting.chain.carry;
+    ws.equivalent_top_depth = equivalent_depths_of(setting.chain.equivalent_top_depth, group);
+    long long node_iterations = 0;  // of this evaluation's lateral solution
+    const auto leave_chain = [&] {
+        r.chain = PileChainUpdate{group, ws.carry, ws.equivalent_top_depth,
+                                  setting.chain.node_iterations + node_iterations};
+    };
+    const MessageFiles files = ws.messages.files();
+    group_transforms(model, group, ws.transforms);
 
     // Head displacement in the pile's axes: axial, lateral y, lateral z, twist, rotation
     // about local y, rotation about local z.
     Vector6 ul{};
-    matrix_product(ul, cs.head_rotation, head_disp, 1);
+    matrix_product(ul, ws.transforms.rotation, head_disp, 1);
 
     // Axial force and torque from the group's curves. A failed reading of either ends the
     // run after this reaction assembly, whatever group comes after it.
-    const double axial = axial_force_from_curve(ctx, group, ul[0]);
-    if (ul[0] != 0.0 && cs.axial_failure == 1) cs.assembly_axial_failure = 1;
-    double torque = torque_from_curve(ctx, group, ul[3]);
-    if (cs.axial_failure == 1) cs.assembly_axial_failure = 1;
+    int axial_failed = 0;
+    int torsion_failed = 0;
+    const double axial = axial_force_from_curve(model, files, group, ul[0], axial_failed);
+    double torque = torque_from_curve(model, files, group, ul[3], torsion_failed);
+    r.axial_failure = axial_failed == 1 || torsion_failed == 1;
     // A pile pinned in either plane cannot carry a twist into the cap.
     if (is(grp.connection_y, HeadConnection::pinned) || is(grp.connection_z, HeadConnection::pinned)) torque = 0.0;
 
-    prepare_pile_nodes(ctx, group, status);
-    if (status != status::kOk) return;
+    prepare_pile_nodes(model, files, ws.nodes, group, r.status);
+    if (r.status != status::kOk) {
+        leave_chain();
+        return r;
+    }
 
     PileHeadMotion motion;
     motion.deflection_y = ul[1];
@@ -139,8 +153,17 @@ void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Ve
     motion.axial_force = axial * grp.axial_force_factor;
     motion.torque = torque;
     PileHeadForces head;
-    solve_lateral_pile(ctx, group, motion, head, status);
-    if (status != status::kOk) return;
+    const PileContext pile{{model, setting.run, setting.multipliers, ws.nodes, ws.py, ws.carry, ws.equivalent_top_depth,
+                            files},
+                           ws.lateral,
+                           setting.cap_lateral_deflection,
+                           setting.chain.node_iterations};
+    solve_lateral_pile(pile, group, motion, head, r.status);
+    node_iterations = ws.lateral.node_iterations;
+    leave_chain();
+    if (r.status != status::kOk) return r;
+    r.iteration_fault = ws.lateral.fault;
+    r.converged = ws.lateral.converged;
 
     // The pile pushes back on the cap: the opposite of the forces and moments that the cap
     // applies to the pile head. The y-plane moment acts about local z, the z-plane moment
@@ -148,14 +171,14 @@ void group_head_forces(AnalysisContext& ctx, int group, Vector6& force, const Ve
     const double count = grp.pile_count;
     const Vector6 fl = {-axial * count,  -head.force_y * count, -head.force_z * count,
                         -torque * count, head.moment_z * count, -head.moment_y * count};
-    matrix_product(force, cs.head_rotation_t, fl, 1);
+    matrix_product(r.force, ws.transforms.rotation_t, fl, 1);
 
-    // The printing pass: a converged pile writes its tables, with the forces that the cap
-    // applies to the head of one pile (the opposite of fl).
-    if (ctx.lateral.controls.print_pass == 1 && ctx.lateral.converged) {
-        const Vector6 on_pile = {axial, head.force_y, head.force_z, torque, -head.moment_z, head.moment_y};
-        write_pile_group_results(ctx, group, cs.head_rotation_t, ul, on_pile);
-    }
+    // What the printing pass takes: the forces that the cap applies to the head of one pile
+    // (the opposite of fl).
+    r.local_disp = ul;
+    r.local_force = {axial, head.force_y, head.force_z, torque, -head.moment_z, head.moment_y};
+    r.local_to_global = ws.transforms.rotation_t;
+    return r;
 }
 
 }  // namespace terva

@@ -69,18 +69,18 @@ long long piles_in_group(const PileGroup& group) {
 
 // Width by which all distances are measured: that of the first section of pile property 1,
 // with the fallback of the section lookup to the last section when it gives no width.
-[[nodiscard]] bool reference_width(AnalysisContext& ctx, double& width, int& status) {
+[[nodiscard]] bool reference_width(const Model& model, Outputs& files, double& width, int& status) {
     width = 0.0;
-    if (!ctx.pile_properties.empty() && !ctx.section_props.empty() && ctx.pile_properties[0].section_count >= 1) {
-        const PileProperty& p = ctx.pile_properties[0];
-        const PropertySections& props = ctx.section_props[0];
+    if (!model.pile_properties.empty() && !model.section_props.empty() && model.pile_properties[0].section_count >= 1) {
+        const PileProperty& p = model.pile_properties[0];
+        const PropertySections& props = model.section_props[0];
         width = props.sections[0].diameter;
-        if (width < ctx.constants.tolerance) width = props.sections[p.section_count - 1].diameter;
+        if (width < model.constants.tolerance) width = props.sections[p.section_count - 1].diameter;
     }
     if (width > 0.0 && std::isfinite(width)) return true;
     char shown[32];
     std::snprintf(shown, sizeof shown, "%g", width);
-    report_fault(ctx, std::string("group reduction factors: the first section of pile property 1 has a width of ") +
+    report_fault(files, std::string("group reduction factors: the first section of pile property 1 has a width of ") +
                           shown + "; the spacing of closely spaced piles is measured in pile widths");
     status = status::kReductionNoWidth;
     return false;
@@ -93,11 +93,11 @@ struct IndividualPiles {
     std::array<double, kMaxIndividualPiles> across{};
 };
 
-void place_piles(const AnalysisContext& ctx, MovementDirection direction, double width, IndividualPiles& piles) {
-    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
+void place_piles(const Model& model, MovementDirection direction, double width, IndividualPiles& piles) {
+    const bool three_d = is(model.control.analysis_type, AnalysisType::three_dimensional);
     int n = 0;
     double first_along = 0.0;
-    for (const PileGroup& group : ctx.groups) {
+    for (const PileGroup& group : model.groups) {
         const int m = static_cast<int>(piles_in_group(group));
         for (int j = 1; j <= m; ++j) {
             const double y = group.y;
@@ -113,8 +113,8 @@ void place_piles(const AnalysisContext& ctx, MovementDirection direction, double
     piles.count = n;
 }
 
-int group_count(const AnalysisContext& ctx) {
-    return std::min(static_cast<int>(ctx.groups.size()), kMaxPileGroups);
+int group_count(const Model& model) {
+    return std::min(static_cast<int>(model.groups.size()), kMaxPileGroups);
 }
 
 // One row of a factor table: the group number, its p-factor and its y-factor.
@@ -129,6 +129,12 @@ void write_factor_row(TextFile& out, int group, double p, double y) {
 }
 
 double sense_of(double value) { return value < 0.0 ? -1.0 : 1.0; }
+
+// The factors along Y, computed into the factors the curves use, kept in their own tables.
+void keep_factors_along_y(GroupMultipliers& m) {
+    m.p_multiplier_y = m.p_multiplier;
+    m.y_multiplier_y = m.y_multiplier;
+}
 
 const Layout kCombinedHeading(
     "(/,7X,'REDUCTION FACTORS FOR CLOSELY-SPACED PILE',1X,'GROUPS, COMBINED Y AND Z DIRECTIONS',/,"
@@ -145,13 +151,13 @@ double row_pile_offset(int j, int m, double spacing) {
     return j % 2 != 0 ? 0.5 * j * spacing : -(0.5 * j - 0.5) * spacing;
 }
 
-void directional_reduction_factors(AnalysisContext& ctx, MovementDirection direction, double sense,
-                                   int& status) {
-    const int groups = group_count(ctx);
+void directional_reduction_factors(const Model& model, Outputs& files, GroupMultipliers& out,
+                                   MovementDirection direction, double sense, int& status) {
+    const int groups = group_count(model);
     long long total = 0;
-    for (const PileGroup& group : ctx.groups) total += piles_in_group(group);
+    for (const PileGroup& group : model.groups) total += piles_in_group(group);
     if (total > kMaxIndividualPiles) {
-        report_fault(ctx, "group reduction factors: the pile groups hold " + std::to_string(total) +
+        report_fault(files, "group reduction factors: the pile groups hold " + std::to_string(total) +
                               " individual piles; closely spaced piles are analysed for at most " +
                               std::to_string(kMaxIndividualPiles));
         status = status::kReductionTooManyPiles;
@@ -159,17 +165,17 @@ void directional_reduction_factors(AnalysisContext& ctx, MovementDirection direc
     }
     if (groups == 0) return;
     double width = 0.0;
-    if (!reference_width(ctx, width, status)) return;
+    if (!reference_width(model, files, width, status)) return;
 
     IndividualPiles piles;
-    place_piles(ctx, direction, width, piles);
+    place_piles(model, direction, width, piles);
     const double s = sense < 0.0 ? -1.0 : 1.0;
-    double* p_out = direction == MovementDirection::y ? ctx.p_multiplier.data() : ctx.p_multiplier_z.data();
-    double* y_out = direction == MovementDirection::y ? ctx.y_multiplier.data() : ctx.y_multiplier_z.data();
+    double* p_out = direction == MovementDirection::y ? out.p_multiplier.data() : out.p_multiplier_z.data();
+    double* y_out = direction == MovementDirection::y ? out.y_multiplier.data() : out.y_multiplier_z.data();
 
     int first = 0;  // first pile of the current group in the list
     for (int g = 0; g < groups; ++g) {
-        const int m = static_cast<int>(piles_in_group(ctx.groups[g]));
+        const int m = static_cast<int>(piles_in_group(model.groups[g]));
         // A row without piles has nothing to shield; it keeps the factors of a lone pile.
         double sum = 0.0;
         for (int i = first; i < first + m; ++i) {
@@ -186,70 +192,71 @@ void directional_reduction_factors(AnalysisContext& ctx, MovementDirection direc
     }
 }
 
-void combine_reduction_factors(AnalysisContext& ctx, double w_y, double w_z) {
+void combine_reduction_factors(const Model& model, GroupMultipliers& m, double w_y, double w_z) {
     const double r = std::sqrt(w_y * w_y + w_z * w_z);
     // Without a direction of movement the factors along Y stand alone.
     const double ey = r > 0.0 ? w_y / r : 1.0;
     const double ez = r > 0.0 ? w_z / r : 0.0;
-    const int groups = group_count(ctx);
+    const int groups = group_count(model);
     for (int g = 0; g < groups; ++g) {
-        const double py = ey * ctx.p_multiplier_y[g];
-        const double pz = ez * ctx.p_multiplier_z[g];
-        const double yy = ey * ctx.y_multiplier_y[g];
-        const double yz = ez * ctx.y_multiplier_z[g];
-        ctx.p_multiplier[g] = std::sqrt(py * py + pz * pz);
-        ctx.y_multiplier[g] = std::sqrt(yy * yy + yz * yz);
+        const double py = ey * m.p_multiplier_y[g];
+        const double pz = ez * m.p_multiplier_z[g];
+        const double yy = ey * m.y_multiplier_y[g];
+        const double yz = ez * m.y_multiplier_z[g];
+        m.p_multiplier[g] = std::sqrt(py * py + pz * pz);
+        m.y_multiplier[g] = std::sqrt(yy * yy + yz * yz);
     }
 }
 
-void update_reduction_factors(AnalysisContext& ctx, const std::array<double, 6>& cap_disp, int& status) {
-    const int option = ctx.control.group_reduction;
+void update_reduction_factors(const Model& model, Outputs& files, GroupMultipliers& m,
+                              const std::array<double, 6>& cap_disp, const std::array<double, 6>& cap_load,
+                              int& status) {
+    const int option = model.control.group_reduction;
     if (!at_least(option, GroupReduction::computed)) return;
     if (is(option, GroupReduction::computed)) {
-        directional_reduction_factors(ctx, MovementDirection::y, sense_of(cap_disp[1]), status);
+        directional_reduction_factors(model, files, m, MovementDirection::y, sense_of(cap_disp[1]), status);
         if (status != status::kOk) return;
-        directional_reduction_factors(ctx, MovementDirection::z, sense_of(cap_disp[2]), status);
+        directional_reduction_factors(model, files, m, MovementDirection::z, sense_of(cap_disp[2]), status);
         if (status != status::kOk) return;
-        std::copy(ctx.p_multiplier.begin(), ctx.p_multiplier.end(), ctx.p_multiplier_y.begin());
-        std::copy(ctx.y_multiplier.begin(), ctx.y_multiplier.end(), ctx.y_multiplier_y.begin());
+        keep_factors_along_y(m);
     }
     // The lateral cap displacement gives the direction; at the start of a run it is still
     // zero and the direction of the lateral load stands in for it.
     double wy = std::abs(cap_disp[1]);
     double wz = std::abs(cap_disp[2]);
     if (wy == 0.0 && wz == 0.0) {
-        wy = std::abs(ctx.cap_load[1]);
-        wz = std::abs(ctx.cap_load[2]);
+        wy = std::abs(cap_load[1]);
+        wz = std::abs(cap_load[2]);
         if (wy == 0.0 && wz == 0.0) wy = 1.0;
     }
-    combine_reduction_factors(ctx, wy, wz);
+    combine_reduction_factors(model, m, wy, wz);
 }
 
-void write_reduction_table(AnalysisContext& ctx) {
-    if (!at_least(ctx.control.group_reduction, GroupReduction::computed)) return;
-    TextFile& report_file = ctx.files.report;
-    TextFile& summary = ctx.files.summary;
+void write_reduction_table(const Model& model, const GroupMultipliers& m, Outputs& files) {
+    if (!at_least(model.control.group_reduction, GroupReduction::computed)) return;
+    TextFile& report_file = files.report;
+    TextFile& summary = files.summary;
     report::write(report_file, kCombinedHeading);
     report::write(summary, kCombinedHeading);
-    const int groups = group_count(ctx);
+    const int groups = group_count(model);
     for (int g = 0; g < groups; ++g) {
-        write_factor_row(report_file, g + 1, ctx.p_multiplier[g], ctx.y_multiplier[g]);
-        write_factor_row(summary, g + 1, ctx.p_multiplier[g], ctx.y_multiplier[g]);
+        write_factor_row(report_file, g + 1, m.p_multiplier[g], m.y_multiplier[g]);
+        write_factor_row(summary, g + 1, m.p_multiplier[g], m.y_multiplier[g]);
     }
 }
 
-void derive_reduction_factors(AnalysisContext& ctx, int& status) {
-    if (!is(ctx.control.group_reduction, GroupReduction::computed)) return;
+void derive_reduction_factors(Model& model, Outputs& files, int& status) {
+    if (!is(model.control.group_reduction, GroupReduction::computed)) return;
+    GroupMultipliers& m = model.multipliers;
     // The equivalent load of the first load case at the origin (none without cases).
     std::array<double, 6> load{};
-    if (!ctx.equivalent_loads.empty()) load = ctx.equivalent_loads[0];
-    directional_reduction_factors(ctx, MovementDirection::y, sense_of(load[1]), status);
-    if (status != status::kOk || !is(ctx.control.analysis_type, AnalysisType::three_dimensional)) return;
-    directional_reduction_factors(ctx, MovementDirection::z, sense_of(load[2]), status);
+    if (!model.equivalent_loads.empty()) load = model.equivalent_loads[0];
+    directional_reduction_factors(model, files, m, MovementDirection::y, sense_of(load[1]), status);
+    if (status != status::kOk || !is(model.control.analysis_type, AnalysisType::three_dimensional)) return;
+    directional_reduction_factors(model, files, m, MovementDirection::z, sense_of(load[2]), status);
     if (status != status::kOk) return;
 
-    std::copy(ctx.p_multiplier.begin(), ctx.p_multiplier.end(), ctx.p_multiplier_y.begin());
-    std::copy(ctx.y_multiplier.begin(), ctx.y_multiplier.end(), ctx.y_multiplier_y.begin());
+    keep_factors_along_y(m);
     // The load's horizontal forces give the direction; without them its moments about Z and
     // Y (which turn the cap in the X-Y and X-Z planes); without either, equal weights.
     double a = std::abs(load[1]);
@@ -259,7 +266,7 @@ void derive_reduction_factors(AnalysisContext& ctx, int& status) {
         b = std::abs(load[4]);
         if (a == 0.0 && b == 0.0) a = b = 1.0;
     }
-    combine_reduction_factors(ctx, a, b);
+    combine_reduction_factors(model, m, a, b);
 }
 
 }  // namespace terva

@@ -6,15 +6,17 @@
 // are computed from the head positions of all piles, separately for movement along Y and
 // along Z, and combined by the direction in which the cap moves.
 //
-// Tables of the context that these functions read and write, per pile group g (index g - 1):
+// The tables of GroupMultipliers, per pile group g (index g - 1):
 //   p_multiplier, y_multiplier       the current factors the p-y curves use
 //   p_multiplier_y, y_multiplier_y   the factors for movement along Y
 //   p_multiplier_z, y_multiplier_z   the factors for movement along Z
+// The model holds them as derived; the analysis works on a copy that every global iteration
+// of the cap updates.
 #pragma once
 
 #include <array>
 
-#include "model/context.h"
+#include "model/model.h"
 
 namespace terva {
 
@@ -30,35 +32,38 @@ double row_pile_offset(int j, int m, double spacing);
 // `sense` (a negative value is movement towards -Y or -Z, anything else towards +Y or +Z).
 // Each pile's factor is the product of its pair factors with every other pile; the group's
 // p-factor is the mean over its piles and its y-factor is 1.0. Along Y the results go to
-// p_multiplier and y_multiplier, along Z to p_multiplier_z and y_multiplier_z; a caller that
-// works with both directions copies the Y results into p_multiplier_y and y_multiplier_y.
-// Fails with kReductionNoWidth when the reference width (first section of pile property 1)
-// is not positive, and with kReductionTooManyPiles above 2000 individual piles.
-void directional_reduction_factors(AnalysisContext& ctx, MovementDirection direction, double sense,
-                                   int& status);
+// p_multiplier and y_multiplier of `out`, along Z to p_multiplier_z and y_multiplier_z; a
+// caller that works with both directions copies the Y results into p_multiplier_y and
+// y_multiplier_y. Fails with kReductionNoWidth when the reference width (first section of
+// pile property 1) is not positive, and with kReductionTooManyPiles above 2000 individual
+// piles, the reason reported to `files`.
+void directional_reduction_factors(const Model& model, Outputs& files, GroupMultipliers& out,
+                                   MovementDirection direction, double sense, int& status);
 
 // p_multiplier and y_multiplier of every group from the factors along Y and Z, weighted by the
 // direction (w_y, w_z) of the lateral movement. A zero direction weighs Y alone.
-void combine_reduction_factors(AnalysisContext& ctx, double w_y, double w_z);
+void combine_reduction_factors(const Model& model, GroupMultipliers& m, double w_y, double w_z);
 
 // The factor update of one global iteration of the three-dimensional cap solution, made
 // before the pile groups are evaluated. With group_reduction 1 the factors along Y and Z are
 // recomputed for the senses of cap_disp[1] and cap_disp[2]; with group_reduction 1 or more
 // they are then combined by the direction of the lateral cap displacement (or, while it is
-// zero, of the lateral cap load ctx.cap_load; with neither, along Y). Does nothing with
+// zero, of the lateral cap load `cap_load`; with neither, along Y). Does nothing with
 // group_reduction 0. `cap_disp` is the current cap displacement in the order X, Y, Z, about
 // X, Y, Z.
-void update_reduction_factors(AnalysisContext& ctx, const std::array<double, 6>& cap_disp, int& status);
+void update_reduction_factors(const Model& model, Outputs& files, GroupMultipliers& m,
+                              const std::array<double, 6>& cap_disp, const std::array<double, 6>& cap_load,
+                              int& status);
 
 // The combined factors of every group, written to the output report and the output summary
 // at the completion of a three-dimensional run. Writes nothing with group_reduction 0.
-void write_reduction_table(AnalysisContext& ctx);
+void write_reduction_table(const Model& model, const GroupMultipliers& m, Outputs& files);
 
 // The factors that the input echo prints in TABLE K, with group_reduction 1: computed for the
-// senses of the equivalent load of the first load case (ctx.equivalent_loads) along Y, and in
+// senses of the equivalent load of the first load case (equivalent_loads) along Y, and in
 // three dimensions along Z, then copied into the tables along Y and combined by that load's
-// direction (its horizontal forces, else its moments about Z and Y, else equal weights).
-// The factors that the user gives need nothing here.
-void derive_reduction_factors(AnalysisContext& ctx, int& status);
+// direction (its horizontal forces, else its moments about Z and Y, else equal weights), into
+// model.multipliers. The factors that the user gives need nothing here.
+void derive_reduction_factors(Model& model, Outputs& files, int& status);
 
 }  // namespace terva

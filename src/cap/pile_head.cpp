@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/status.h"
+#include "pile/pile_tables.h"
 
 namespace terva {
 namespace {
@@ -28,15 +29,14 @@ void difference_column(Matrix6& k, int j, const Vector6& plus, const Vector6& mi
 
 }  // namespace
 
-void group_transforms(AnalysisContext& ctx, int group) {
-    CapState& cs = ctx.cap_state;
-    const PileGroup& grp = ctx.groups[group - 1];
-    cs.head_transfer.fill(0.0);
-    cs.head_rotation.fill(0.0);
+void group_transforms(const Model& model, int group, HeadTransforms& ht) {
+    const PileGroup& grp = model.groups[group - 1];
+    ht.transfer.fill(0.0);
+    ht.rotation.fill(0.0);
 
     // Rigid transfer from the cap origin to the head: the head translation is the cap
     // translation plus the cap rotation crossed with the head position.
-    Matrix6& t = cs.head_transfer;
+    Matrix6& t = ht.transfer;
     for (int i = 0; i < 6; ++i) t[cell(i, i)] = 1.0;
     t[cell(0, 4)] = grp.z;
     t[cell(0, 5)] = -grp.y;
@@ -50,38 +50,58 @@ void group_transforms(AnalysisContext& ctx, int group) {
     const PileAxes axes = pile_axes(grp);
     for (int block = 0; block < 2; ++block) {
         for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j) cs.head_rotation[cell(3 * block + i, 3 * block + j)] = axes.cosines[i][j];
+            for (int j = 0; j < 3; ++j) ht.rotation[cell(3 * block + i, 3 * block + j)] = axes.cosines[i][j];
         }
     }
     for (int i = 0; i < 6; ++i) {
         for (int j = 0; j < 6; ++j) {
-            cs.head_transfer_t[cell(i, j)] = cs.head_transfer[cell(j, i)];
-            cs.head_rotation_t[cell(i, j)] = cs.head_rotation[cell(j, i)];
+            ht.transfer_t[cell(i, j)] = ht.transfer[cell(j, i)];
+            ht.rotation_t[cell(i, j)] = ht.rotation[cell(j, i)];
         }
     }
 }
 
-void assemble_cap_reaction(AnalysisContext& ctx, Vector6& reaction, int& status) {
+void take_pile_group_result(const CapContext& ctx, const PileGroupResult& result, int& status) {
+    ctx.workspace.messages.write_to(ctx.files);
+    advance_chain(ctx.chain, result.chain);
+    if (result.iteration_fault) ctx.cap_state.iteration_fault = 1;
+    if (result.axial_failure) ctx.cap_state.assembly_axial_failure = 1;
+    if (result.status != status::kOk) status = result.status;
+}
+
+void group_head_forces(const CapContext& ctx, int group, Vector6& force, const Vector6& head_disp, int& status) {
+    const PileGroupSetting setting{ctx.model, ctx.run, ctx.multipliers, ctx.chain,
+                                   ctx.cap_state.cap_lateral_deflection};
+    const PileGroupResult r = evaluate_pile_group(setting, ctx.workspace, group, head_disp);
+    take_pile_group_result(ctx, r, status);
+    force = r.force;
+    // The printing pass: a converged pile writes its tables.
+    if (ctx.cap_state.print_pass == 1 && r.status == status::kOk && r.converged) {
+        write_pile_group_results(ctx.model, ctx.run, ctx.workspace.lateral, group, r.local_to_global, r.local_disp,
+                                 r.local_force, ctx.pile_results, ctx.files);
+    }
+}
+
+void assemble_cap_reaction(const CapContext& ctx, Vector6& reaction, int& status) {
     CapState& cs = ctx.cap_state;
     reaction.fill(0.0);
     cs.assembly_axial_failure = 0;
     // The resistance in front of an embedded cap is read at the cap's own lateral movement.
-    ctx.lateral.controls.cap_lateral_deflection =
-        std::sqrt(cs.cap_disp[1] * cs.cap_disp[1] + cs.cap_disp[2] * cs.cap_disp[2]);
-    const int groups = static_cast<int>(ctx.groups.size());
+    cs.cap_lateral_deflection = std::sqrt(cs.cap_disp[1] * cs.cap_disp[1] + cs.cap_disp[2] * cs.cap_disp[2]);
+    const int groups = static_cast<int>(ctx.model.groups.size());
     for (int g = 1; g <= groups; ++g) {
-        group_transforms(ctx, g);
-        matrix_product(cs.head_disp, cs.head_transfer, cs.cap_disp, 1);
+        group_transforms(ctx.model, g, cs.transforms);
+        matrix_product(cs.head_disp, cs.transforms.transfer, cs.cap_disp, 1);
         group_head_forces(ctx, g, cs.group_force, cs.head_disp, status);
         if (status != status::kOk) return;
         // The head forces moved to the cap origin gain the moments of the forces about it.
         Vector6 at_origin{};
-        matrix_product(at_origin, cs.head_transfer_t, cs.group_force, 1);
+        matrix_product(at_origin, cs.transforms.transfer_t, cs.group_force, 1);
         for (int i = 0; i < 6; ++i) reaction[i] += at_origin[i];
     }
 }
 
-void group_head_stiffness(AnalysisContext& ctx, int group, Matrix6& k, const Vector6& head_disp, int& status) {
+void group_head_stiffness(const CapContext& ctx, int group, Matrix6& k, const Vector6& head_disp, int& status) {
     CapState& cs = ctx.cap_state;
     Vector6 disp = head_disp;
     // The unperturbed evaluation leaves the soil curves in the state of the current
@@ -103,37 +123,37 @@ void group_head_stiffness(AnalysisContext& ctx, int group, Matrix6& k, const Vec
     for (int j = 0; j < 6; ++j) difference_column(k, j, cs.plus_forces[j], cs.minus_forces[j]);
 }
 
-void assemble_cap_stiffness(AnalysisContext& ctx, int& status) {
+void assemble_cap_stiffness(const CapContext& ctx, int& status) {
     CapState& cs = ctx.cap_state;
     cs.cap_stiffness.fill(0.0);
-    const int groups = static_cast<int>(ctx.groups.size());
+    const int groups = static_cast<int>(ctx.model.groups.size());
     for (int g = 1; g <= groups; ++g) {
-        group_transforms(ctx, g);
-        matrix_product(cs.head_disp, cs.head_transfer, cs.cap_disp, 1);
+        group_transforms(ctx.model, g, cs.transforms);
+        matrix_product(cs.head_disp, cs.transforms.transfer, cs.cap_disp, 1);
         group_head_stiffness(ctx, g, cs.group_stiffness, cs.head_disp, status);
         if (status != status::kOk) return;
-        matrix_product(cs.work_matrix, cs.group_stiffness, cs.head_transfer, 6);
-        matrix_product(cs.group_stiffness, cs.head_transfer_t, cs.work_matrix, 6);
+        matrix_product(cs.work_matrix, cs.group_stiffness, cs.transforms.transfer, 6);
+        matrix_product(cs.group_stiffness, cs.transforms.transfer_t, cs.work_matrix, 6);
         for (int i = 0; i < 36; ++i) cs.cap_stiffness[i] += cs.group_stiffness[i];
     }
 }
 
-void passive_cap_force(AnalysisContext& ctx, Vector6& force, int& status) {
+void passive_cap_force(const CapContext& ctx, Vector6& force, int& status) {
     CapState& cs = ctx.cap_state;
     force.fill(0.0);
     // Brings the pile analyses, and the resistance at the cap that they record, to the
     // current cap displacement.
     assemble_cap_reaction(ctx, cs.work_vector, status);
     if (status != status::kOk) return;
-    if (ctx.groups.empty()) return;
+    if (ctx.model.groups.empty()) return;
 
     // Resultant and moment of the passive pressure on the cap face below the ground line:
     // the resistance grows linearly from the ground line down to p_b at the cap's head level
     // depth h. The moment is taken about the origin with the head coordinate x_L.
-    const PileGroup& last = ctx.groups.back();
+    const PileGroup& last = ctx.model.groups.back();
     const double h = std::abs(last.ground);
-    const double thickness = ctx.cap.thickness;
-    const double pb = ctx.py.cap_resistance;
+    const double thickness = ctx.model.cap.thickness;
+    const double pb = ctx.chain.carry.cap_resistance;
     const double xl = last.x;
     double fp = 0.0;
     double mp = 0.0;
@@ -162,7 +182,7 @@ void passive_cap_force(AnalysisContext& ctx, Vector6& force, int& status) {
     force[4] = sz * (1.0 - m) * mp;
 }
 
-void passive_cap_stiffness(AnalysisContext& ctx, Matrix6& k, int& status) {
+void passive_cap_stiffness(const CapContext& ctx, Matrix6& k, int& status) {
     CapState& cs = ctx.cap_state;
     const Vector6 saved = cs.cap_disp;
     Vector6 plus{};

@@ -25,6 +25,12 @@
 namespace terva {
 namespace {
 
+// What the summary reads and where it writes.
+struct SummaryContext {
+    const Model& model;
+    Outputs& files;
+};
+
 using report::Layout;
 using report::TextFile;
 
@@ -102,8 +108,8 @@ struct RecordSource {
     char buffer[kLongestRecord + 2] = {};
 };
 
-[[nodiscard]] bool open_for_reading(AnalysisContext& ctx, RecordSource& src) {
-    const TextFile& ind = ctx.cap_state.individual_pile;
+[[nodiscard]] bool open_for_reading(const SummaryContext& ctx, RecordSource& src) {
+    const TextFile& ind = ctx.files.individual_pile;
     if (ind.memory != nullptr) {
         src.in_memory = true;
         src.memory = *ind.memory;
@@ -158,15 +164,15 @@ enum class ReadFault { none, too_few, unreadable };
     return ReadFault::none;
 }
 
-void stop_summary(AnalysisContext& ctx, const std::string& reason, int code, int& status) {
+void stop_summary(const SummaryContext& ctx, const std::string& reason, int code, int& status) {
     const std::string text = "THE PILE-TOP SUMMARY CANNOT BE FORMED: " + reason;
     report::write(ctx.files.summary, kSummaryStopped, text);
-    report_fault(ctx, "the pile-top summary cannot be formed: " + reason);
+    report_fault(ctx.files, "the pile-top summary cannot be formed: " + reason);
     status = code;
 }
 
 // Reads the whole file once before anything is printed.
-[[nodiscard]] bool check_records(AnalysisContext& ctx, int groups, PileGroupRecords& scratch, int& status) {
+[[nodiscard]] bool check_records(const SummaryContext& ctx, int groups, PileGroupRecords& scratch, int& status) {
     // The file's name for a message, formed only when there is one to write.
     const auto file = [&ctx] {
         const std::string& name = ctx.files.names[kFileListLines - 1];
@@ -263,7 +269,7 @@ void write_heading(TextFile& out, const report::UnitLabels& u, int section, int 
 
 // One table of the summary: section 1 global axes, 2 the pile's axes, 3 along the piles; part
 // 1 displacements or minima, part 2 reactions or maxima. The records were checked before.
-void write_pile_top_table(AnalysisContext& ctx, int section, int part, int groups, bool demand_capacity,
+void write_pile_top_table(const SummaryContext& ctx, int section, int part, int groups, bool demand_capacity,
                           PileGroupRecords& rec) {
     TextFile& out = ctx.files.summary;
     if (section <= 2) {
@@ -271,7 +277,7 @@ void write_pile_top_table(AnalysisContext& ctx, int section, int part, int group
     } else {
         report::write(out, part == 1 ? kMinimaTitle : kMaximaTitle);
     }
-    write_heading(out, ctx.units, section, part, demand_capacity);
+    write_heading(out, ctx.model.units, section, part, demand_capacity);
 
     const int count = section <= 2 ? (part == 1 ? 6 : 7)
                                    : (demand_capacity ? kNodeColumns : kNodeColumnsWithoutRatios);
@@ -325,38 +331,39 @@ void write_pile_top_table(AnalysisContext& ctx, int section, int part, int group
 
 }  // namespace
 
-void open_individual_pile_file(AnalysisContext& ctx, int& status) {
-    TextFile& ind = ctx.cap_state.individual_pile;
+void open_individual_pile_file(Outputs& files, int& status) {
+    TextFile& ind = files.individual_pile;
     // Every run and every envelope rewrites the file from its start.
     if (ind.memory != nullptr) {
         ind.memory->clear();
         return;
     }
-    const std::string& name = ctx.files.names[kFileListLines - 1];
+    const std::string& name = files.names[kFileListLines - 1];
     ind.path = name;
     ind.write_failed = false;
     ind.stream = name.empty() ? nullptr : report::open_output(name);
     if (ind.stream == nullptr) {
-        report_fault(ctx, "cannot open the individual-pile file '" + name + "' (line 15 of the file list)");
+        report_fault(files, "cannot open the individual-pile file '" + name + "' (line 15 of the file list)");
         status = status::kFileOpenFailed;
     }
 }
 
-void close_individual_pile_file(AnalysisContext& ctx, int& status) {
-    TextFile& ind = ctx.cap_state.individual_pile;
+void close_individual_pile_file(Outputs& files, int& status) {
+    TextFile& ind = files.individual_pile;
     if (ind.stream == nullptr) return;
     report::flush(ind);
     const bool failed = ind.write_failed;
     const bool close_failed = std::fclose(ind.stream) != 0;
     ind.stream = nullptr;
     if ((failed || close_failed) && status == status::kOk) {
-        report_fault(ctx, "writing to the individual-pile file '" + ind.path + "' failed");
+        report_fault(files, "writing to the individual-pile file '" + ind.path + "' failed");
         status = status::kFileWriteFailed;
     }
 }
 
-void write_pile_top_summary(AnalysisContext& ctx, bool demand_capacity, int& status) {
-    const int groups = static_cast<int>(ctx.groups.size());
+void write_pile_top_summary(const Model& model, Outputs& files, bool demand_capacity, int& status) {
+    const SummaryContext ctx{model, files};
+    const int groups = static_cast<int>(ctx.model.groups.size());
     PileGroupRecords rec;
     if (!check_records(ctx, groups, rec, status)) return;
     TextFile& out = ctx.files.summary;

@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/report_blocks.h"
 #include "model/status.h"
+#include "plate/export.h"
 #include "report/progress.h"
 #include "report/report.h"
 #include "soil/py/py.h"
@@ -67,7 +68,7 @@ std::string padded(std::string_view text, std::size_t width) {
 [[nodiscard]] bool increments_valid(AnalysisContext& ctx, std::string_view what, int number, double increment,
                                     double minimum, int& status) {
     if (increment > 0.0 && increment <= 1.0 && minimum > 0.0) return true;
-    report_fault(ctx, "input error: " + std::string(what) + " " + std::to_string(number) +
+    report_fault(ctx.files, "input error: " + std::string(what) + " " + std::to_string(number) +
                           " has a load increment factor of " + std::to_string(increment) +
                           " and a minimum factor of " + std::to_string(minimum) +
                           "; the increment must lie in (0, 1] and the minimum above 0");
@@ -75,47 +76,113 @@ std::string padded(std::string_view text, std::size_t width) {
     return false;
 }
 
-// The control values of a load case or combination, made current for its runs.
+// The control values that a load case and a combination both give.
 template <typename Record>
-void make_controls_current(AnalysisContext& ctx, const Record& r) {
-    RunState& run = ctx.run;
-    PileRunControls& pile = ctx.lateral.controls;
+void set_iteration_controls(RunControls& run, const Record& r) {
     run.foundation_tolerance = r.tol_reaction;
     run.max_foundation_iterations = r.max_iter_foundation;
     run.load_increment_factor = r.load_increment;
     run.min_load_increment_factor = r.load_increment_min;
     run.print_level = r.print_option;
     run.print_interval = r.print_interval;
-    pile.deflection_tolerance = r.tol_deflection;
-    pile.max_pile_iterations = r.max_iter_pile;
-    ctx.py.loading_type = r.loading_static;
-    ctx.py.cycle_count = static_cast<double>(r.cycles);
+    run.deflection_tolerance = r.tol_deflection;
+    run.max_pile_iterations = r.max_iter_pile;
+    run.loading_type = r.loading_static;
+    run.cycles = static_cast<double>(r.cycles);
+}
+
+enum class RunKind { load_case, combination };
+
+// Makes load case or combination `number` (1-based) the run being analysed: the one place
+// where the run controls are filled. Its identification, the control values of the cap and
+// pile iterations, the printing, the loading of the p-y curves, the resistance factors, the
+// foundation-stiffness request, and the loads of the run: the distributed-load profiles of
+// the piles and the equivalent load on the cap with the axial resultants of those loads.
+// Writes nothing.
+void make_run_current(AnalysisContext& ctx, RunKind kind, int number) {
+    RunControls& run = ctx.run;
+    run.case_count = static_cast<int>(ctx.model.load_cases.size());
+    run.combination_count = static_cast<int>(ctx.model.combinations.size());
+    run.current_case = number;
+    // One final run under the total load: the estimation of the foundation stiffness, which
+    // would come first, is not built.
+    run.dof_run_count = 1;
+    run.active_dof = run.dof_run_count;
+    run.run_level_count = 1;
+    run.level_index = 1;
+    run.cap_run_mode = 0;
+    if (kind == RunKind::load_case) {
+        const LoadCase& lc = ctx.model.load_cases[number - 1];
+        run.current_combination = 0;
+        set_iteration_controls(run, lc);
+        run.bending_resistance_factor = 1.0;
+        run.shear_resistance_factor = 1.0;
+        run.stiffness_request = lc.stiffness_request;
+        run.level_count = lc.stiffness_level_count;
+        run.stiffness_levels = lc.stiffness_levels;
+        assemble_case_load(ctx, number);
+        distribute_case_loads(ctx, number);
+    } else {
+        const LoadCombination& comb = ctx.model.combinations[number - 1];
+        run.current_combination = number;
+        set_iteration_controls(run, comb);
+        run.bending_resistance_factor = comb.bending_resistance_factor;
+        run.shear_resistance_factor = comb.shear_resistance_factor;
+        run.stiffness_request = 0;
+        run.level_count = 0;
+        run.stiffness_levels = {};
+        assemble_combination_load(ctx, number);
+        distribute_combination_loads(ctx, number);
+    }
+    add_distributed_resultant(ctx);
+    // The p-y criteria start the run from its own number of load cycles.
+    start_run(ctx.chain, run.cycles);
+}
+
+// A flexible cap whose plate model is exported (flexible_cap 2) in place of the cap solution:
+// gslab.dat, and the model deck and the keyword model file as the content of the output
+// report and the status file when the run closes them. Nothing is solved; the analysis of a
+// flexible cap (flexible_cap 1) stops in the cap solution.
+void export_plate_model(AnalysisContext& ctx, int& status) {
+    const Model& model = ctx.model;
+    const RunControls& run = ctx.run;
+    ctx.cap_state.outcome = RunOutcome::none;
+    const plate::CapModelSource source = {
+        .cap = model.cap,
+        .flexible = model.flexible,
+        .groups = model.groups,
+        .time = {.dt = run.load_increment_factor,
+                 .dtmin = run.min_load_increment_factor,
+                 .max_iterations = run.max_foundation_iterations,
+                 .tolerance = run.foundation_tolerance},
+        .cap_load = ctx.cap_state.cap_load,
+    };
+    std::string reason;
+    status = plate::export_cap_model(source, ctx.files.names, ctx.files.report, ctx.files.status, reason);
+    if (status != status::kOk) report_fault(ctx.files, reason);
 }
 
 // One run of the cap solution of the analysis type.
 void solve_run(AnalysisContext& ctx, int& status) {
-    if (is(ctx.control.analysis_type, AnalysisType::two_dimensional)) {
+    if (is(ctx.model.control.analysis_type, AnalysisType::two_dimensional)) {
         report::write(ctx.files.report, kTwoDimensionalUnavailable);
         report::write(ctx.files.runtime, kTwoDimensionalUnavailable);
         report::flush(ctx.files.runtime);
         status = status::kTwoDimensionalUnavailable;
         return;
     }
-    solve_cap_equilibrium(ctx, status);
+    if (is(ctx.model.control.flexible_cap, FlexibleCap::exported_plate)) {
+        export_plate_model(ctx, status);
+        return;
+    }
+    solve_cap_equilibrium(cap_context(ctx), status);
 }
 
-// The final run of a case or combination: the full load, assembled by `assemble`.
-template <typename Assemble>
-void final_run(AnalysisContext& ctx, Assemble assemble, int& status) {
-    RunState& run = ctx.run;
-    run.run_level_count = 1;
-    run.cap_run_mode = 0;
-    run.active_dof = run.dof_run_count;
-    assemble();
-    add_distributed_resultant(ctx);
-    run.case_load = ctx.cap_load;
+// The final run of a case or combination under the load of the run.
+void final_run(AnalysisContext& ctx, int& status) {
+    RunControls& run = ctx.run;
     for (run.level_index = 1; run.level_index <= run.run_level_count; ++run.level_index) {
-        ctx.cap_load = run.case_load;
+        ctx.cap_state.cap_load = run.case_load;
         if (run.active_dof >= 2) {
             report::write(ctx.files.runtime, kTotalLoadLog);
             report::flush(ctx.files.runtime);
@@ -124,24 +191,23 @@ void final_run(AnalysisContext& ctx, Assemble assemble, int& status) {
         status = status::kOk;
         solve_run(ctx, status);
         if (status != status::kOk) return;
+        const RunOutcome outcome = ctx.cap_state.outcome;
+        if (outcome == RunOutcome::completed || outcome == RunOutcome::partial_load) record_run_envelopes(ctx);
     }
     run.level_index = run.run_level_count;
 }
 
 void run_load_case(AnalysisContext& ctx, int c, int& status) {
-    RunState& run = ctx.run;
-    FileSet& f = ctx.files;
-    const LoadCase& lc = ctx.load_cases[c - 1];
-    run.current_case = c;
-    report::progress(ctx.progress, kCaseStarted, c, run.case_count);
-    run.current_combination = 0;
-    run.stiffness_request = 0;
+    RunControls& run = ctx.run;
+    Outputs& f = ctx.files;
+    const LoadCase& lc = ctx.model.load_cases[c - 1];
+    make_run_current(ctx, RunKind::load_case, c);
+    report::progress(ctx.files.progress, kCaseStarted, c, run.case_count);
     if (c == 1) {
         report::write(f.report, kCasesResults);
         report::write(f.summary, kCasesResults);
         report::write(f.results, kCasesResultsRecord);
         report::write(f.status, kCasesResultsRecord);
-        run.completed_runs = 1;
         reset_envelopes(ctx);
     }
     const std::string name = padded(lc.name, kNameLength);
@@ -154,13 +220,6 @@ void run_load_case(AnalysisContext& ctx, int c, int& status) {
     report::write(f.results, kCaseRecord, c);
     report::write(f.status, kCaseRecord, c);
 
-    make_controls_current(ctx, lc);
-    ctx.lateral.controls.bending_resistance_factor = 1.0;
-    ctx.lateral.controls.shear_resistance_factor = 1.0;
-    run.level_count = lc.stiffness_level_count;
-    for (int i = 0; i < kMaxStiffnessLevels; ++i) run.stiffness_levels[i] = lc.stiffness_levels[i];
-    run.stiffness_request = lc.stiffness_request;
-    run.dof_run_count = 1;
     if (at_least(lc.stiffness_request, Switch::on)) {
         // The estimation of the foundation stiffness is not built: the case gets its final
         // run under the total load only, and says so.
@@ -169,31 +228,25 @@ void run_load_case(AnalysisContext& ctx, int c, int& status) {
         report::flush(f.runtime);
     }
 
-    final_run(ctx, [&] {
-        assemble_case_load(ctx, c);
-        distribute_case_loads(ctx, c);
-    }, status);
+    final_run(ctx, status);
     if (status != status::kOk) return;
 
-    report::progress(ctx.progress, kCaseFinished, c, run.case_count);
+    report::progress(ctx.files.progress, kCaseFinished, c, run.case_count);
     report::write(f.runtime, kCaseFinishedLog, c, run.case_count);
     report::flush(f.runtime);
 }
 
 void run_load_combination(AnalysisContext& ctx, int c, int& status) {
-    RunState& run = ctx.run;
-    FileSet& f = ctx.files;
-    const LoadCombination& comb = ctx.combinations[c - 1];
-    run.current_case = c;
-    report::progress(ctx.progress, kCombinationStarted, c, run.combination_count);
-    run.current_combination = c;
-    run.stiffness_request = 0;
+    RunControls& run = ctx.run;
+    Outputs& f = ctx.files;
+    const LoadCombination& comb = ctx.model.combinations[c - 1];
+    make_run_current(ctx, RunKind::combination, c);
+    report::progress(ctx.files.progress, kCombinationStarted, c, run.combination_count);
     if (c == 1) {
         report::write(f.report, kCombinationsResults);
         report::write(f.summary, kCombinationsResults);
         report::write(f.results, kCombinationsResultsRecord);
         report::write(f.status, kCombinationsResultsRecord);
-        run.completed_runs = 1;
         reset_envelopes(ctx);
     }
     const std::string name = padded(comb.name, kNameLength);
@@ -204,73 +257,72 @@ void run_load_combination(AnalysisContext& ctx, int c, int& status) {
     report::write(f.results, kCombinationRecord, c);
     report::write(f.status, kCombinationRecord, c);
 
-    run.dof_run_count = 1;
-    run.level_count = 0;
-    make_controls_current(ctx, comb);
-    ctx.lateral.controls.bending_resistance_factor = comb.bending_resistance_factor;
-    ctx.lateral.controls.shear_resistance_factor = comb.shear_resistance_factor;
-
-    final_run(ctx, [&] {
-        assemble_combination_load(ctx, c);
-        distribute_combination_loads(ctx, c);
-    }, status);
+    final_run(ctx, status);
     if (status != status::kOk) return;
 
-    report::progress(ctx.progress, kCombinationFinished, c, run.combination_count);
+    report::progress(ctx.files.progress, kCombinationFinished, c, run.combination_count);
     report::write(f.runtime, kCombinationFinishedLog, c, run.combination_count);
     report::flush(f.runtime);
 }
 
 }  // namespace
 
-void run_analysis_driver(AnalysisContext& ctx, int& status) {
-    RunState& run = ctx.run;
-    FileSet& f = ctx.files;
-    const int saved_py_print_option = ctx.py_print_switch;
-    ctx.lateral.controls.print_pass = 0;
-    run.case_count = static_cast<int>(ctx.load_cases.size());
-    run.combination_count = static_cast<int>(ctx.combinations.size());
+void print_py_curves(AnalysisContext& ctx, int& status) {
+    // The report pass works on a copy of what the chain carries: nothing reads it after.
+    PyCarry carry = ctx.chain.carry;
+    LayerDepths depths{};
+    const PyContext curves{ctx.model,        ctx.run, ctx.multipliers, ctx.workspace.nodes,
+                           ctx.workspace.py, carry,   depths,          message_files(ctx.files)};
+    print_requested_py_curves(curves, ctx.chain.equivalent_top_depth, status);
+}
 
-    for (int c = 1; c <= run.case_count; ++c) {
-        const LoadCase& lc = ctx.load_cases[c - 1];
+void run_analysis_driver(AnalysisContext& ctx, int& status) {
+    Outputs& f = ctx.files;
+    ctx.cap_state.print_pass = 0;
+    const int case_count = static_cast<int>(ctx.model.load_cases.size());
+    const int combination_count = static_cast<int>(ctx.model.combinations.size());
+
+    for (int c = 1; c <= case_count; ++c) {
+        const LoadCase& lc = ctx.model.load_cases[c - 1];
         if (!increments_valid(ctx, "load case", c, lc.load_increment, lc.load_increment_min, status)) return;
     }
-    for (int c = 1; c <= run.combination_count; ++c) {
-        const LoadCombination& lc = ctx.combinations[c - 1];
+    for (int c = 1; c <= combination_count; ++c) {
+        const LoadCombination& lc = ctx.model.combinations[c - 1];
         if (!increments_valid(ctx, "load combination", c, lc.load_increment, lc.load_increment_min, status)) return;
     }
-    // The distributed-load tables, sized once for the analysis.
+    // The distributed-load tables and the cache of equivalent depths, sized once for the
+    // analysis.
     clear_distributed_loads(ctx);
+    size_chain(ctx.chain, ctx.model.groups.size());
 
     report::write(f.runtime, kProceeding);
     report::flush(f.runtime);
     for (report::TextFile* out : {&f.report, &f.summary}) {
         report::write(*out, kComputationResults);
-        write_title(*out, ctx.header.title);
+        write_title(*out, ctx.model.header.title);
     }
     for (report::TextFile* out : {&f.results, &f.status}) {
         report::write(*out, kComputationResultsRecord);
-        write_title_record(*out, ctx.header.title);
+        write_title_record(*out, ctx.model.header.title);
     }
-    run.completed_runs = 0;
 
-    for (int c = 1; c <= run.case_count; ++c) {
+    for (int c = 1; c <= case_count; ++c) {
         run_load_case(ctx, c, status);
         if (status != status::kOk) return;
     }
     // A kind without runs has nothing to envelope and writes no envelope at all.
-    if (at_least(ctx.case_set.case_envelope, Switch::on) && run.case_count >= 1) {
+    if (at_least(ctx.model.case_set.case_envelope, Switch::on) && case_count >= 1) {
         write_envelopes(ctx, 1, 1, status);
         if (status != status::kOk) return;
         write_envelopes(ctx, 1, 2, status);
         if (status != status::kOk) return;
     }
 
-    for (int c = 1; c <= run.combination_count; ++c) {
+    for (int c = 1; c <= combination_count; ++c) {
         run_load_combination(ctx, c, status);
         if (status != status::kOk) return;
     }
-    if (at_least(ctx.combination_set.combination_envelope, Switch::on) && run.combination_count >= 1) {
+    if (at_least(ctx.model.combination_set.combination_envelope, Switch::on) && combination_count >= 1) {
         write_envelopes(ctx, 2, 1, status);
         if (status != status::kOk) return;
         write_envelopes(ctx, 2, 2, status);
@@ -278,14 +330,12 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
     }
 
     // The generated p-y curves that the input asks to print.
-    ctx.control.print_py_curves = saved_py_print_option;
-    if (!is(ctx.control.print_py_curves, Switch::off)) {
+    if (!is(ctx.model.control.print_py_curves, Switch::off)) {
         report::write(f.report, kTableN);
-        print_requested_py_curves(ctx, status);
+        print_py_curves(ctx, status);
         if (status != status::kOk) return;
-        if (is(ctx.control.print_py_curves, Switch::on)) ctx.control.print_py_curves = code_of(Switch::off);
     }
-    ctx.lateral.controls.print_pass = 0;
+    ctx.cap_state.print_pass = 0;
 }
 
 }  // namespace terva

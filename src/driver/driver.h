@@ -4,30 +4,34 @@
 
 #include <array>
 
-#include "model/context.h"
+#include "driver/context.h"
+#include "pile/pile_tables.h"
 
 namespace terva {
 
 // Runs every load case, the case envelopes, every combination, the combination envelopes and
-// the printing of the requested p-y curves (the run sequence hands the print switch over in
-// ctx.py_print_switch). The envelopes of a kind are written only when the input has runs of
-// that kind: without combinations there are no combination envelopes. A nonzero status from
-// a run ends the driver at once. A load increment factor outside (0, 1] or a minimum factor
+// the printing of the p-y curves that the input asks for. The envelopes of a kind are written
+// only when the input has runs of that kind: without combinations there are no combination
+// envelopes. A nonzero status from a run ends the driver at once. A load increment factor outside (0, 1] or a minimum factor
 // of 0 or less stops it before the first run (kLoadIncrementOutOfRange); a two-dimensional
 // analysis stops at its first run (kTwoDimensionalUnavailable).
 void run_analysis_driver(AnalysisContext& ctx, int& status);
 
+// The generated p-y curves that the input asks to print (Table N without its heading), from
+// the p-y state that the analysis left.
+void print_py_curves(AnalysisContext& ctx, int& status);
+
 // ------------------------------------------------------------------ load assembly
 
-// `cap_load` := the equivalent concentrated load at the origin of load case `case_number`
+// ctx.run.case_load := the equivalent concentrated load at the origin of load case `case_number`
 // (1-based), multiplied by the case's scale factor.
 void assemble_case_load(AnalysisContext& ctx, int case_number);
 
-// ctx.equivalent_loads := the equivalent concentrated load at the origin of every load case,
+// model.equivalent_loads := the equivalent concentrated load at the origin of every load case,
 // as assemble_case_load gives it: the table that the input echo prints.
-void derive_equivalent_loads(AnalysisContext& ctx);
+void derive_equivalent_loads(Model& model);
 
-// `cap_load` := the sum over the combination's members of factor x the member case's load.
+// ctx.run.case_load := the sum over the combination's members of factor x the member case's load.
 void assemble_combination_load(AnalysisContext& ctx, int combination_number);
 
 // Every group's distributed-load profile emptied (node count 0, all loads 0) and every axial
@@ -42,21 +46,33 @@ void distribute_case_loads(AnalysisContext& ctx, int case_number);
 // factor times its combination factor.
 void distribute_combination_loads(AnalysisContext& ctx, int combination_number);
 
-// Adds to `cap_load` the axial resultants of the globally oriented distributed loads, as
+// Adds to ctx.run.case_load the axial resultants of the globally oriented distributed loads, as
 // forces along the pile axes at the pile heads, when the assembly produced any.
 void add_distributed_resultant(AnalysisContext& ctx);
 
 // ------------------------------------------------------------------ envelopes
-// The envelope tables live in ctx.envelopes; the pile groups record into them in the
-// printing pass of every completed run (pile/pile_tables.h).
+// The envelope tables live in ctx.envelopes. The driver brings them up to date from the
+// results of every completed run: the cap's load and displacement and what the printing pass
+// left per pile group in ctx.pile_results.
 
-// Sets every value of every envelope to 0 (at the first load case and at the first
-// combination). The first call sizes the tables for the pile groups of the analysis.
+// Sets every value of every envelope to 0 and starts the count of completed runs at 1 (at the
+// first load case and at the first combination). The first call sizes the tables for the
+// pile groups of the analysis.
 void reset_envelopes(AnalysisContext& ctx);
 // Brings the cap envelope up to date with a completed run's load and displacement; the first
-// completed run of a kind (ctx.run.completed_runs 1) starts it at the run's values.
+// completed run of a kind (ctx.envelopes.completed_runs 1) starts it at the run's values.
 void accumulate_cap_envelope(AnalysisContext& ctx, const std::array<double, 6>& load,
                              const std::array<double, 6>& disp);
+// Stores the run's pile-head response of `group` and brings its envelope up to date, the
+// first completed run of a kind starting it at the run's values. A group outside the sized
+// tables (reset_envelopes sizes them) is not recorded.
+void record_pile_head_response(AnalysisContext& ctx, int group, const PileHeadValues& v);
+// The same for the node envelope of `group`: the 13 columns and the four resultants of
+// deflection, moment, shear and soil reaction at every node.
+void record_profile_envelope(AnalysisContext& ctx, int group, int node_count, const ProfileColumns& columns);
+// A completed run: its cap load and displacement (ctx.cap_state) and every pile group that
+// printed its tables in it (ctx.pile_results) go into the envelopes, and the run is counted.
+void record_run_envelopes(AnalysisContext& ctx);
 // The envelope report: kind 1 load cases, 2 combinations; part 1 minimum, 2 maximum. Writes
 // the headings and the two status records, Table L of the cap envelope, the pile-group blocks
 // as the kind's envelope print option asks (its Table L, results data lines and

@@ -10,19 +10,9 @@
 #include <array>
 #include <vector>
 
-namespace terva {
+#include "pile/pile_state.h"
 
-// The pile-head response of one pile group: displacements and forces at the head in the global
-// structural axes and in the pile's own axes, each in the order axial (or vertical), y, z,
-// about x, about y, about z, and the combined stress at the head. The forces are those that
-// the cap applies to the pile head.
-struct PileHeadValues {
-    std::array<double, 6> global_disp{};
-    std::array<double, 6> local_disp{};
-    std::array<double, 6> global_force{};
-    std::array<double, 6> local_force{};
-    double stress = 0.0;
-};
+namespace terva {
 
 // Quantities of the node envelope, per node: the 11 printed node columns (deflection y and z,
 // moment z- and y-direction, shear y and z, soil reaction y and z, stress, rigidity z- and
@@ -33,6 +23,10 @@ inline constexpr int kEnvelopeFirstResultant = 11;
 inline constexpr int kEnvelopeFirstRatio = 15;
 
 struct EnvelopeState {
+    // 1 at the first run of a kind; raised by one after every run that produced results. The
+    // envelopes start afresh from the run that finds it at 1.
+    int completed_runs = 0;
+
     // Cap envelope: the load and the displacement of the cap at the origin.
     std::array<double, 6> min_load{};
     std::array<double, 6> max_load{};

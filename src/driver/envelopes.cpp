@@ -6,6 +6,7 @@
 #include "driver/driver.h"
 
 #include <algorithm>
+#include <cmath>
 #include <span>
 #include <string_view>
 
@@ -49,19 +50,19 @@ Words words_of(int kind, int part) {
 // One pile group of the envelope report.
 void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const double* nodes, int node_count,
                  bool demand_capacity, int print, int interval) {
-    FileSet& f = ctx.files;
-    const PileGroup& grp = ctx.groups[static_cast<std::size_t>(g) - 1];
-    const PileProperty& prop = ctx.pile_properties[static_cast<std::size_t>(grp.property) - 1];
+    Outputs& f = ctx.files;
+    const PileGroup& grp = ctx.model.groups[static_cast<std::size_t>(g) - 1];
+    const PileProperty& prop = ctx.model.pile_properties[static_cast<std::size_t>(grp.property) - 1];
     const int n = node_count - 1;
     const double h = prop.length / n;
     const std::size_t count = static_cast<std::size_t>(node_count);
     const auto quantity = [&](int q) { return std::span<const double>(nodes + q * static_cast<int>(count), count); };
 
     write_pile_head_data(f.results, g, head, HeadDataLines::envelope);
-    write_pile_head_records(ctx.cap_state.individual_pile, g, head);
+    write_pile_head_records(ctx.files.individual_pile, g, head);
     if (at_least(print, PrintLevel::pile_heads)) {
         write_pile_group_heading(f.report, g);
-        write_pile_head_block(f.report, ctx.units, head);
+        write_pile_head_block(f.report, ctx.model.units, head);
     }
 
     // The columns of the report and of the extremes: the 11 node columns, then the ratios.
@@ -80,22 +81,85 @@ void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const 
         report::end_report_line(f.results);
     }
     if (at_least(print, PrintLevel::along_piles)) {
-        write_printed_node_table(f.report, ctx.units, demand_capacity, interval, n, h, columns);
+        write_printed_node_table(f.report, ctx.model.units, demand_capacity, interval, n, h, columns);
     }
-    write_profile_extremes(ctx, g, static_cast<int>(count), h, columns);
+    write_profile_extremes(f.individual_pile, ctx.model.units.length_short, g, static_cast<int>(count), h, columns);
+}
+
+void update(double value, double& minimum, double& maximum, bool first) {
+    if (first || value < minimum) minimum = value;
+    if (first || value > maximum) maximum = value;
+}
+
+void update_vector(const std::array<double, 6>& v, std::array<double, 6>& minimum, std::array<double, 6>& maximum,
+                   bool first) {
+    for (int i = 0; i < 6; ++i) update(v[i], minimum[i], maximum[i], first);
 }
 
 }  // namespace
 
+void record_pile_head_response(AnalysisContext& ctx, int group, const PileHeadValues& v) {
+    EnvelopeState& e = ctx.envelopes;
+    if (group < 1 || group > static_cast<int>(e.head_results.size())) return;
+    const std::size_t g = static_cast<std::size_t>(group) - 1;
+    e.head_results[g] = v;
+    const bool first = e.completed_runs == 1;
+    PileHeadValues& lo = e.head_min[g];
+    PileHeadValues& hi = e.head_max[g];
+    update_vector(v.global_disp, lo.global_disp, hi.global_disp, first);
+    update_vector(v.local_disp, lo.local_disp, hi.local_disp, first);
+    update_vector(v.global_force, lo.global_force, hi.global_force, first);
+    update_vector(v.local_force, lo.local_force, hi.local_force, first);
+    update(v.stress, lo.stress, hi.stress, first);
+}
+
+void record_profile_envelope(AnalysisContext& ctx, int group, int node_count, const ProfileColumns& columns) {
+    EnvelopeState& e = ctx.envelopes;
+    if (group < 1 || group > static_cast<int>(e.node_count.size())) return;
+    const std::size_t g = static_cast<std::size_t>(group) - 1;
+    if (e.node_count[g] != node_count) return;
+    const bool first = e.completed_runs == 1;
+    double* lo = e.node_min.data() + e.node_offset[g];
+    double* hi = e.node_max.data() + e.node_offset[g];
+    const auto& c = columns;
+    for (int k = 0; k < node_count; ++k) {
+        double q[kEnvelopeNodeQuantities];
+        for (int j = 0; j < kNodeColumnsWithoutRatios; ++j) q[j] = c[j][k];
+        q[kEnvelopeFirstResultant] = std::hypot(c[0][k], c[1][k]);
+        q[kEnvelopeFirstResultant + 1] = std::hypot(c[2][k], c[3][k]);
+        q[kEnvelopeFirstResultant + 2] = std::hypot(c[4][k], c[5][k]);
+        q[kEnvelopeFirstResultant + 3] = std::hypot(c[6][k], c[7][k]);
+        q[kEnvelopeFirstRatio] = c[11][k];
+        q[kEnvelopeFirstRatio + 1] = c[12][k];
+        for (int j = 0; j < kEnvelopeNodeQuantities; ++j) {
+            const std::size_t at = static_cast<std::size_t>(j * node_count + k);
+            update(q[j], lo[at], hi[at], first);
+        }
+    }
+}
+
+void record_run_envelopes(AnalysisContext& ctx) {
+    accumulate_cap_envelope(ctx, ctx.cap_state.cap_load, ctx.cap_state.cap_disp);
+    const RunPileResults& r = ctx.pile_results;
+    for (std::size_t g = 0; g < r.printed.size(); ++g) {
+        if (r.printed[g] == 0) continue;
+        const int group = static_cast<int>(g) + 1;
+        record_pile_head_response(ctx, group, r.head[g]);
+        record_profile_envelope(ctx, group, r.node_count[g], run_profile_columns(r, group));
+    }
+    ++ctx.envelopes.completed_runs;
+}
+
 void reset_envelopes(AnalysisContext& ctx) {
     EnvelopeState& e = ctx.envelopes;
+    e.completed_runs = 1;
     e.min_load.fill(0.0);
     e.max_load.fill(0.0);
     e.min_disp.fill(0.0);
     e.max_disp.fill(0.0);
 
     // The tables are sized for the pile groups at the first reset and only cleared afterwards.
-    const std::size_t groups = ctx.groups.size();
+    const std::size_t groups = ctx.model.groups.size();
     if (e.node_count.size() != groups) {
         e.head_results.assign(groups, PileHeadValues{});
         e.head_min.assign(groups, PileHeadValues{});
@@ -104,9 +168,7 @@ void reset_envelopes(AnalysisContext& ctx) {
         e.node_count.assign(groups, 0);
         std::size_t slots = 0;
         for (std::size_t g = 0; g < groups; ++g) {
-            const int property = ctx.groups[g].property;
-            const bool known = property >= 1 && property <= static_cast<int>(ctx.pile_properties.size());
-            const int nodes = known ? ctx.pile_properties[static_cast<std::size_t>(property) - 1].increments + 1 : 0;
+            const int nodes = group_node_count(ctx.model, static_cast<int>(g) + 1);
             e.node_offset[g] = static_cast<int>(slots);
             e.node_count[g] = nodes;
             slots += static_cast<std::size_t>(nodes) * kEnvelopeNodeQuantities;
@@ -125,7 +187,7 @@ void reset_envelopes(AnalysisContext& ctx) {
 void accumulate_cap_envelope(AnalysisContext& ctx, const std::array<double, 6>& load,
                              const std::array<double, 6>& disp) {
     EnvelopeState& e = ctx.envelopes;
-    const bool first = ctx.run.completed_runs == 1;
+    const bool first = ctx.envelopes.completed_runs == 1;
     for (int i = 0; i < 6; ++i) {
         if (first || load[i] > e.max_load[i]) e.max_load[i] = load[i];
         if (first || load[i] < e.min_load[i]) e.min_load[i] = load[i];
@@ -135,14 +197,15 @@ void accumulate_cap_envelope(AnalysisContext& ctx, const std::array<double, 6>& 
 }
 
 void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
-    FileSet& f = ctx.files;
+    Outputs& f = ctx.files;
     EnvelopeState& e = ctx.envelopes;
     const Words w = words_of(kind, part);
     const bool minimum = part == kMinimumEnvelope;
     const bool cases = kind == kLoadCases;
-    const int print = cases ? ctx.case_set.case_envelope_print : ctx.combination_set.combination_envelope_print;
+    const int print =
+        cases ? ctx.model.case_set.case_envelope_print : ctx.model.combination_set.combination_envelope_print;
     const int interval =
-        cases ? ctx.case_set.case_envelope_interval : ctx.combination_set.combination_envelope_interval;
+        cases ? ctx.model.case_set.case_envelope_interval : ctx.model.combination_set.combination_envelope_interval;
     // The demand/capacity ratios belong to the combinations: the case envelopes are written
     // before the first combination runs.
     const bool demand_capacity = ctx.run.current_combination != 0;
@@ -156,8 +219,8 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
     // Table L of the envelope.
     const Vector6& load = minimum ? e.min_load : e.max_load;
     const Vector6& disp = minimum ? e.min_disp : e.max_disp;
-    write_printed_cap_table(f.report, ctx.units, kEnvelopeReportRows, load, disp);
-    write_printed_cap_table(f.summary, ctx.units, kEnvelopeSummaryRows, load, disp);
+    write_printed_cap_table(f.report, ctx.model.units, kEnvelopeReportRows, load, disp);
+    write_printed_cap_table(f.summary, ctx.model.units, kEnvelopeSummaryRows, load, disp);
     write_printed_pile_table_heading(f.report);
     write_printed_pile_table_heading(f.summary);
     write_cap_table_data(f.results, load, disp);
@@ -165,21 +228,21 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
 
     // Table M of the envelope, and the records of the pile-top summary. Tables that were
     // never reset (no run started) are sized now and print zeros.
-    if (e.node_count.size() != ctx.groups.size()) reset_envelopes(ctx);
-    open_individual_pile_file(ctx, status);
+    if (e.node_count.size() != ctx.model.groups.size()) reset_envelopes(ctx);
+    open_individual_pile_file(ctx.files, status);
     if (status != status::kOk) return;
     const std::vector<PileHeadValues>& heads = minimum ? e.head_min : e.head_max;
     const std::vector<double>& nodes = minimum ? e.node_min : e.node_max;
-    const int groups = static_cast<int>(ctx.groups.size());
+    const int groups = static_cast<int>(ctx.model.groups.size());
     for (int g = 1; g <= groups; ++g) {
         const std::size_t i = static_cast<std::size_t>(g) - 1;
         if (e.node_count[i] < 2) continue;  // a group without a node grid has nothing to show
         write_group(ctx, g, heads[i], nodes.data() + e.node_offset[i], e.node_count[i], demand_capacity, print,
                     interval);
     }
-    close_individual_pile_file(ctx, status);
+    close_individual_pile_file(ctx.files, status);
     if (status != status::kOk) return;
-    write_pile_top_summary(ctx, demand_capacity, status);
+    write_pile_top_summary(ctx.model, ctx.files, demand_capacity, status);
 }
 
 }  // namespace terva

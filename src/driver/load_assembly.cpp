@@ -14,10 +14,10 @@ constexpr double kSamePoint = 1.0e-8;
 
 // Equivalent load at the origin of one case, scale factor included. Each concentrated load
 // adds its forces and the moments of those forces about the origin (r x F).
-std::array<double, 6> case_load(const AnalysisContext& ctx, int case_number) {
+std::array<double, 6> case_load(const Model& model, int case_number) {
     std::array<double, 6> load{};
-    const LoadCase& lc = ctx.load_cases[case_number - 1];
-    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
+    const LoadCase& lc = model.load_cases[case_number - 1];
+    const bool three_d = is(model.control.analysis_type, AnalysisType::three_dimensional);
     for (int i = 0; i < lc.concentrated_count; ++i) {
         const ConcentratedLoad& c = lc.concentrated[i];
         load[0] += c.px;
@@ -35,15 +35,15 @@ std::array<double, 6> case_load(const AnalysisContext& ctx, int case_number) {
 
 // The angle of a two-dimensional pile's axis from the horizontal.
 double planar_axis_angle(const AnalysisContext& ctx, const PileGroup& grp) {
-    return 0.5 * ctx.constants.pi - grp.alpha;
+    return 0.5 * ctx.model.constants.pi - grp.alpha;
 }
 
 // Load per unit length of distributed-load set `set` (1-based) at distance x along the pile:
 // linear between the set's points, the end values within kSamePoint of the ends, 0 outside
 // the set, for a set number of 0 or less, or for a set of fewer than two points.
 double set_load(const AnalysisContext& ctx, int set, double x) {
-    if (set <= 0 || set > static_cast<int>(ctx.distributed_sets.size())) return 0.0;
-    const DistributedLoadSet& s = ctx.distributed_sets[set - 1];
+    if (set <= 0 || set > static_cast<int>(ctx.model.distributed_sets.size())) return 0.0;
+    const DistributedLoadSet& s = ctx.model.distributed_sets[set - 1];
     const int m = s.point_count;
     if (m <= 1) return 0.0;
     const DistributedLoadPoint& first = s.points[0];
@@ -61,11 +61,11 @@ double set_load(const AnalysisContext& ctx, int set, double x) {
 
 // Adds the distributed loads of load case `case_number`, times `s`, to the profiles.
 void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s) {
-    const LoadCase& lc = ctx.load_cases[case_number - 1];
-    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
+    const LoadCase& lc = ctx.model.load_cases[case_number - 1];
+    const bool three_d = is(ctx.model.control.analysis_type, AnalysisType::three_dimensional);
     const bool axial_at_head = is(lc.global_axial_at_head, Switch::on);
-    auto& profiles = ctx.lateral.controls.load_profiles;
-    RunState& run = ctx.run;
+    auto& profiles = ctx.run.load_profiles;
+    RunControls& run = ctx.run;
     for (int d = 0; d < lc.distributed_count; ++d) {
         const DistributedLoadRef& ref = lc.distributed[d];
         // The loaded groups: first .. last in steps; a last of 0 loads the first alone, and a
@@ -78,8 +78,8 @@ void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s)
         if (step < 0) continue;  // refused by the input checks
         for (int g = first; g <= last; g += step) {
             if (g < 1 || g > static_cast<int>(profiles.size())) continue;
-            const PileGroup& grp = ctx.groups[g - 1];
-            const PileProperty& prop = ctx.pile_properties[grp.property - 1];
+            const PileGroup& grp = ctx.model.groups[g - 1];
+            const PileProperty& prop = ctx.model.pile_properties[grp.property - 1];
             const int n = prop.increments;
             const double h = prop.length / n;
             DistributedLoadProfile& profile = profiles[g - 1];
@@ -131,29 +131,29 @@ void add_case_distributed_loads(AnalysisContext& ctx, int case_number, double s)
 }  // namespace
 
 void assemble_case_load(AnalysisContext& ctx, int case_number) {
-    ctx.cap_load = case_load(ctx, case_number);
+    ctx.run.case_load = case_load(ctx.model, case_number);
 }
 
-void derive_equivalent_loads(AnalysisContext& ctx) {
-    const int cases = static_cast<int>(ctx.load_cases.size());
-    ctx.equivalent_loads.resize(ctx.load_cases.size());
-    for (int c = 1; c <= cases; ++c) ctx.equivalent_loads[c - 1] = case_load(ctx, c);
+void derive_equivalent_loads(Model& model) {
+    const int cases = static_cast<int>(model.load_cases.size());
+    model.equivalent_loads.resize(model.load_cases.size());
+    for (int c = 1; c <= cases; ++c) model.equivalent_loads[c - 1] = case_load(model, c);
 }
 
 void assemble_combination_load(AnalysisContext& ctx, int combination_number) {
     std::array<double, 6> sum{};
-    const LoadCombination& comb = ctx.combinations[combination_number - 1];
+    const LoadCombination& comb = ctx.model.combinations[combination_number - 1];
     for (int m = 0; m < comb.member_count; ++m) {
-        const std::array<double, 6> member = case_load(ctx, comb.members[m].case_number);
+        const std::array<double, 6> member = case_load(ctx.model, comb.members[m].case_number);
         for (int i = 0; i < 6; ++i) sum[i] += comb.members[m].case_factor * member[i];
     }
-    ctx.cap_load = sum;
+    ctx.run.case_load = sum;
 }
 
 void clear_distributed_loads(AnalysisContext& ctx) {
-    const std::size_t groups = ctx.groups.size();
-    auto& profiles = ctx.lateral.controls.load_profiles;
-    RunState& run = ctx.run;
+    const std::size_t groups = ctx.model.groups.size();
+    auto& profiles = ctx.run.load_profiles;
+    RunControls& run = ctx.run;
     if (profiles.size() != groups) profiles.assign(groups, DistributedLoadProfile{});
     if (run.axial_head_load.size() != groups) run.axial_head_load.assign(groups, 0.0);
     for (DistributedLoadProfile& p : profiles) {
@@ -168,28 +168,28 @@ void clear_distributed_loads(AnalysisContext& ctx) {
 void distribute_case_loads(AnalysisContext& ctx, int case_number) {
     ctx.run.axial_head_load_present = 0;
     clear_distributed_loads(ctx);
-    add_case_distributed_loads(ctx, case_number, ctx.load_cases[case_number - 1].scale_factor);
+    add_case_distributed_loads(ctx, case_number, ctx.model.load_cases[case_number - 1].scale_factor);
 }
 
 void distribute_combination_loads(AnalysisContext& ctx, int combination_number) {
     ctx.run.axial_head_load_present = 0;
     clear_distributed_loads(ctx);
-    const LoadCombination& comb = ctx.combinations[combination_number - 1];
+    const LoadCombination& comb = ctx.model.combinations[combination_number - 1];
     for (int m = 0; m < comb.member_count; ++m) {
         const CombinationMember& member = comb.members[m];
-        const double s = ctx.load_cases[member.case_number - 1].scale_factor * member.case_factor;
+        const double s = ctx.model.load_cases[member.case_number - 1].scale_factor * member.case_factor;
         add_case_distributed_loads(ctx, member.case_number, s);
     }
 }
 
 void add_distributed_resultant(AnalysisContext& ctx) {
     if (ctx.run.axial_head_load_present != 1) return;
-    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
-    std::array<double, 6>& load = ctx.cap_load;
+    const bool three_d = is(ctx.model.control.analysis_type, AnalysisType::three_dimensional);
+    std::array<double, 6>& load = ctx.run.case_load;
     const int groups = static_cast<int>(ctx.run.axial_head_load.size());
     for (int g = 1; g <= groups; ++g) {
         const double c = ctx.run.axial_head_load[g - 1];
-        const PileGroup& grp = ctx.groups[g - 1];
+        const PileGroup& grp = ctx.model.groups[g - 1];
         if (three_d) {
             // Along the pile axis, at the pile head; its moment about the origin is r x F.
             const PileAxes axes = pile_axes(grp);

@@ -27,27 +27,27 @@ void default_stiffness_levels(LoadCase& lc) {
 
 }  // namespace
 
-void derive_working_tables(AnalysisContext& ctx) {
+void derive_working_tables(Model& model) {
     // The soil curves of an embedded cap take its diagonal as its width in three dimensions.
-    const PileCap& cap = ctx.cap;
-    ctx.cap_soil_width = is(ctx.control.analysis_type, AnalysisType::three_dimensional) ? std::sqrt(cap.width * cap.width + cap.length * cap.length)
+    const PileCap& cap = model.cap;
+    model.cap_soil_width = is(model.control.analysis_type, AnalysisType::three_dimensional) ? std::sqrt(cap.width * cap.width + cap.length * cap.length)
                                                          : cap.width;
-    for (LoadCase& lc : ctx.load_cases) default_stiffness_levels(lc);
-    build_pile_groups(ctx);
-    build_section_properties(ctx);
-    build_soil_profile(ctx);
+    for (LoadCase& lc : model.load_cases) default_stiffness_levels(lc);
+    build_pile_groups(model);
+    build_section_properties(model);
+    build_soil_profile(model);
 }
 
-void build_pile_groups(AnalysisContext& ctx) {
-    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
+void build_pile_groups(Model& model) {
+    const bool three_d = is(model.control.analysis_type, AnalysisType::three_dimensional);
     // The batter angles are held in radians with pi as 2 asin(1); this also replaces the
     // single-precision pi of the context.
-    ctx.constants.pi = 2.0 * std::asin(1.0);
-    const double to_radians = ctx.constants.pi / 180.0;
-    ctx.groups.assign(ctx.pile_groups.size(), PileGroup{});
-    for (std::size_t g = 0; g < ctx.pile_groups.size(); ++g) {
-        const PileGroupRow& row = ctx.pile_groups[g];
-        PileGroup& w = ctx.groups[g];
+    model.constants.pi = 2.0 * std::asin(1.0);
+    const double to_radians = model.constants.pi / 180.0;
+    model.groups.assign(model.pile_groups.size(), PileGroup{});
+    for (std::size_t g = 0; g < model.pile_groups.size(); ++g) {
+        const PileGroupRow& row = model.pile_groups[g];
+        PileGroup& w = model.groups[g];
         w.connection_y = row.connection_y;
         w.connection_z = three_d ? row.connection_z : 0;
         w.pile_count = three_d ? 1.0 : static_cast<double>(row.pile_count);
@@ -68,33 +68,33 @@ void build_pile_groups(AnalysisContext& ctx) {
         w.row_spacing = three_d ? 0.0 : row.row_spacing;
         // User multipliers apply only when the group reduction asks for them (or computes
         // them, which overwrites these later); without reduction every multiplier stays 1.0.
-        if (!is(ctx.control.group_reduction, GroupReduction::none)) {
-            ctx.p_multiplier[g] = row.p_factor_y;
-            ctx.y_multiplier[g] = row.y_factor_y;
-            ctx.p_multiplier_y[g] = row.p_factor_y;
-            ctx.y_multiplier_y[g] = row.y_factor_y;
+        if (!is(model.control.group_reduction, GroupReduction::none)) {
+            model.multipliers.p_multiplier[g] = row.p_factor_y;
+            model.multipliers.y_multiplier[g] = row.y_factor_y;
+            model.multipliers.p_multiplier_y[g] = row.p_factor_y;
+            model.multipliers.y_multiplier_y[g] = row.y_factor_y;
             if (three_d) {
-                ctx.p_multiplier_z[g] = row.p_factor_z;
-                ctx.y_multiplier_z[g] = row.y_factor_z;
+                model.multipliers.p_multiplier_z[g] = row.p_factor_z;
+                model.multipliers.y_multiplier_z[g] = row.y_factor_z;
             }
         }
     }
 }
 
-void build_section_properties(AnalysisContext& ctx) {
-    ctx.section_props.assign(ctx.pile_properties.size(), PropertySections{});
-    ctx.min_increments = 0;
-    for (std::size_t p = 0; p < ctx.pile_properties.size(); ++p) {
-        const PileProperty& prop = ctx.pile_properties[p];
-        ctx.min_increments = p == 0 ? prop.increments : std::min(ctx.min_increments, prop.increments);
+void build_section_properties(Model& model) {
+    model.section_props.assign(model.pile_properties.size(), PropertySections{});
+    model.min_increments = 0;
+    for (std::size_t p = 0; p < model.pile_properties.size(); ++p) {
+        const PileProperty& prop = model.pile_properties[p];
+        model.min_increments = p == 0 ? prop.increments : std::min(model.min_increments, prop.increments);
         for (int s = 0; s < prop.section_count && s < kMaxSectionsPerProperty; ++s) {
             const PileSection& section = prop.sections[s];
-            SectionProperties& out = ctx.section_props[p].sections[s];
+            SectionProperties& out = model.section_props[p].sections[s];
             out.bending_set_y = section.bending_set_y;
             out.bending_set_z = section.bending_set_z;
             const int cs = section.cross_section;
-            if (cs < 1 || cs > static_cast<int>(ctx.cross_sections.size())) continue;
-            const CrossSection& c = ctx.cross_sections[cs - 1];
+            if (cs < 1 || cs > static_cast<int>(model.cross_sections.size())) continue;
+            const CrossSection& c = model.cross_sections[cs - 1];
             out.diameter = c.diameter;
             out.area = c.area;
             const double solid = kSolidCircleInertia * std::pow(c.diameter, 4);
@@ -109,13 +109,13 @@ void build_section_properties(AnalysisContext& ctx) {
     }
 }
 
-void build_soil_profile(AnalysisContext& ctx) {
-    SoilProfile& sp = ctx.profile;
+void build_soil_profile(Model& model) {
+    SoilProfile& sp = model.profile;
     sp = SoilProfile{};
     const double to_radians = 2.0 * std::asin(1.0) / 180.0;
-    const int count = static_cast<int>(ctx.soil_layers.size());
+    const int count = static_cast<int>(model.soil_layers.size());
     for (int i = 0; i < count; ++i) {
-        const SoilLayer& layer = ctx.soil_layers[i];
+        const SoilLayer& layer = model.soil_layers[i];
         const SoilType type = soil_type_of(layer.soil_type);
         const SoilLayerValues* ends[2] = {&layer.at_top, &layer.at_bottom};
         for (int e = 0; e < 2; ++e) {

@@ -22,6 +22,12 @@ using report::write_blanks;
 using report::write_int_field;
 using report::write_real_field;
 
+// What the echo prints from and into.
+struct Echo {
+    const Model& model;
+    Outputs& files;
+};
+
 // ------------------------------------------------------------------- headings
 
 const Layout kTwoEmptyLines("(/,/)");
@@ -280,11 +286,11 @@ void write_print_option(TextFile& out, int option, int interval, const Layout& e
 
 // Loading and control-parameter lines of a load case or a combination.
 template <typename Record>
-void write_control(AnalysisContext& ctx, const Record& r, const Layout& every) {
+void write_control(const Echo& ctx, const Record& r, const Layout& every) {
     TextFile& out = ctx.files.report;
     if (is(r.loading_static, Loading::cyclic)) write(out, kCyclic, static_cast<double>(r.cycles));
     if (is(r.loading_static, Loading::static_loading)) write(out, kStatic);
-    write(out, kControlParameters, r.tol_reaction, r.tol_deflection, ctx.units.length_label,
+    write(out, kControlParameters, r.tol_reaction, r.tol_deflection, ctx.model.units.length_label,
           r.max_iter_foundation, r.max_iter_pile, r.load_increment, r.load_increment_min);
     write_print_option(out, r.print_option, r.print_interval, every);
 }
@@ -307,31 +313,31 @@ void write_point_row(TextFile& out, int number, double a, double b, const PointR
     end_report_line(out);
 }
 
-void write_header(AnalysisContext& ctx) {
+void write_header(const Echo& ctx) {
     TextFile& out = ctx.files.report;
     write(out, kTwoEmptyLines);
     write(out, kInputHeading);
-    write_title(out, ctx.header.title);
-    write(out, kAnalysisType, ctx.control.analysis_type);
-    write(out, kUnitsSystem, report::units_word(ctx.control.units_system));
+    write_title(out, ctx.model.header.title);
+    write(out, kAnalysisType, ctx.model.control.analysis_type);
+    write(out, kUnitsSystem, report::units_word(ctx.model.control.units_system));
 }
 
-void write_pile_cap(AnalysisContext& ctx) {
+void write_pile_cap(const Echo& ctx) {
     TextFile& out = ctx.files.report;
-    const PileCap& cap = ctx.cap;
-    if (is(ctx.control.cap_embedded, Switch::on) || cap.length + cap.width + cap.thickness > 1e-10) {
+    const PileCap& cap = ctx.model.cap;
+    if (is(ctx.model.control.cap_embedded, Switch::on) || cap.length + cap.width + cap.thickness > 1e-10) {
         write(out, kTableB);
-        const std::string& l2 = ctx.units.length_short;
+        const std::string& l2 = ctx.model.units.length_short;
         write(out, kCapDimensions, l2, cap.length, l2, cap.width, l2, cap.thickness);
-        write(out, is(ctx.control.cap_embedded, Switch::on) ? kCapEmbedded : kCapNotConsidered);
+        write(out, is(ctx.model.control.cap_embedded, Switch::on) ? kCapEmbedded : kCapNotConsidered);
     }
 }
 
-void write_load_case(AnalysisContext& ctx, int number) {
+void write_load_case(const Echo& ctx, int number) {
     TextFile& out = ctx.files.report;
-    const report::UnitLabels& u = ctx.units;
-    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
-    const LoadCase& lc = ctx.load_cases[number - 1];
+    const report::UnitLabels& u = ctx.model.units;
+    const bool three_d = is(ctx.model.control.analysis_type, AnalysisType::three_dimensional);
+    const LoadCase& lc = ctx.model.load_cases[number - 1];
     write(out, kLoadCaseName, number, lc.name);
     write(out, kLoadType, load_type_name(lc.load_type));
     write(out, kScaleFactor);
@@ -364,7 +370,7 @@ void write_load_case(AnalysisContext& ctx, int number) {
             }
             end_report_line(out);
         }
-        const std::array<double, 6>& load = ctx.equivalent_loads[number - 1];
+        const std::array<double, 6>& load = ctx.model.equivalent_loads[number - 1];
         write(out, kEquivalentHeading);
         if (three_d) {
             write(out, kEquivalentForces3D, u.force_label, u.force_label, u.force_label);
@@ -420,32 +426,32 @@ void write_load_case(AnalysisContext& ctx, int number) {
     write_control(ctx, lc, kPrintEveryCase);
 }
 
-void write_loads(AnalysisContext& ctx) {
+void write_loads(const Echo& ctx) {
     TextFile& out = ctx.files.report;
     write(out, kTableC);
-    const int cases = static_cast<int>(ctx.load_cases.size());
+    const int cases = static_cast<int>(ctx.model.load_cases.size());
     if (cases > 0) {
         write(out, kLoadCasesHeading);
         write(out, kLoadCaseCount, cases);
         for (int i = 1; i <= cases; ++i) write_load_case(ctx, i);
     }
-    if (at_least(ctx.case_set.case_envelope, Switch::on)) {
+    if (at_least(ctx.model.case_set.case_envelope, Switch::on)) {
         write(out, kCaseEnvelopes);
-        write_print_option(out, ctx.case_set.case_envelope_print, ctx.case_set.case_envelope_interval,
+        write_print_option(out, ctx.model.case_set.case_envelope_print, ctx.model.case_set.case_envelope_interval,
                            kPrintEveryCase);
     }
-    const int combinations = static_cast<int>(ctx.combinations.size());
+    const int combinations = static_cast<int>(ctx.model.combinations.size());
     if (combinations > 0) {
         write(out, kCombinationsHeading);
         write(out, kCombinationCount, combinations);
         for (int i = 1; i <= combinations; ++i) {
-            const LoadCombination& c = ctx.combinations[i - 1];
+            const LoadCombination& c = ctx.model.combinations[i - 1];
             write(out, kCombinationName, i, c.name, c.bending_resistance_factor, c.shear_resistance_factor);
             if (c.member_count > 0) {
                 write(out, kMemberColumns);
                 for (int m = 0; m < c.member_count; ++m) {
                     const CombinationMember& member = c.members[m];
-                    const std::string& case_name = ctx.load_cases[member.case_number - 1].name;
+                    const std::string& case_name = ctx.model.load_cases[member.case_number - 1].name;
                     write(out, kMemberRow, m + 1, member.case_number, std::string_view(case_name).substr(0, 26));
                     write_real_field(out, 12, 5, member.case_factor);
                     end_report_line(out);
@@ -454,21 +460,21 @@ void write_loads(AnalysisContext& ctx) {
             write_control(ctx, c, kPrintEveryCombination);
         }
     }
-    if (at_least(ctx.combination_set.combination_envelope, Switch::on)) {
+    if (at_least(ctx.model.combination_set.combination_envelope, Switch::on)) {
         write(out, kCombinationEnvelopes);
-        write_print_option(out, ctx.combination_set.combination_envelope_print,
-                           ctx.combination_set.combination_envelope_interval, kPrintEveryCase);
+        write_print_option(out, ctx.model.combination_set.combination_envelope_print,
+                           ctx.model.combination_set.combination_envelope_interval, kPrintEveryCase);
     }
-    const int sets = static_cast<int>(ctx.distributed_sets.size());
+    const int sets = static_cast<int>(ctx.model.distributed_sets.size());
     if (sets > 0) {
         write(out, kSetsHeading);
         write(out, kSetCount, sets);
         for (int s = 1; s <= sets; ++s) {
-            const DistributedLoadSet& set = ctx.distributed_sets[s - 1];
+            const DistributedLoadSet& set = ctx.model.distributed_sets[s - 1];
             write(out, kSetNumber, s);
             if (set.point_count > 0) {
                 write(out, kSetColumns);
-                write(out, kSetUnits, ctx.units.length_short, ctx.units.force_label);
+                write(out, kSetUnits, ctx.model.units.length_short, ctx.model.units.force_label);
                 for (int p = 0; p < set.point_count; ++p) {
                     write_blanks(out, 5);
                     write_int_field(out, 4, p + 1);
@@ -483,15 +489,15 @@ void write_loads(AnalysisContext& ctx) {
     }
 }
 
-void write_pile_groups(AnalysisContext& ctx) {
+void write_pile_groups(const Echo& ctx) {
     TextFile& out = ctx.files.report;
-    const report::UnitLabels& u = ctx.units;
+    const report::UnitLabels& u = ctx.model.units;
     write(out, kTableD);
-    const int rows = static_cast<int>(ctx.pile_groups.size());
-    if (is(ctx.control.analysis_type, AnalysisType::three_dimensional)) {
+    const int rows = static_cast<int>(ctx.model.pile_groups.size());
+    if (is(ctx.model.control.analysis_type, AnalysisType::three_dimensional)) {
         write(out, kGroupColumns3D);
         for (int g = 1; g <= rows; ++g) {
-            const PileGroupRow& r = ctx.pile_groups[g - 1];
+            const PileGroupRow& r = ctx.model.pile_groups[g - 1];
             write(out, kGroupRow3D, g, connection_text(r.connection_y), connection_text(r.connection_z),
                   r.property, r.py_set, r.ls_curve, r.tr_curve);
         }
@@ -499,7 +505,7 @@ void write_pile_groups(AnalysisContext& ctx) {
               u.degree_label, u.length_short, u.force_label, u.dash, u.length_short, u.force_label,
               u.dash, u.length_short);
         for (int g = 1; g <= rows; ++g) {
-            const PileGroupRow& r = ctx.pile_groups[g - 1];
+            const PileGroupRow& r = ctx.model.pile_groups[g - 1];
             write_blanks(out, 5);
             write_int_field(out, 5, g);
             write_blanks(out, 4);
@@ -512,18 +518,18 @@ void write_pile_groups(AnalysisContext& ctx) {
     } else {
         write(out, kGroupColumns2D);
         for (int g = 1; g <= rows; ++g) {
-            const PileGroupRow& r = ctx.pile_groups[g - 1];
+            const PileGroupRow& r = ctx.model.pile_groups[g - 1];
             write(out, kGroupRow2D, g, connection_text(r.connection_y), r.pile_count, r.property,
                   r.py_set, r.ls_curve);
         }
         write(out, kGroupGeometry2D, u.length_short, u.length_short, u.length_short, u.slash,
               u.length_short, u.length_short, u.force_label, u.dash, u.length_short);
         for (int g = 1; g <= rows; ++g) {
-            const PileGroupRow& r = ctx.pile_groups[g - 1];
+            const PileGroupRow& r = ctx.model.pile_groups[g - 1];
             write_blanks(out, 5);
             write_int_field(out, 5, g);
             write_blanks(out, 8);
-            for (double v : {r.x, r.y, std::tan(ctx.groups[g - 1].alpha), r.ground, r.spring_y}) {
+            for (double v : {r.x, r.y, std::tan(ctx.model.groups[g - 1].alpha), r.ground, r.spring_y}) {
                 write_real_field(out, 13, 5, v);
             }
             end_report_line(out);
@@ -537,16 +543,16 @@ void write_dimension(TextFile& out, const Layout& label, double value, const std
     write(out, kLengthUnit, unit);
 }
 
-void write_pile_properties(AnalysisContext& ctx) {
+void write_pile_properties(const Echo& ctx) {
     TextFile& out = ctx.files.report;
-    const report::UnitLabels& u = ctx.units;
-    const bool three_d = is(ctx.control.analysis_type, AnalysisType::three_dimensional);
-    const bool bending = is(ctx.control.nonlinear_bending, Switch::on);
+    const report::UnitLabels& u = ctx.model.units;
+    const bool three_d = is(ctx.model.control.analysis_type, AnalysisType::three_dimensional);
+    const bool bending = is(ctx.model.control.nonlinear_bending, Switch::on);
     write(out, kTableE);
     write(out, kPropertyColumns, u.length_label, u.force_label, u.slash, u.length_short, u.power, u.square);
-    const int properties = static_cast<int>(ctx.pile_properties.size());
+    const int properties = static_cast<int>(ctx.model.pile_properties.size());
     for (int p = 1; p <= properties; ++p) {
-        const PileProperty& prop = ctx.pile_properties[p - 1];
+        const PileProperty& prop = ctx.model.pile_properties[p - 1];
         write_blanks(out, 5);
         write_int_field(out, 5, p);
         write_int_field(out, 7, prop.section_count);
@@ -561,7 +567,7 @@ void write_pile_properties(AnalysisContext& ctx) {
     const Layout& columns = !bending ? kSectionColumns : three_d ? kSectionColumnsBending3D : kSectionColumnsBending2D;
     write(out, columns, u.length_short, u.length_short);
     for (int p = 1; p <= properties; ++p) {
-        const PileProperty& prop = ctx.pile_properties[p - 1];
+        const PileProperty& prop = ctx.model.pile_properties[p - 1];
         for (int s = 1; s <= prop.section_count; ++s) {
             const PileSection& sec = prop.sections[s - 1];
             write_blanks(out, 5);
@@ -580,10 +586,10 @@ void write_pile_properties(AnalysisContext& ctx) {
     }
 
     write(out, kCrossSectionsHeading);
-    const int sections = static_cast<int>(ctx.cross_sections.size());
+    const int sections = static_cast<int>(ctx.model.cross_sections.size());
     const std::string& l2 = u.length_short;
     for (int c = 1; c <= sections; ++c) {
-        const CrossSection& cs = ctx.cross_sections[c - 1];
+        const CrossSection& cs = ctx.model.cross_sections[c - 1];
         write(out, kCrossSectionName, c, std::string_view(cs.name).substr(0, 32));
         switch (static_cast<SectionType>(cs.section_type)) {
             case SectionType::general:
@@ -626,7 +632,7 @@ void write_pile_properties(AnalysisContext& ctx) {
               u.force_label, u.dash, l2, u.force_label);
     }
     for (int c = 1; c <= sections; ++c) {
-        const CrossSection& cs = ctx.cross_sections[c - 1];
+        const CrossSection& cs = ctx.model.cross_sections[c - 1];
         write_blanks(out, 5);
         write_int_field(out, 5, c);
         write_blanks(out, 1);
@@ -671,18 +677,18 @@ void write_soil_row(TextFile& out, const Layout& label, const Layout& unit,
     end_report_line(out);
 }
 
-void write_soil(AnalysisContext& ctx) {
+void write_soil(const Echo& ctx) {
     TextFile& out = ctx.files.report;
-    const report::UnitLabels& u = ctx.units;
+    const report::UnitLabels& u = ctx.model.units;
     write(out, kTableF);
-    const int layers = static_cast<int>(ctx.soil_layers.size());
+    const int layers = static_cast<int>(ctx.model.soil_layers.size());
     if (layers == 0) {
         write(out, kNoSoilLayers);
         return;
     }
     write(out, kSoilsInformation);
     write(out, kGroundSurface);
-    write_real_field(out, 13, 5, ctx.soil_layers[0].top);
+    write_real_field(out, 13, 5, ctx.model.soil_layers[0].top);
     write(out, kLengthUnit3, u.length_label);
     write(out, kLayerCount, layers);
     const report::Item length_unit[] = {u.length_short};
@@ -690,7 +696,7 @@ void write_soil(AnalysisContext& ctx) {
     const report::Item stress_unit[] = {u.force_label, u.slash, u.length_short, u.power, u.square};
     const report::Item modulus_unit[] = {u.force_label, u.slash, u.length_short, u.power, std::string_view(u.cube).substr(0, 1)};
     for (int i = 1; i <= layers; ++i) {
-        const SoilLayer& layer = ctx.soil_layers[i - 1];
+        const SoilLayer& layer = ctx.model.soil_layers[i - 1];
         const SoilLayerValues& t = layer.at_top;
         const SoilLayerValues& b = layer.at_bottom;
         // A code outside the list is analysed as soft clay, so it is printed as one too:
@@ -740,33 +746,33 @@ void write_soil(AnalysisContext& ctx) {
     write(out, kDefaultsNote);
 }
 
-void write_py_print_requests(AnalysisContext& ctx) {
-    if (!is(ctx.control.print_py_curves, Switch::on)) return;
+void write_py_print_requests(const Echo& ctx) {
+    if (!is(ctx.model.control.print_py_curves, Switch::on)) return;
     TextFile& out = ctx.files.report;
     write(out, kPyPrintHeading);
-    const int requests = static_cast<int>(ctx.py_print_requests.size());
+    const int requests = static_cast<int>(ctx.model.py_print_requests.size());
     if (requests == 0) return;
     write(out, kPyPrintCount, requests);
-    write(out, kPyPrintColumns, ctx.units.length_short);
+    write(out, kPyPrintColumns, ctx.model.units.length_short);
     for (int r = 1; r <= requests; ++r) {
         write_blanks(out, 5);
         write_int_field(out, 8, r);
         write_blanks(out, 8);
-        write_int_field(out, 8, ctx.py_print_requests[r - 1].group);
+        write_int_field(out, 8, ctx.model.py_print_requests[r - 1].group);
         write_blanks(out, 10);
-        write_real_field(out, 14, 5, ctx.py_print_requests[r - 1].depth);
+        write_real_field(out, 14, 5, ctx.model.py_print_requests[r - 1].depth);
         end_report_line(out);
     }
 }
 
-void write_user_py_curves(AnalysisContext& ctx) {
-    if (!is(ctx.control.user_py_curves, Switch::on) || ctx.py_sets.empty()) return;
+void write_user_py_curves(const Echo& ctx) {
+    if (!is(ctx.model.control.user_py_curves, Switch::on) || ctx.model.py_sets.empty()) return;
     TextFile& out = ctx.files.report;
-    const report::UnitLabels& u = ctx.units;
+    const report::UnitLabels& u = ctx.model.units;
     write(out, kTableG);
-    write(out, kSetTotal, static_cast<int>(ctx.py_sets.size()));
-    for (std::size_t s = 0; s < ctx.py_sets.size(); ++s) {
-        const PyCurveSet& set = ctx.py_sets[s];
+    write(out, kSetTotal, static_cast<int>(ctx.model.py_sets.size()));
+    for (std::size_t s = 0; s < ctx.model.py_sets.size(); ++s) {
+        const PyCurveSet& set = ctx.model.py_sets[s];
         write(out, kPySetHeading, static_cast<int>(s + 1), set.curve_count);
         for (int c = 0; c < set.curve_count; ++c) {
             const PyCurve& curve = set.curves[c];
@@ -804,13 +810,13 @@ struct GeneratedPoints {
     const double* movement;
 };
 
-GeneratedPoints load_settlement_points(const AnalysisContext& ctx, int property) {
-    const GeneratedLoadSettlement& c = ctx.axial.load_settlement[property - 1];
+GeneratedPoints load_settlement_points(const Echo& ctx, int property) {
+    const GeneratedLoadSettlement& c = ctx.model.generated_load_settlement[property - 1];
     return {c.point_count, c.load.data(), c.settlement.data()};
 }
 
-GeneratedPoints torque_rotation_points(const AnalysisContext& ctx, int property) {
-    const GeneratedTorqueRotation& c = ctx.axial.torque_rotation[property - 1];
+GeneratedPoints torque_rotation_points(const Echo& ctx, int property) {
+    const GeneratedTorqueRotation& c = ctx.model.generated_torque_rotation[property - 1];
     return {c.point_count, c.torque.data(), c.rotation.data()};
 }
 
@@ -820,12 +826,12 @@ struct GeneratedTable {
     const Layout& plot_heading;
     AxialCurveKind kind;
     const GeneratedCurveMarks& marks;
-    GeneratedPoints (*points)(const AnalysisContext&, int);
+    GeneratedPoints (*points)(const Echo&, int);
 };
 
 // The generated curves of one kind: to the report, numbered by pile property, and to the plot
 // output file with their sequence number, property and point count.
-void write_generated_curves(AnalysisContext& ctx, const GeneratedTable& table) {
+void write_generated_curves(const Echo& ctx, const GeneratedTable& table) {
     if (!table.marks.wanted) return;
     TextFile& out = ctx.files.report;
     TextFile& plot = ctx.files.plot;
@@ -833,13 +839,13 @@ void write_generated_curves(AnalysisContext& ctx, const GeneratedTable& table) {
     write_axial_curve_count(out, table.marks.count);
     write(plot, table.plot_heading);
     write(plot, kPlotCount, table.marks.count);
-    const int properties = std::min(static_cast<int>(ctx.pile_properties.size()), kMaxPileProperties);
+    const int properties = std::min(static_cast<int>(ctx.model.pile_properties.size()), kMaxPileProperties);
     int sequence = 0;
     for (int p = 1; p <= properties; ++p) {
         if (!table.marks.property[p - 1]) continue;
         ++sequence;
         const GeneratedPoints curve = table.points(ctx, p);
-        write_axial_curve_heading(out, ctx.units, table.kind, p, curve.count);
+        write_axial_curve_heading(out, ctx.model.units, table.kind, p, curve.count);
         for (int j = 0; j < curve.count; ++j) write_point_row(out, j + 1, curve.force[j], curve.movement[j]);
         write(plot, kPlotCurve, sequence, p, curve.count);
         for (int j = 0; j < curve.count; ++j) {
@@ -850,43 +856,43 @@ void write_generated_curves(AnalysisContext& ctx, const GeneratedTable& table) {
 
 // TABLE H: the user curves, the warnings of the generators and the generated curves; after a
 // stop of the generators the warnings end it.
-void write_load_settlement(AnalysisContext& ctx) {
+void write_load_settlement(const Echo& ctx) {
     TextFile& out = ctx.files.report;
     write(out, kTableH);
-    if (is(ctx.control.user_load_settlement, Switch::on) && !ctx.ls_curves.empty()) {
+    if (is(ctx.model.control.user_load_settlement, Switch::on) && !ctx.model.ls_curves.empty()) {
         write(out, kUserLoadSettlement);
-        write_user_axial_curves(out, ctx.ls_curves, AxialCurveKind::load_settlement, ctx.units);
+        write_user_axial_curves(out, ctx.model.ls_curves, AxialCurveKind::load_settlement, ctx.model.units);
     }
-    report::put(out, ctx.derivation.load_settlement);
-    if (ctx.derivation.stop == DerivationStop::load_settlement) return;
+    report::put(out, ctx.model.derivation.load_settlement);
+    if (ctx.model.derivation.stop == DerivationStop::load_settlement) return;
     write_generated_curves(ctx, {kLsGenerated, kLsPlotHeading, AxialCurveKind::load_settlement,
-                                 ctx.axial.load_settlement_marks, load_settlement_points});
+                                 ctx.model.load_settlement_marks, load_settlement_points});
 }
 
 // TABLE I (three-dimensional analysis only), in the same way.
-void write_torque_rotation(AnalysisContext& ctx) {
-    if (!is(ctx.control.analysis_type, AnalysisType::three_dimensional)) return;
+void write_torque_rotation(const Echo& ctx) {
+    if (!is(ctx.model.control.analysis_type, AnalysisType::three_dimensional)) return;
     TextFile& out = ctx.files.report;
     write(out, kTableI);
-    if (is(ctx.control.user_torque_rotation, Switch::on) && !ctx.tr_curves.empty()) {
+    if (is(ctx.model.control.user_torque_rotation, Switch::on) && !ctx.model.tr_curves.empty()) {
         write(out, kUserTorqueRotation);
-        write_user_axial_curves(out, ctx.tr_curves, AxialCurveKind::torque_rotation, ctx.units);
+        write_user_axial_curves(out, ctx.model.tr_curves, AxialCurveKind::torque_rotation, ctx.model.units);
     }
-    report::put(out, ctx.derivation.torque_rotation);
-    if (ctx.derivation.stop == DerivationStop::torque_rotation) return;
+    report::put(out, ctx.model.derivation.torque_rotation);
+    if (ctx.model.derivation.stop == DerivationStop::torque_rotation) return;
     write_generated_curves(ctx, {kTrGenerated, kTrPlotHeading, AxialCurveKind::torque_rotation,
-                                 ctx.axial.torque_rotation_marks, torque_rotation_points});
+                                 ctx.model.torque_rotation_marks, torque_rotation_points});
 }
 
-void write_moment_curvature(AnalysisContext& ctx) {
-    if (!is(ctx.control.nonlinear_bending, Switch::on)) return;
+void write_moment_curvature(const Echo& ctx) {
+    if (!is(ctx.model.control.nonlinear_bending, Switch::on)) return;
     TextFile& out = ctx.files.report;
-    const report::UnitLabels& u = ctx.units;
+    const report::UnitLabels& u = ctx.model.units;
     write(out, kTableJ);
     write(out, kUserMomentCurvature);
-    write(out, kSetTotal, static_cast<int>(ctx.mc_sets.size()));
-    for (std::size_t s = 0; s < ctx.mc_sets.size(); ++s) {
-        const MomentCurvatureSet& set = ctx.mc_sets[s];
+    write(out, kSetTotal, static_cast<int>(ctx.model.mc_sets.size()));
+    for (std::size_t s = 0; s < ctx.model.mc_sets.size(); ++s) {
+        const MomentCurvatureSet& set = ctx.model.mc_sets[s];
         write(out, kMcSetHeading, static_cast<int>(s + 1), set.curve_count);
         for (int c = 0; c < set.curve_count; ++c) {
             const MomentCurvatureCurve& curve = set.curves[c];
@@ -901,8 +907,8 @@ void write_moment_curvature(AnalysisContext& ctx) {
 
 using FactorTable = std::array<double, kMaxPileGroups>;
 
-void write_factor_rows(AnalysisContext& ctx, const FactorTable& p, const FactorTable& y) {
-    const int groups = std::min(static_cast<int>(ctx.groups.size()), kMaxPileGroups);
+void write_factor_rows(const Echo& ctx, const FactorTable& p, const FactorTable& y) {
+    const int groups = std::min(static_cast<int>(ctx.model.groups.size()), kMaxPileGroups);
     for (int g = 0; g < groups; ++g) write_point_row(ctx.files.report, g + 1, p[g], y[g], kFactorRow);
 }
 
@@ -912,38 +918,39 @@ const char* sense_text(double force) { return force < 0.0 ? "(-)" : "(+)"; }
 // current factors, computed or given. Three-dimensional: those along Y, then along Z, given by
 // the user, or computed for the senses of the first load case's forces (the current factors
 // are then their combination, which the table does not show).
-void write_reduction_factors(AnalysisContext& ctx) {
-    const int option = ctx.control.group_reduction;
+void write_reduction_factors(const Echo& ctx) {
+    const int option = ctx.model.control.group_reduction;
     TextFile& out = ctx.files.report;
-    if (!is(ctx.control.analysis_type, AnalysisType::three_dimensional)) {
+    if (!is(ctx.model.control.analysis_type, AnalysisType::three_dimensional)) {
         if (is(option, GroupReduction::none)) return;
         write(out, kTableK);
         write(out, kHeading2D);
-        write_factor_rows(ctx, ctx.p_multiplier, ctx.y_multiplier);
+        write_factor_rows(ctx, ctx.model.multipliers.p_multiplier, ctx.model.multipliers.y_multiplier);
         return;
     }
     if (is(option, GroupReduction::user_factors)) {
         write(out, kTableK);
         write(out, kUserHeadingY);
-        write_factor_rows(ctx, ctx.p_multiplier_y, ctx.y_multiplier_y);
+        write_factor_rows(ctx, ctx.model.multipliers.p_multiplier_y, ctx.model.multipliers.y_multiplier_y);
         write(out, kUserHeadingZ);
-        write_factor_rows(ctx, ctx.p_multiplier_z, ctx.y_multiplier_z);
+        write_factor_rows(ctx, ctx.model.multipliers.p_multiplier_z, ctx.model.multipliers.y_multiplier_z);
         return;
     }
     if (!is(option, GroupReduction::computed)) return;
     std::array<double, 6> load{};
-    if (!ctx.equivalent_loads.empty()) load = ctx.equivalent_loads[0];
+    if (!ctx.model.equivalent_loads.empty()) load = ctx.model.equivalent_loads[0];
     write(out, kTableK);
     write(out, kComputedHeadingY, sense_text(load[1]));
-    write_factor_rows(ctx, ctx.p_multiplier_y, ctx.y_multiplier_y);
+    write_factor_rows(ctx, ctx.model.multipliers.p_multiplier_y, ctx.model.multipliers.y_multiplier_y);
     write(out, kComputedHeadingZ, sense_text(load[2]));
-    write_factor_rows(ctx, ctx.p_multiplier_z, ctx.y_multiplier_z);
+    write_factor_rows(ctx, ctx.model.multipliers.p_multiplier_z, ctx.model.multipliers.y_multiplier_z);
 }
 
 }  // namespace
 
-void write_input_echo(AnalysisContext& ctx) {
-    const DerivationStop stop = ctx.derivation.stop;
+void write_input_echo(const Model& model, Outputs& files) {
+    const Echo ctx{model, files};
+    const DerivationStop stop = ctx.model.derivation.stop;
     write_header(ctx);
     write_pile_cap(ctx);
     write_loads(ctx);

@@ -53,8 +53,14 @@ struct Place {
     }
 };
 
+// The tables the reader fills and the files its log goes to.
+struct ReaderTarget {
+    Model& model;
+    Outputs& files;
+};
+
 struct InputReader {
-    AnalysisContext& ctx;
+    ReaderTarget ctx;
     free_format::Reader in;
     Place place;
     int status = status::kOk;
@@ -139,7 +145,7 @@ void size_table(std::vector<T>& table, int count) {
 // ---------------------------------------------------------------- titles, control, cap
 
 [[nodiscard]] bool read_titles(InputReader& r) {
-    RunHeader& h = r.ctx.header;
+    RunHeader& h = r.ctx.model.header;
     if (!read_text_line(r, h.title, Place("title line", 1), "title")) return false;
     if (!read_text_line(r, h.title2, Place("title line", 2), "title2")) return false;
     report::TextFile& log = r.ctx.files.runtime;
@@ -155,7 +161,7 @@ void size_table(std::vector<T>& table, int count) {
 }
 
 [[nodiscard]] bool read_control(InputReader& r) {
-    ControlParameters& c = r.ctx.control;
+    ControlParameters& c = r.ctx.model.control;
     if (!read_header(r, "control section")) return false;
     if (!Record(r, Place("control record"))
              .integer(c.units_system, "units_system")
@@ -173,16 +179,16 @@ void size_table(std::vector<T>& table, int count) {
              .end()) {
         return false;
     }
-    r.ctx.units = report::unit_labels_for(c.units_system);
+    r.ctx.model.units = report::unit_labels_for(c.units_system);
     // The two-dimensional summary always repeats the load, pile and soil tables; these two
     // only when the input has the tables.
-    r.ctx.summary_repeats_load_settlement = is(c.user_load_settlement, Switch::on);
-    r.ctx.summary_repeats_user_py = at_least(c.user_py_curves, Switch::on);
+    r.ctx.model.summary_repeats_load_settlement = is(c.user_load_settlement, Switch::on);
+    r.ctx.model.summary_repeats_user_py = at_least(c.user_py_curves, Switch::on);
     return true;
 }
 
 [[nodiscard]] bool read_pile_cap(InputReader& r) {
-    PileCap& cap = r.ctx.cap;
+    PileCap& cap = r.ctx.model.cap;
     if (!read_header(r, "pile cap section")) return false;
     if (!Record(r, Place("pile cap record"))
              .real(cap.length, "length")
@@ -191,8 +197,8 @@ void size_table(std::vector<T>& table, int count) {
              .end()) {
         return false;
     }
-    if (!at_least(r.ctx.control.flexible_cap, FlexibleCap::plate)) return true;
-    FlexibleCapParameters& f = r.ctx.flexible;
+    if (!at_least(r.ctx.model.control.flexible_cap, FlexibleCap::plate)) return true;
+    FlexibleCapParameters& f = r.ctx.model.flexible;
     return Record(r, Place("flexible cap record"))
         .real(f.cap_center_y, "cap_center_y")
         .real(f.cap_center_z, "cap_center_z")
@@ -305,7 +311,7 @@ template <typename Run>
 }
 
 [[nodiscard]] bool read_load_cases(InputReader& r) {
-    LoadCaseSet& set = r.ctx.case_set;
+    LoadCaseSet& set = r.ctx.model.case_set;
     if (!read_header(r, "load cases section")) return false;
     if (!Record(r, Place("load cases record"))
              .integer(set.count, "count")
@@ -316,9 +322,9 @@ template <typename Run>
         !within_capacity(r, "LOAD CASES", set.count, kMaxLoadCases)) {
         return false;
     }
-    size_table(r.ctx.load_cases, set.count);
+    size_table(r.ctx.model.load_cases, set.count);
     for (int n = 1; n <= set.count; ++n) {
-        if (!read_load_case(r, r.ctx.load_cases[n - 1], n)) return false;
+        if (!read_load_case(r, r.ctx.model.load_cases[n - 1], n)) return false;
     }
     return true;
 }
@@ -357,7 +363,7 @@ template <typename Run>
 }
 
 [[nodiscard]] bool read_combinations(InputReader& r) {
-    LoadCombinationSet& set = r.ctx.combination_set;
+    LoadCombinationSet& set = r.ctx.model.combination_set;
     if (!read_header(r, "load combinations section")) return false;
     if (!Record(r, Place("load combinations record"))
              .integer(set.count, "count")
@@ -368,9 +374,9 @@ template <typename Run>
         !within_capacity(r, "LOAD COMBINATIONS", set.count, kMaxCombinations)) {
         return false;
     }
-    size_table(r.ctx.combinations, set.count);
+    size_table(r.ctx.model.combinations, set.count);
     for (int n = 1; n <= set.count; ++n) {
-        if (!read_combination(r, r.ctx.combinations[n - 1], n)) return false;
+        if (!read_combination(r, r.ctx.model.combinations[n - 1], n)) return false;
     }
     return true;
 }
@@ -382,9 +388,9 @@ template <typename Run>
                     "DISTRIBUTED-LOAD SETS", kMaxDistributedSets)) {
         return false;
     }
-    size_table(r.ctx.distributed_sets, count);
+    size_table(r.ctx.model.distributed_sets, count);
     for (int n = 1; n <= count; ++n) {
-        DistributedLoadSet& s = r.ctx.distributed_sets[n - 1];
+        DistributedLoadSet& s = r.ctx.model.distributed_sets[n - 1];
         if (!read_count(r, Place("distributed-load set", n, "record", 1), s.point_count,
                         "point_count", "POINTS", kMaxDistributedPoints)) {
             return false;
@@ -458,7 +464,7 @@ template <typename Run>
 
 [[nodiscard]] bool read_pile_groups(InputReader& r) {
     if (!read_header(r, "pile group rows section")) return false;
-    const int type = r.ctx.control.analysis_type;
+    const int type = r.ctx.model.control.analysis_type;
     const bool two_d = is(type, AnalysisType::two_dimensional);
     // Only the two analysis types have pile rows; any other type leaves the section empty.
     if (!two_d && !is(type, AnalysisType::three_dimensional)) return true;
@@ -467,9 +473,9 @@ template <typename Run>
                     kMaxPileGroups)) {
         return false;
     }
-    size_table(r.ctx.pile_groups, count);
+    size_table(r.ctx.model.pile_groups, count);
     for (int n = 1; n <= count; ++n) {
-        PileGroupRow& g = r.ctx.pile_groups[n - 1];
+        PileGroupRow& g = r.ctx.model.pile_groups[n - 1];
         if (!(two_d ? read_pile_row_2d(r, g, n) : read_pile_row_3d(r, g, n))) return false;
     }
     return true;
@@ -482,9 +488,9 @@ template <typename Run>
                     kMaxPileProperties)) {
         return false;
     }
-    size_table(r.ctx.pile_properties, count);
+    size_table(r.ctx.model.pile_properties, count);
     for (int n = 1; n <= count; ++n) {
-        PileProperty& p = r.ctx.pile_properties[n - 1];
+        PileProperty& p = r.ctx.model.pile_properties[n - 1];
         if (!Record(r, Place("pile property", n, "record", 1))
                  .integer(p.reserved, "reserved")
                  .integer(p.section_count, "section_count")
@@ -521,10 +527,10 @@ template <typename Run>
                     kMaxCrossSections)) {
         return false;
     }
-    size_table(r.ctx.cross_sections, count);
+    size_table(r.ctx.model.cross_sections, count);
     constexpr std::string_view kSection = "cross section";
     for (int n = 1; n <= count; ++n) {
-        CrossSection& s = r.ctx.cross_sections[n - 1];
+        CrossSection& s = r.ctx.model.cross_sections[n - 1];
         s.name.assign(kNameLength, ' ');  // a null name stays blank
         // The first value goes into `reserved` and the second at once replaces it.
         if (!Record(r, Place(kSection, n, "record", 1))
@@ -597,9 +603,9 @@ template <typename Run>
                     kMaxSoilLayers)) {
         return false;
     }
-    size_table(r.ctx.soil_layers, count);
+    size_table(r.ctx.model.soil_layers, count);
     for (int n = 1; n <= count; ++n) {
-        SoilLayer& layer = r.ctx.soil_layers[n - 1];
+        SoilLayer& layer = r.ctx.model.soil_layers[n - 1];
         int rows = 0;
         int values = 0;
         if (!Record(r, Place("soil layer", n, "record", 1))
@@ -635,9 +641,9 @@ template <typename Run>
                     kMaxPyPrintRequests)) {
         return false;
     }
-    size_table(r.ctx.py_print_requests, count);
+    size_table(r.ctx.model.py_print_requests, count);
     for (int n = 1; n <= count; ++n) {
-        PyPrintRequest& q = r.ctx.py_print_requests[n - 1];
+        PyPrintRequest& q = r.ctx.model.py_print_requests[n - 1];
         if (!Record(r, Place("p-y print request", n, "record", 1))
                  .integer(q.group, "group")
                  .real(q.depth, "depth")
@@ -661,10 +667,10 @@ template <typename Run>
                     kMaxPySets)) {
         return false;
     }
-    size_table(r.ctx.py_sets, count);
+    size_table(r.ctx.model.py_sets, count);
     constexpr std::string_view kSet = "p-y curve set";
     for (int n = 1; n <= count; ++n) {
-        PyCurveSet& s = r.ctx.py_sets[n - 1];
+        PyCurveSet& s = r.ctx.model.py_sets[n - 1];
         if (!Record(r, Place(kSet, n, "record", 1))
                  .integer(s.reserved, "reserved")
                  .integer(s.curve_count, "curve_count")
@@ -745,10 +751,10 @@ template <typename Curve>
                     "MOMENT-CURVATURE SETS", kMaxMomentCurvatureSets)) {
         return false;
     }
-    size_table(r.ctx.mc_sets, count);
+    size_table(r.ctx.model.mc_sets, count);
     constexpr std::string_view kSet = "moment-curvature set";
     for (int n = 1; n <= count; ++n) {
-        MomentCurvatureSet& s = r.ctx.mc_sets[n - 1];
+        MomentCurvatureSet& s = r.ctx.model.mc_sets[n - 1];
         if (!Record(r, Place(kSet, n, "record", 1))
                  .integer(s.reserved, "reserved")
                  .integer(s.curve_count, "curve_count")
@@ -783,7 +789,7 @@ template <typename Curve>
 }
 
 [[nodiscard]] bool read_all(InputReader& r) {
-    const ControlParameters& c = r.ctx.control;
+    const ControlParameters& c = r.ctx.model.control;
     if (!read_titles(r) || !read_control(r) || !read_pile_cap(r) || !read_load_cases(r) ||
         !read_combinations(r) || !read_distributed_sets(r) || !read_pile_groups(r) ||
         !read_pile_properties(r) || !read_cross_sections(r) || !read_soil_layers(r)) {
@@ -792,11 +798,11 @@ template <typename Curve>
     if (is(c.print_py_curves, Switch::on) && !read_py_print_requests(r)) return false;
     if (is(c.user_py_curves, Switch::on) && !read_user_py_curves(r)) return false;
     if (is(c.user_load_settlement, Switch::on) &&
-        !read_axial_curves(r, r.ctx.ls_curves, kLoadSettlementTable)) {
+        !read_axial_curves(r, r.ctx.model.ls_curves, kLoadSettlementTable)) {
         return false;
     }
     if (is(c.user_torque_rotation, Switch::on) &&
-        !read_axial_curves(r, r.ctx.tr_curves, kTorqueRotationTable)) {
+        !read_axial_curves(r, r.ctx.model.tr_curves, kTorqueRotationTable)) {
         return false;
     }
     if (is(c.nonlinear_bending, Switch::on) && !read_moment_curvature(r)) return false;
@@ -806,8 +812,8 @@ template <typename Curve>
 
 }  // namespace
 
-void read_input_data(AnalysisContext& ctx, std::string_view text, int& status) {
-    InputReader r{ctx, free_format::Reader(text), Place(), status::kOk, {}};
+void read_input_data(Model& model, Outputs& files, std::string_view text, int& status) {
+    InputReader r{{model, files}, free_format::Reader(text), Place(), status::kOk, {}};
     if (read_all(r)) return;
     if (r.status == status::kOk) {
         // A malformed value: say where, what was expected and what was found.
@@ -818,7 +824,7 @@ void read_input_data(AnalysisContext& ctx, std::string_view text, int& status) {
         r.reason = "input line " + std::to_string(f.line) + ", " + where + ": expected " +
                    std::string(f.expected) + ", found " + f.found;
     }
-    report_fault(ctx, r.reason);
+    report_fault(files, r.reason);
     status = r.status;
 }
 

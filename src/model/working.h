@@ -5,8 +5,21 @@
 #include <string>
 
 #include "model/limits.h"
+#include "model/numeric.h"
+#include "numeric/linear_algebra.h"
 
 namespace terva {
+
+// Cap vectors have six components at the origin of the global structural axes, always in the
+// order: along X (vertical), along Y, along Z, about X, about Y, about Z. Components 0 to 2 are
+// the translational part, 3 to 5 the rotational part. A 6 x 6 matrix is stored by columns:
+// element (i, j) sits at index i + 6 j. A pile head's vectors take the same order in its own
+// axes (axial, y, z).
+using Vector6 = numeric::Vec<6>;
+using Matrix6 = numeric::Mat<6>;
+
+// Element (i, j), 0-based, of a matrix stored by columns.
+constexpr int cell(int i, int j) { return i + 6 * j; }
 
 // Soil-type codes of a layer. A code outside 1..11 is analysed as soft clay.
 enum class SoilType : int {
@@ -113,6 +126,56 @@ struct PileNodes {
     std::array<int, kMaxSoilLayers> last_node{};           // B_i
     std::array<double, kMaxIncrements + 1> node_deflection{};  // resultant lateral deflection
     std::array<double, kMaxIncrements + 1> soil_modulus{};     // secant modulus Es of the spring
+};
+
+// Constants shared by the analysis.
+struct SharedConstants {
+    double pi = sp(3.14159f);  // replaced by 2*asin(1) when the pile rows are processed
+    double tiny = 1e-14;
+    double small = 1e-6;
+    double tolerance = 1e-5;
+};
+
+// The p- and y-multipliers of every pile group (group g at index g - 1): those the p-y curves
+// apply, and those for movement along Y and along Z that combine into them. Every multiplier
+// is 1.0 until the pile rows or the group reduction set it.
+struct GroupMultipliers {
+    using Table = std::array<double, kMaxPileGroups>;
+    static constexpr Table ones() {
+        Table t{};
+        for (double& v : t) v = 1.0;
+        return t;
+    }
+    Table p_multiplier = ones();
+    Table y_multiplier = ones();
+    Table p_multiplier_y = ones();
+    Table y_multiplier_y = ones();
+    Table p_multiplier_z = ones();
+    Table y_multiplier_z = ones();
+};
+
+// Generated load-settlement curve of one pile property: (axial load, settlement) ascending in
+// settlement, through the origin.
+struct GeneratedLoadSettlement {
+    int point_count = 0;
+    std::array<double, kMaxGeneratedCurvePoints> load{};
+    std::array<double, kMaxGeneratedCurvePoints> settlement{};
+};
+
+// Generated torque-rotation curve of one pile property: (torque, rotation in radians)
+// ascending in rotation, through the origin.
+struct GeneratedTorqueRotation {
+    int point_count = 0;
+    std::array<double, kMaxGeneratedCurvePoints> torque{};
+    std::array<double, kMaxGeneratedCurvePoints> rotation{};
+};
+
+// Which pile properties received a generated whole-pile curve of one kind: what the input
+// echo prints in the generated part of its table.
+struct GeneratedCurveMarks {
+    bool wanted = false;  // there is soil and some pile group has no curve of its own
+    int count = 0;        // properties with a generated curve
+    std::array<bool, kMaxPileProperties> property{};  // by pile property (p at index p - 1)
 };
 
 // The step of the derivation whose status ended the run; the input echo ends after that step's

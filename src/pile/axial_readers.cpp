@@ -38,27 +38,27 @@ Reading read_curve(const CurveView& c, double v, double& result) {
     return Reading::beyond_last;
 }
 
-CurveView load_settlement_curve(const AnalysisContext& ctx, int group) {
-    const int r = ctx.groups[group - 1].ls_curve;
-    if (refers_to_user_curve(r) && r <= static_cast<int>(ctx.ls_curves.size())) {
-        const LoadSettlementCurve& c = ctx.ls_curves[r - 1];
+CurveView load_settlement_curve(const Model& model, int group) {
+    const int r = model.groups[group - 1].ls_curve;
+    if (refers_to_user_curve(r) && r <= static_cast<int>(model.ls_curves.size())) {
+        const LoadSettlementCurve& c = model.ls_curves[r - 1];
         return CurveView{c.point_count, c.points.data(), nullptr, nullptr};
     }
     if (refers_to_generated_curve_of(r) && -r <= kMaxPileProperties) {
-        const GeneratedLoadSettlement& c = ctx.axial.load_settlement[-r - 1];
+        const GeneratedLoadSettlement& c = model.generated_load_settlement[-r - 1];
         return CurveView{c.point_count, nullptr, c.settlement.data(), c.load.data()};
     }
     return CurveView{};
 }
 
-CurveView torque_rotation_curve(const AnalysisContext& ctx, int group) {
-    const int r = ctx.groups[group - 1].tr_curve;
-    if (refers_to_user_curve(r) && r <= static_cast<int>(ctx.tr_curves.size())) {
-        const TorqueRotationCurve& c = ctx.tr_curves[r - 1];
+CurveView torque_rotation_curve(const Model& model, int group) {
+    const int r = model.groups[group - 1].tr_curve;
+    if (refers_to_user_curve(r) && r <= static_cast<int>(model.tr_curves.size())) {
+        const TorqueRotationCurve& c = model.tr_curves[r - 1];
         return CurveView{c.point_count, c.points.data(), nullptr, nullptr};
     }
     if (refers_to_generated_curve_of(r) && -r <= kMaxPileProperties) {
-        const GeneratedTorqueRotation& c = ctx.axial.torque_rotation[-r - 1];
+        const GeneratedTorqueRotation& c = model.generated_torque_rotation[-r - 1];
         return CurveView{c.point_count, nullptr, c.rotation.data(), c.torque.data()};
     }
     return CurveView{};
@@ -66,34 +66,34 @@ CurveView torque_rotation_curve(const AnalysisContext& ctx, int group) {
 
 }  // namespace
 
-double axial_force_from_curve(AnalysisContext& ctx, int group, double w) {
+double axial_force_from_curve(const Model& model, const MessageFiles& files, int group, double w, int& failure) {
     if (w == 0.0) return 0.0;
-    ctx.cap_state.axial_failure = 0;
+    failure = 0;
     double force = 0.0;
-    const Reading reading = read_curve(load_settlement_curve(ctx, group), w, force);
+    const Reading reading = read_curve(load_settlement_curve(model, group), w, force);
     if (reading == Reading::value) return force;
     const report::Layout& warning = reading == Reading::below_first ? kPullOut : kBearing;
-    report::write(ctx.files.report, warning, group, w);
-    report::write(ctx.files.runtime, warning, group, w);
-    report::flush(ctx.files.runtime);
-    ctx.cap_state.axial_failure = 1;
+    report::write(files.report, warning, group, w);
+    report::write(files.runtime, warning, group, w);
+    report::flush(files.runtime);
+    failure = 1;
     return 0.0;
 }
 
-double torque_from_curve(AnalysisContext& ctx, int group, double theta) {
-    ctx.cap_state.axial_failure = 0;
+double torque_from_curve(const Model& model, const MessageFiles& files, int group, double theta, int& failure) {
+    failure = 0;
     double torque = 0.0;
-    const Reading reading = read_curve(torque_rotation_curve(ctx, group), theta, torque);
+    const Reading reading = read_curve(torque_rotation_curve(model, group), theta, torque);
     if (reading == Reading::value) return torque;
     // A twist below the curve is logged with the run; one beyond it goes to the summary.
-    report::write(ctx.files.report, kTorsion, group, theta);
+    report::write(files.report, kTorsion, group, theta);
     if (reading == Reading::below_first) {
-        report::write(ctx.files.runtime, kTorsion, group, theta);
-        report::flush(ctx.files.runtime);
+        report::write(files.runtime, kTorsion, group, theta);
+        report::flush(files.runtime);
     } else {
-        report::write(ctx.files.summary, kTorsion, group, theta);
+        report::write(files.summary, kTorsion, group, theta);
     }
-    ctx.cap_state.axial_failure = 1;
+    failure = 1;
     return 0.0;
 }
 

@@ -8,21 +8,23 @@
 // without points, on which every reading fails.
 //
 // A reading outside its curve is a failure of the pile: pull-out below the curve's first
-// point, bearing (or torsion) beyond its last point. The reader writes its warning, raises
-// ctx.cap_state.axial_failure and gives 0. Every reader clears the flag before it reads, so
-// the flag tells about the last reading made; the axial reader leaves it untouched when the
+// point, bearing (or torsion) beyond its last point. The reader writes its warning to
+// `files`, sets `failure` to 1 and gives 0. Every reader sets `failure` to 0 before it reads,
+// so the flag tells about the reading made; the axial reader leaves it untouched when the
 // displacement is exactly 0, which it answers with 0 without looking at the curve.
 #pragma once
 
-#include "model/context.h"
+#include "model/model.h"
 
 namespace terva {
 
 // Axial force (compression positive) of pile group `group` (1-based) at the axial head
 // displacement `w` (along the pile axis, into the ground positive).
-[[nodiscard]] double axial_force_from_curve(AnalysisContext& ctx, int group, double w);
+[[nodiscard]] double axial_force_from_curve(const Model& model, const MessageFiles& files, int group, double w,
+                                            int& failure);
 
 // Torque of pile group `group` (1-based) at the twist `theta` (radians) of its head.
-[[nodiscard]] double torque_from_curve(AnalysisContext& ctx, int group, double theta);
+[[nodiscard]] double torque_from_curve(const Model& model, const MessageFiles& files, int group, double theta,
+                                       int& failure);
 
 }  // namespace terva

@@ -16,7 +16,6 @@
 #include <string>
 
 #include "model/limits.h"
-#include "model/model.h"
 #include "model/status.h"
 #include "pile/moment_curvature.h"
 #include "pile/user_py_curves.h"
@@ -101,17 +100,17 @@ void apply_distributed_load(const DistributedLoadProfile& profile, const Grid& g
 // Starting moduli for generated p-y curves: Es = k z, the subgrade modulus of the soil at
 // the node times the node's depth below the ground surface, from the first node that has
 // reached the top of the soil on. Nodes above the soil or the ground line have no spring.
-void initial_generated_moduli(AnalysisContext& ctx, const PileGroup& grp, const Grid& g) {
+void initial_generated_moduli(const PileContext& ctx, const PileGroup& grp, const Grid& g) {
     double* es = at_head(ctx.lateral.soil_modulus);
-    if (ctx.soil_layers.empty()) return;
-    const double top = ctx.soil_layers.front().top;
+    if (ctx.model.soil_layers.empty()) return;
+    const double top = ctx.model.soil_layers.front().top;
     bool in_soil = false;
     for (int k = 0; k <= g.n; ++k) {
         const double x = ctx.nodes.x[k];
         in_soil = in_soil || x >= top;
         if (!in_soil) continue;
         const double depth = x - grp.x - grp.ground;
-        es[k] = depth > 0.0 ? profile_subgrade_modulus(ctx, x) * depth : 0.0;
+        es[k] = depth > 0.0 ? profile_subgrade_modulus(ctx.model, x) * depth : 0.0;
     }
 }
 
@@ -237,10 +236,10 @@ void solve_planes(LateralPileState& s, const Grid& g) {
 
 // Flexural rigidities of a plane from the moment-curvature sets of the nodes' sections, at
 // the curvatures of the current deflections. The fictitious nodes keep their section values.
-void update_rigidity(AnalysisContext& ctx, LateralPlane& p, bool y_plane, int property, double axial,
+void update_rigidity(const PileContext& ctx, LateralPlane& p, bool y_plane, int property, double axial,
                      const Grid& g) {
-    const PropertySections& props = ctx.section_props[property - 1];
-    const int sets = static_cast<int>(ctx.mc_sets.size());
+    const PropertySections& props = ctx.model.section_props[property - 1];
+    const int sets = static_cast<int>(ctx.model.mc_sets.size());
     const double* y = at_head(p.deflection);
     double* R = at_head(p.rigidity);
     for (int k = 0; k <= g.n; ++k) {
@@ -250,7 +249,7 @@ void update_rigidity(AnalysisContext& ctx, LateralPlane& p, bool y_plane, int pr
         double phi = std::abs((y[k + 1] - 2.0 * y[k] + y[k - 1]) / g.h2);
         if (phi < kCurvatureFloor) phi = 0.0;
         double rigidity = 0.0;
-        if (pile_detail::moment_curvature_rigidity(ctx.mc_sets[set - 1], axial, phi, rigidity)) R[k] = rigidity;
+        if (pile_detail::moment_curvature_rigidity(ctx.model.mc_sets[set - 1], axial, phi, rigidity)) R[k] = rigidity;
     }
 }
 
@@ -297,19 +296,19 @@ void plane_results(LateralPlane& p, const NodeArray& soil_modulus, double axial,
 
 // Combined stress and demand/capacity ratios of every node from the moments and shears of
 // both planes and the section at the node.
-void section_results(AnalysisContext& ctx, const PileGroup& grp, double axial, const Grid& g) {
+void section_results(const PileContext& ctx, const PileGroup& grp, double axial, const Grid& g) {
     LateralPileState& s = ctx.lateral;
     const int property = grp.property;
-    const PropertySections& props = ctx.section_props[property - 1];
-    const double phi_b = s.controls.bending_resistance_factor;
-    const double phi_v = s.controls.shear_resistance_factor;
+    const PropertySections& props = ctx.model.section_props[property - 1];
+    const double phi_b = ctx.run.bending_resistance_factor;
+    const double phi_v = ctx.run.shear_resistance_factor;
     const double* my = at_head(s.plane_y.moment);
     const double* mz = at_head(s.plane_z.moment);
     const double* vy = at_head(s.plane_y.shear);
     const double* vz = at_head(s.plane_z.shear);
     for (int k = 0; k <= g.n; ++k) {
         const SectionProperties& sec = props.sections[s.node_section[k] - 1];
-        const double width = section_width_at(ctx, property, ctx.nodes.x[k] - grp.x);
+        const double width = section_width_at(ctx.model, property, ctx.nodes.x[k] - grp.x);
         // The y-plane bends about local z (inertia_z), the z-plane about local y (inertia_y).
         // A section without area or inertia contributes no stress of that kind.
         const double axial_stress = sec.area > 0.0 ? std::abs(axial) / sec.area : 0.0;
@@ -323,37 +322,39 @@ void section_results(AnalysisContext& ctx, const PileGroup& grp, double axial, c
     }
 }
 
-void report_no_closure(AnalysisContext& ctx, int group) {
+void report_no_closure(const PileContext& ctx, int group) {
     static const report::Layout kNoClosure(
         "(/,/,5X,\"** WARNING **  \",\"NO CLOSURE OF A LLP AFTER \",I5,2X,\"ITERATIONS\",10X,\"PILE GROUP\",I5)");
-    const int limit = ctx.lateral.controls.max_pile_iterations;
+    const int limit = ctx.run.max_pile_iterations;
     report::write(ctx.files.report, kNoClosure, limit, group);
     report::write(ctx.files.runtime, kNoClosure, limit, group);
     report::flush(ctx.files.runtime);
-    ctx.lateral.controls.iteration_fault = 1;
+    ctx.lateral.fault = true;
 }
 
 // The checks that keep the solver inside its tables. The input checks catch all of these in
 // a run; they guard direct callers.
-[[nodiscard]] bool grid_ready(AnalysisContext& ctx, int group, bool user_curves, int& status) {
+[[nodiscard]] bool grid_ready(const PileContext& ctx, int group, bool user_curves, int& status) {
     const auto fail = [&](int code, const std::string& why) {
-        report_fault(ctx, "lateral pile analysis of pile group " + std::to_string(group) + ": " + why);
+        report_fault(ctx.files, "lateral pile analysis of pile group " + std::to_string(group) + ": " + why);
         status = code;
         return false;
     };
-    if (group < 1 || group > static_cast<int>(ctx.groups.size())) return fail(status::kInvalidValue, "no such group");
-    const int property = ctx.groups[group - 1].property;
-    if (property < 1 || property > static_cast<int>(ctx.pile_properties.size()) ||
-        property > static_cast<int>(ctx.section_props.size())) {
+    if (group < 1 || group > static_cast<int>(ctx.model.groups.size())) {
+        return fail(status::kInvalidValue, "no such group");
+    }
+    const int property = ctx.model.groups[group - 1].property;
+    if (property < 1 || property > static_cast<int>(ctx.model.pile_properties.size()) ||
+        property > static_cast<int>(ctx.model.section_props.size())) {
         return fail(status::kDanglingReference, "its pile property does not exist");
     }
-    const int n = ctx.pile_properties[property - 1].increments;
+    const int n = ctx.model.pile_properties[property - 1].increments;
     if (n < 1 || n > kMaxIncrements) return fail(status::kInvalidValue, "the increment count is out of range");
     if (ctx.nodes.group != group || ctx.nodes.node_count != n + 1) {
         return fail(status::kInvalidValue, "the node grid was not prepared for this group");
     }
-    const int set = std::abs(ctx.groups[group - 1].py_set);
-    if (user_curves && (set < 1 || set > static_cast<int>(ctx.py_sets.size()))) {
+    const int set = std::abs(ctx.model.groups[group - 1].py_set);
+    if (user_curves && (set < 1 || set > static_cast<int>(ctx.model.py_sets.size()))) {
         return fail(status::kDanglingReference, "its p-y curve set does not exist");
     }
     return true;
@@ -365,8 +366,8 @@ std::optional<long long>& node_iteration_bound_override() {
 }
 
 // The analysis has made every node iteration that its bound allows: it stops with a reason.
-void stop_at_work_bound(AnalysisContext& ctx, int& status) {
-    report_fault(ctx, "the analysis reached its bound of " + std::to_string(pile_node_iteration_bound()) +
+void stop_at_work_bound(const PileContext& ctx, int& status) {
+    report_fault(ctx.files, "the analysis reached its bound of " + std::to_string(pile_node_iteration_bound()) +
                           " node iterations of the laterally loaded pile solver");
     status = status::kWorkBoundReached;
 }
@@ -377,24 +378,26 @@ long long pile_node_iteration_bound() { return node_iteration_bound_override().v
 
 void set_pile_node_iteration_bound(std::optional<long long> bound) { node_iteration_bound_override() = bound; }
 
-void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& motion, PileHeadForces& forces,
+void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion& motion, PileHeadForces& forces,
                         int& status) {
     forces = PileHeadForces{};
     LateralPileState& s = ctx.lateral;
     s.converged = false;
     s.iterations = 0;
+    s.fault = false;
+    s.node_iterations = 0;
 
     // Generated p-y curves unless the user's curve sets are in use and the group names one of
     // them (a negative reference asks for generated curves).
-    const bool user_curves = is(ctx.control.user_py_curves, Switch::on) && group >= 1 &&
-                             group <= static_cast<int>(ctx.groups.size()) &&
-                             py_set_replaces_soil(ctx.groups[group - 1].py_set);
+    const bool user_curves = is(ctx.model.control.user_py_curves, Switch::on) && group >= 1 &&
+                             group <= static_cast<int>(ctx.model.groups.size()) &&
+                             py_set_replaces_soil(ctx.model.groups[group - 1].py_set);
     if (!grid_ready(ctx, group, user_curves, status)) return;
 
     // Set-up: the grid, and every node array cleared.
-    const PileGroup& grp = ctx.groups[group - 1];
+    const PileGroup& grp = ctx.model.groups[group - 1];
     const int property = grp.property;
-    const PileProperty& prop = ctx.pile_properties[property - 1];
+    const PileProperty& prop = ctx.model.pile_properties[property - 1];
     Grid g;
     g.n = prop.increments;
     g.h = prop.length / g.n;
@@ -409,10 +412,10 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
     s.stress.fill(0.0);
     s.bending_ratio.fill(0.0);
     s.shear_ratio.fill(0.0);
-    for (int k = 0; k <= g.n; ++k) s.node_section[k] = section_at(ctx, property, ctx.nodes.x[k] - grp.x);
+    for (int k = 0; k <= g.n; ++k) s.node_section[k] = section_at(ctx.model, property, ctx.nodes.x[k] - grp.x);
 
     // Distributed load of the run.
-    const auto& profiles = s.controls.load_profiles;
+    const auto& profiles = ctx.run.load_profiles;
     if (group <= static_cast<int>(profiles.size())) {
         apply_distributed_load(profiles[group - 1], g, s.plane_y, s.plane_z);
     }
@@ -428,7 +431,7 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
 
     // Section rigidities and the axial force. The y-plane bends about local z. Nodes above
     // the head take the head's section, nodes below the tip the tip's.
-    const PropertySections& props = ctx.section_props[property - 1];
+    const PropertySections& props = ctx.model.section_props[property - 1];
     const double axial = motion.axial_force;
     for (int k = -1; k <= g.n + 2; ++k) {
         const int node = k < 0 ? 0 : (k > g.n ? g.n : k);
@@ -443,13 +446,13 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
     // rotation about +y tilts it towards -z (slope -rotation_y). The imposed slope is -S.
     const HeadCondition head_y{motion.deflection_y, -motion.rotation_z, grp.connection_y, grp.spring_y};
     const HeadCondition head_z{motion.deflection_z, motion.rotation_y, grp.connection_z, grp.spring_z};
-    const bool nonlinear_bending = is(ctx.control.nonlinear_bending, Switch::on);
-    const double tolerance = s.controls.deflection_tolerance;
+    const bool nonlinear_bending = is(ctx.model.control.nonlinear_bending, Switch::on);
+    const double tolerance = ctx.run.deflection_tolerance;
 
     const long long bound = pile_node_iteration_bound();
     for (int iteration = 1;; ++iteration) {
         s.node_iterations += g.n + 1;
-        if (s.node_iterations > bound) {
+        if (ctx.node_iterations_before + s.node_iterations > bound) {
             stop_at_work_bound(ctx, status);
             return;
         }
@@ -464,7 +467,7 @@ void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& m
 
         // The first solution never counts: it only starts the moduli.
         if (iteration > 1 && settled(s.plane_y, g.n, tolerance) && settled(s.plane_z, g.n, tolerance)) break;
-        if (iteration + 1 > s.controls.max_pile_iterations) {
+        if (iteration + 1 > ctx.run.max_pile_iterations) {
             report_no_closure(ctx, group);
             return;
         }

@@ -2,7 +2,7 @@
 // subsystem.
 #pragma once
 
-#include "model/context.h"
+#include "model/model.h"
 
 namespace terva::pile_detail {
 

@@ -22,7 +22,8 @@
 
 #include <optional>
 
-#include "model/context.h"
+#include "pile/pile_state.h"
+#include "soil/py/py.h"
 
 namespace terva {
 
@@ -44,20 +45,30 @@ struct PileHeadForces {
     double moment_z = 0.0;  // M_0 of the z-plane
 };
 
+// What the solution of one laterally loaded pile works with: everything an evaluation of its
+// p-y curves does, the lateral solver's node arrays and results, the resultant lateral
+// displacement of the cap, at which user p-y curves read the soil in front of an embedded
+// cap, and the work of the analysis so far.
+struct PileContext : PyContext {
+    LateralPileState& lateral;
+    double cap_lateral_deflection = 0.0;
+    long long node_iterations_before = 0;  // the work of the analysis before this solution
+};
+
 // Solves pile group `group` (1-based) for the head motion. The node geometry of the group
 // (ctx.nodes) must have been prepared for this group: node coordinates, and for generated
 // p-y curves the first and last node of every soil layer. Run values (tolerance, iteration
-// limit, distributed loads, resistance factors) come from ctx.lateral.controls.
+// limit, distributed loads, resistance factors) come from ctx.run.
 //
 // On return ctx.lateral holds the node arrays and results of the call, `converged` and the
 // number of `iterations`. A pile that does not converge within the iteration limit, or whose
-// user p-y curves end above one of its nodes, writes its warning, raises
-// ctx.lateral.controls.iteration_fault and returns zero forces with `status` unchanged. A
-// failure of the generated p-y curves returns their status code unchanged; a group whose
-// node grid was not prepared returns kInvalidValue. An iteration that would take the work of
-// the analysis beyond its bound (pile_node_iteration_bound) stops it with kWorkBoundReached.
-// Allocates nothing.
-void solve_lateral_pile(AnalysisContext& ctx, int group, const PileHeadMotion& motion,
+// user p-y curves end above one of its nodes, writes its warning, raises ctx.lateral.fault
+// and returns zero forces with `status` unchanged. A failure of the generated p-y curves
+// returns their status code unchanged; a group whose node grid was not prepared returns
+// kInvalidValue. An iteration that would take the work of the analysis (the node iterations
+// before the call, ctx.node_iterations_before, and those of the call, ctx.lateral) beyond its
+// bound (pile_node_iteration_bound) stops it with kWorkBoundReached. Allocates nothing.
+void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion& motion,
                         PileHeadForces& forces, int& status);
 
 // Node iterations of the pile solver (nodes times iterations) that one analysis may make:

@@ -1,4 +1,4 @@
-// Working state of the laterally loaded pile solver, kept in the analysis context.
+// Working state of the laterally loaded pile solver, kept in the workspace of a pile evaluation.
 //
 // The pile of a group is divided into n equal increments (n <= kMaxIncrements). Nodes run
 // from k = 0 at the pile head to k = n at the tip, with three fictitious nodes beyond each
@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "model/limits.h"
+#include "model/working.h"
+#include "soil/py/py_state.h"
 
 namespace terva {
 
@@ -40,41 +42,7 @@ struct LateralPlane {
     double head_force = 0.0;    // lateral force that the cap applies to the pile head
 };
 
-// Distributed lateral load of one pile group on its own node grid: for node k = 0 .. n the
-// distance from the pile head and the load per unit length along local y and local z.
-struct DistributedLoadProfile {
-    int node_count = 0;  // n + 1, or 0 when the group carries no distributed load
-    std::array<double, kMaxIncrements + 1> x{};
-    std::array<double, kMaxIncrements + 1> load_y{};
-    std::array<double, kMaxIncrements + 1> load_z{};
-};
-
-// Values of the current run that the pile solver reads and the flag it raises. They are
-// set by the load-case driver and the cap solution before every run.
-struct PileRunControls {
-    double deflection_tolerance = 0.0;  // convergence tolerance on node deflections (length)
-    int max_pile_iterations = 0;        // iterations allowed to one pile solution
-    // 1 during the final evaluation of the piles after the cap has converged; the pile tables
-    // are then written from the node arrays left by the solver.
-    int print_pass = 0;
-    // Raised to 1 by a pile that does not converge or whose user p-y curves end above one of
-    // its nodes; the cap solution clears it at the start of every global iteration.
-    int iteration_fault = 0;
-    // Resistance factors of the demand/capacity ratios: 1.0 for a load case, the factors of
-    // the combination being analysed otherwise.
-    double bending_resistance_factor = 1.0;
-    double shear_resistance_factor = 1.0;
-    // Resultant lateral displacement of the cap, at which the soil resistance in front of an
-    // embedded cap is read from user p-y curves.
-    double cap_lateral_deflection = 0.0;
-    // One profile per pile group, in group order, filled by the load assembly of the run. An
-    // empty table, or a profile with node count 0, means no distributed load.
-    std::vector<DistributedLoadProfile> load_profiles;
-};
-
 struct LateralPileState {
-    PileRunControls controls;
-
     // The pile group last solved and its grid; everything below belongs to that call.
     int group = 0;
     int increments = 0;   // n
@@ -92,13 +60,89 @@ struct LateralPileState {
     std::array<double, kMaxIncrements + 1> shear_ratio{};
 
     // Outcome of the last call: whether the deflections settled, and the number of
-    // solutions made (at least 2 when converged, the iteration limit when not).
+    // solutions made (at least 2 when converged, the iteration limit when not); and whether
+    // the pile raised the iteration fault of the cap (it did not converge, or its user p-y
+    // curves end above one of its nodes).
     bool converged = false;
     int iterations = 0;
-
-    // Node iterations (nodes times iterations) of every call in this analysis, against the
-    // bound on its work.
+    bool fault = false;
+    // Node iterations (nodes times iterations) of the call, which count against the bound on
+    // the work of the analysis.
     long long node_iterations = 0;
 };
+
+// The pile-head response of one pile group: displacements and forces at the head in the global
+// structural axes and in the pile's own axes, each in the order axial (or vertical), y, z,
+// about x, about y, about z, and the combined stress at the head. The forces are those that
+// the cap applies to the pile head.
+struct PileHeadValues {
+    std::array<double, 6> global_disp{};
+    std::array<double, 6> local_disp{};
+    std::array<double, 6> global_force{};
+    std::array<double, 6> local_force{};
+    double stress = 0.0;
+};
+
+// Node columns of a pile's results, in this order everywhere: deflection y, deflection z,
+// bending moment z-direction (the y-plane's), bending moment y-direction (the z-plane's),
+// shear y, shear z, soil reaction y, soil reaction z, total stress, flexural rigidity
+// z-direction, flexural rigidity y-direction, bending demand/capacity, shear demand/capacity.
+// The last two are printed only in the runs of a load combination.
+inline constexpr int kNodeColumns = 13;
+inline constexpr int kNodeColumnsWithoutRatios = 11;
+
+// What the printing pass of a completed run leaves for the envelopes, per pile group (group g
+// at index g - 1): whether the group's tables were written in the run, its pile-head
+// response, and its node columns as the tables showed them, the values its extremes were
+// taken from (moments in the printed sign; the deflections, soil reactions, moments and
+// shears of the rows that the report printed raised to 1e-14 where smaller). Group g has
+// node_count[g - 1] = n + 1 nodes and holds column j of node k at
+// node_offset[g - 1] + j (n + 1) + k. Sized once per analysis.
+struct RunPileResults {
+    std::vector<char> printed;
+    std::vector<PileHeadValues> head;
+    std::vector<int> node_offset;
+    std::vector<int> node_count;
+    std::vector<double> columns;
+};
+
+// What passes from the evaluation of one pile to the next, in group order, as the analysis has
+// it: the values that the p-y curves carry, the first-evaluation cache of equivalent depths of
+// every pile group (group g at index g - 1, sized once per analysis), and the work of the
+// analysis, the node iterations of the lateral solver so far, against its bound.
+struct PileChainState {
+    PyCarry carry;
+    std::vector<LayerDepths> equivalent_top_depth;
+    long long node_iterations = 0;
+};
+
+// Sizes the cache of equivalent depths for `groups` pile groups, all 0, unless it has that size.
+inline void size_chain(PileChainState& chain, std::size_t groups) {
+    if (chain.equivalent_top_depth.size() != groups) chain.equivalent_top_depth.assign(groups, LayerDepths{});
+}
+
+// The chain as one evaluation of pile group `group` left it.
+struct PileChainUpdate {
+    int group = 0;
+    PyCarry carry;
+    LayerDepths equivalent_top_depth{};
+    long long node_iterations = 0;
+};
+
+// The one place where the chain is updated: after every evaluation of a pile group, with what
+// the evaluation left, in the order of the evaluations (the group order of every assembly,
+// each perturbed evaluation of the stiffness included), so that every evaluation starts from
+// what the one before it left.
+inline void advance_chain(PileChainState& chain, const PileChainUpdate& update) {
+    chain.carry = update.carry;
+    chain.node_iterations = update.node_iterations;
+    const std::size_t g = static_cast<std::size_t>(update.group);
+    if (g >= 1 && g <= chain.equivalent_top_depth.size()) {
+        chain.equivalent_top_depth[g - 1] = update.equivalent_top_depth;
+    }
+}
+
+// A new run: the criteria start from the run's own number of load cycles.
+inline void start_run(PileChainState& chain, double cycles) { chain.carry.cycle_count = cycles; }
 
 }  // namespace terva

@@ -2,9 +2,9 @@
 // records it keeps for the summaries and the envelopes.
 #include "pile/pile_tables.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "cap/cap.h"
 #include "report/report.h"
 
 namespace terva {
@@ -69,7 +69,6 @@ const Layout kIterationsLog("(5X,\"NUMBER OF ITERATIONS IN LLP = \",I4,\" (PILE 
 
 // Node arrays of the solver are addressed from node 0, the pile head.
 const double* from_head(const NodeArray& a) { return a.data() + kNodeOffset; }
-double* from_head(NodeArray& a) { return a.data() + kNodeOffset; }
 
 // A number line: `margin` blanks, the values each in `width` columns with `digits` digits.
 void write_number_line(TextFile& out, int margin, int width, int digits, std::span<const double> values) {
@@ -103,24 +102,6 @@ void write_head_data_line(TextFile& out, HeadDataLines form, const std::array<do
     report::end_report_line(out);
 }
 
-// The columns of the pile the solver left in ctx.lateral, moments already in printed sign.
-ProfileColumns solver_columns(const LateralPileState& s) {
-    const std::size_t nodes = static_cast<std::size_t>(s.increments) + 1;
-    return {std::span<const double>(from_head(s.plane_y.deflection), nodes),
-            std::span<const double>(from_head(s.plane_z.deflection), nodes),
-            std::span<const double>(from_head(s.plane_y.moment), nodes),
-            std::span<const double>(from_head(s.plane_z.moment), nodes),
-            std::span<const double>(from_head(s.plane_y.shear), nodes),
-            std::span<const double>(from_head(s.plane_z.shear), nodes),
-            std::span<const double>(from_head(s.plane_y.soil_reaction), nodes),
-            std::span<const double>(from_head(s.plane_z.soil_reaction), nodes),
-            std::span<const double>(s.stress.data(), nodes),
-            std::span<const double>(from_head(s.plane_y.rigidity), nodes),
-            std::span<const double>(from_head(s.plane_z.rigidity), nodes),
-            std::span<const double>(s.bending_ratio.data(), nodes),
-            std::span<const double>(s.shear_ratio.data(), nodes)};
-}
-
 // Node k as a row: x, then the node columns (11, or 13 with the demand/capacity ratios).
 void write_node_row(TextFile& out, int margin, int width, int digits, double x, const ProfileColumns& c, int k,
                     int columns) {
@@ -146,27 +127,30 @@ void for_each_printed_node(int n, int interval, Visit visit) {
     }
 }
 
-// The deflections, soil reactions, moments and shears of the printed nodes below the printed
-// floor are raised to it in the solver's arrays.
-void floor_printed_nodes(LateralPileState& s, int interval) {
-    for_each_printed_node(s.increments, interval, [&](int k) {
-        for (LateralPlane* p : {&s.plane_y, &s.plane_z}) {
-            floor_printed(from_head(p->deflection)[k]);
-            floor_printed(from_head(p->soil_reaction)[k]);
-            floor_printed(from_head(p->moment)[k]);
-            floor_printed(from_head(p->shear)[k]);
-        }
+// The deflections, moments, shears and soil reactions (columns 0 to 7) of the printed nodes
+// below the printed floor are raised to it.
+void floor_printed_nodes(double* columns, int n, int interval) {
+    constexpr int kFlooredColumns = 8;
+    for_each_printed_node(n, interval, [&](int k) {
+        for (int j = 0; j < kFlooredColumns; ++j) floor_printed(columns[j * (n + 1) + k]);
     });
 }
 
-void update(double value, double& minimum, double& maximum, bool first) {
-    if (first || value < minimum) minimum = value;
-    if (first || value > maximum) maximum = value;
-}
-
-void update_vector(const std::array<double, 6>& v, std::array<double, 6>& minimum, std::array<double, 6>& maximum,
-                   bool first) {
-    for (int i = 0; i < 6; ++i) update(v[i], minimum[i], maximum[i], first);
+// Sizes `r` for the pile groups of the model: n + 1 nodes of every column per group.
+void size_run_pile_results(const Model& model, RunPileResults& r) {
+    const std::size_t groups = model.groups.size();
+    r.printed.assign(groups, 0);
+    r.head.assign(groups, PileHeadValues{});
+    r.node_offset.assign(groups, 0);
+    r.node_count.assign(groups, 0);
+    std::size_t slots = 0;
+    for (std::size_t g = 0; g < groups; ++g) {
+        const int nodes = group_node_count(model, static_cast<int>(g) + 1);
+        r.node_offset[g] = static_cast<int>(slots);
+        r.node_count[g] = nodes;
+        slots += static_cast<std::size_t>(nodes) * kNodeColumns;
+    }
+    r.columns.assign(slots, 0.0);
 }
 
 // The column heading of the node table, with or without the demand/capacity columns.
@@ -223,7 +207,8 @@ void write_pile_head_block(TextFile& out, const report::UnitLabels& u, const Pil
     block(kLocalAxes, kLocalDisp, kLocalForce, v.local_disp, v.local_force);
 }
 
-void write_profile_extremes(AnalysisContext& ctx, int group, int node_count, double h, const ProfileColumns& columns) {
+void write_profile_extremes(TextFile& individual_pile, std::string_view length_label, int group, int node_count,
+                            double h, const ProfileColumns& columns) {
     ProfileExtremes e;
     for (int j = 0; j < kNodeColumns; ++j) {
         e.minimum[j] = e.maximum[j] = columns[j][0];
@@ -240,89 +225,71 @@ void write_profile_extremes(AnalysisContext& ctx, int group, int node_count, dou
             }
         }
     }
-    write_profile_extreme_records(ctx.cap_state.individual_pile, group, ctx.units.length_short, e);
+    write_profile_extreme_records(individual_pile, group, length_label, e);
 }
 
-void record_pile_head_response(AnalysisContext& ctx, int group, const PileHeadValues& v) {
-    EnvelopeState& e = ctx.envelopes;
-    if (group < 1 || group > static_cast<int>(e.head_results.size())) return;
+void clear_run_pile_results(RunPileResults& results) {
+    std::fill(results.printed.begin(), results.printed.end(), 0);
+}
+
+ProfileColumns run_profile_columns(const RunPileResults& results, int group) {
+    ProfileColumns c{};
+    if (group < 1 || group > static_cast<int>(results.node_count.size())) return c;
     const std::size_t g = static_cast<std::size_t>(group) - 1;
-    e.head_results[g] = v;
-    const bool first = ctx.run.completed_runs == 1;
-    PileHeadValues& lo = e.head_min[g];
-    PileHeadValues& hi = e.head_max[g];
-    update_vector(v.global_disp, lo.global_disp, hi.global_disp, first);
-    update_vector(v.local_disp, lo.local_disp, hi.local_disp, first);
-    update_vector(v.global_force, lo.global_force, hi.global_force, first);
-    update_vector(v.local_force, lo.local_force, hi.local_force, first);
-    update(v.stress, lo.stress, hi.stress, first);
+    const std::size_t nodes = static_cast<std::size_t>(results.node_count[g]);
+    const double* first = results.columns.data() + results.node_offset[g];
+    for (int j = 0; j < kNodeColumns; ++j) c[j] = std::span<const double>(first + j * nodes, nodes);
+    return c;
 }
 
-void record_profile_envelope(AnalysisContext& ctx, int group, int node_count, const ProfileColumns& columns) {
-    EnvelopeState& e = ctx.envelopes;
-    if (group < 1 || group > static_cast<int>(e.node_count.size())) return;
-    const std::size_t g = static_cast<std::size_t>(group) - 1;
-    if (e.node_count[g] != node_count) return;
-    const bool first = ctx.run.completed_runs == 1;
-    double* lo = e.node_min.data() + e.node_offset[g];
-    double* hi = e.node_max.data() + e.node_offset[g];
-    const auto& c = columns;
-    for (int k = 0; k < node_count; ++k) {
-        double q[kEnvelopeNodeQuantities];
-        for (int j = 0; j < kNodeColumnsWithoutRatios; ++j) q[j] = c[j][k];
-        q[kEnvelopeFirstResultant] = std::hypot(c[0][k], c[1][k]);
-        q[kEnvelopeFirstResultant + 1] = std::hypot(c[2][k], c[3][k]);
-        q[kEnvelopeFirstResultant + 2] = std::hypot(c[4][k], c[5][k]);
-        q[kEnvelopeFirstResultant + 3] = std::hypot(c[6][k], c[7][k]);
-        q[kEnvelopeFirstRatio] = c[11][k];
-        q[kEnvelopeFirstRatio + 1] = c[12][k];
-        for (int j = 0; j < kEnvelopeNodeQuantities; ++j) {
-            const std::size_t at = static_cast<std::size_t>(j * node_count + k);
-            update(q[j], lo[at], hi[at], first);
-        }
-    }
-}
-
-void write_pile_group_results(AnalysisContext& ctx, int group, const Matrix6& local_to_global,
-                              const Vector6& local_disp, const Vector6& local_force) {
-    FileSet& f = ctx.files;
-    LateralPileState& s = ctx.lateral;
-    const RunState& run = ctx.run;
+void write_pile_group_results(const Model& model, const RunControls& run, const LateralPileState& s, int group,
+                              const Matrix6& local_to_global, const Vector6& local_disp, const Vector6& local_force,
+                              RunPileResults& out, Outputs& f) {
+    if (out.node_count.size() != model.groups.size()) size_run_pile_results(model, out);
     const int n = s.increments;
     const bool demand_capacity = run.current_combination != 0;
     const int columns = demand_capacity ? kNodeColumns : kNodeColumnsWithoutRatios;
+    const std::size_t g = static_cast<std::size_t>(group) - 1;
 
     // Pile-head response. Translations and rotations turn into the global axes alike.
-    PileHeadValues head;
+    PileHeadValues& head = out.head[g];
     head.local_disp = local_disp;
     head.local_force = local_force;
-    matrix_product(head.global_disp, local_to_global, local_disp, 1);
-    matrix_product(head.global_force, local_to_global, local_force, 1);
+    numeric::matrix_product(head.global_disp, local_to_global, local_disp, 1);
+    numeric::matrix_product(head.global_force, local_to_global, local_force, 1);
     head.stress = s.stress[0];
+    out.printed[g] = 1;
 
     if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_group_heading(f.report, group);
     write_pile_head_data(f.results, group, head, HeadDataLines::run);
-    if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_head_block(f.report, ctx.units, head);
-    write_pile_head_records(ctx.cap_state.individual_pile, group, head);
-    record_pile_head_response(ctx, group, head);
+    if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_head_block(f.report, model.units, head);
+    write_pile_head_records(f.individual_pile, group, head);
 
-    // Along the pile. The printed moment is +EI y'', the opposite of the solver's.
-    for (int k = 0; k <= n + 1; ++k) {
-        from_head(s.plane_y.moment)[k] = -from_head(s.plane_y.moment)[k];
-        from_head(s.plane_z.moment)[k] = -from_head(s.plane_z.moment)[k];
+    // Along the pile: the solver's columns as printed. The printed moment is +EI y'', the
+    // opposite of the solver's.
+    double* copy = out.columns.data() + out.node_offset[g];
+    const std::array<const double*, kNodeColumns> from = {
+        from_head(s.plane_y.deflection), from_head(s.plane_z.deflection), from_head(s.plane_y.moment),
+        from_head(s.plane_z.moment),     from_head(s.plane_y.shear),      from_head(s.plane_z.shear),
+        from_head(s.plane_y.soil_reaction), from_head(s.plane_z.soil_reaction), s.stress.data(),
+        from_head(s.plane_y.rigidity),   from_head(s.plane_z.rigidity),   s.bending_ratio.data(),
+        s.shear_ratio.data()};
+    constexpr int kFirstMoment = 2;
+    for (int j = 0; j < kNodeColumns; ++j) {
+        const double sign = j == kFirstMoment || j == kFirstMoment + 1 ? -1.0 : 1.0;
+        for (int k = 0; k <= n; ++k) copy[j * (n + 1) + k] = sign * from[j][k];
     }
-    const ProfileColumns c = solver_columns(s);
+    const ProfileColumns c = run_profile_columns(out, group);
     write_node_data_heading(f.results);
     for (int k = 0; k <= n; ++k) write_node_row(f.results, 6, 16, 8, k * s.h, c, k, columns);
     if (at_least(run.print_level, PrintLevel::along_piles)) {
-        write_printed_node_table(f.report, ctx.units, demand_capacity, run.print_interval, n, s.h, c);
-        floor_printed_nodes(s, run.print_interval);
+        write_printed_node_table(f.report, model.units, demand_capacity, run.print_interval, n, s.h, c);
+        floor_printed_nodes(copy, n, run.print_interval);
         report::write(f.report, kIterations, s.iterations);
         report::write(f.runtime, kIterationsLog, s.iterations, group);
         report::flush(f.runtime);
     }
-    write_profile_extremes(ctx, group, n + 1, s.h, c);
-    record_profile_envelope(ctx, group, n + 1, c);
+    write_profile_extremes(f.individual_pile, model.units.length_short, group, n + 1, s.h, c);
 }
 
 }  // namespace terva

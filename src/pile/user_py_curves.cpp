@@ -60,35 +60,35 @@ double across_depth(const PyCurveSet& set, const Bracket& b, double depth, doubl
     return lower - (lower - upper) * (d_lower - depth) / (d_lower - d_upper);
 }
 
-void report_short_curves(AnalysisContext& ctx) {
+void report_short_curves(const PileContext& ctx) {
     static const report::Layout kShortCurves("('  -  P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE')");
     report::write(ctx.files.report, kShortCurves);
-    ctx.lateral.controls.iteration_fault = 1;
+    ctx.lateral.fault = true;
 }
 
 }  // namespace
 
-bool user_py_moduli(AnalysisContext& ctx, int group, int n) {
-    const PileGroup& grp = ctx.groups[group - 1];
-    const PyCurveSet& set = ctx.py_sets[std::abs(grp.py_set) - 1];
-    const double pm = ctx.p_multiplier[group - 1];
-    const double ym = ctx.y_multiplier[group - 1];
+bool user_py_moduli(const PileContext& ctx, int group, int n) {
+    const PileGroup& grp = ctx.model.groups[group - 1];
+    const PyCurveSet& set = ctx.model.py_sets[std::abs(grp.py_set) - 1];
+    const double pm = ctx.multipliers.p_multiplier[group - 1];
+    const double ym = ctx.multipliers.y_multiplier[group - 1];
     // The first search starts at the second curve, so a depth above the first curve extends
     // the two shallowest curves (a set of one curve is used alone).
     const int first_search = set.curve_count > 1 ? 1 : 0;
 
-    if (is(ctx.control.cap_embedded, Switch::on)) {
+    if (is(ctx.model.control.cap_embedded, Switch::on)) {
         // Soil resistance on the face of the cap: the p values themselves are combined in
         // depth, not the moduli, and no multipliers apply.
         const double depth = kCapDepthFactor * grp.x;
-        const double y = std::max(std::abs(ctx.lateral.controls.cap_lateral_deflection), kSmallestDeflection);
+        const double y = std::max(std::abs(ctx.cap_lateral_deflection), kSmallestDeflection);
         int from = first_search;
         Bracket b;
         if (!find_bracket(set, depth, from, b)) {
             report_short_curves(ctx);
             return false;
         }
-        ctx.py.cap_resistance = across_depth(set, b, depth, resistance_at(set.curves[b.lower], y),
+        ctx.carry.cap_resistance = across_depth(set, b, depth, resistance_at(set.curves[b.lower], y),
                                              resistance_at(set.curves[b.upper], y));
     }
 

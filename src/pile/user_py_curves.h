@@ -2,7 +2,7 @@
 // Private to the pile subsystem.
 #pragma once
 
-#include "model/context.h"
+#include "pile/pile.h"
 
 namespace terva::pile_detail {
 
@@ -10,9 +10,9 @@ namespace terva::pile_detail {
 // group's user p-y curve set, read at the resultant node deflections in
 // ctx.nodes.node_deflection. For an embedded cap the set is first read at the cap (depth
 // 0.99 x of the head, at the cap's lateral deflection) and the soil resistance found there
-// is left in ctx.py.cap_resistance. Returns false when a node (or the cap) lies below the
+// is left in ctx.carry.cap_resistance. Returns false when a node (or the cap) lies below the
 // deepest curve of the set; the message is then written to the report and the iteration
 // fault raised. The caller has checked that the set exists.
-[[nodiscard]] bool user_py_moduli(AnalysisContext& ctx, int group, int n);
+[[nodiscard]] bool user_py_moduli(const PileContext& ctx, int group, int n);
 
 }  // namespace terva::pile_detail

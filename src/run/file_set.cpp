@@ -127,7 +127,7 @@ std::string quoted(const std::string& name) { return "'" + name + "'"; }
 // must name a file still fails when it is opened). Two files that are only read (the input
 // and the file list) may coincide. Nothing is opened here.
 [[nodiscard]] int check_distinct_files(AnalysisContext& ctx) {
-    const FileSet& f = ctx.files;
+    const Outputs& f = ctx.files;
     const std::filesystem::path file_list = resolved_path(kFileListName);
     std::array<std::filesystem::path, kFileListLines> paths;
     for (int line = kInputLine; line <= kFileListLines; ++line) {
@@ -135,7 +135,7 @@ std::string quoted(const std::string& name) { return "'" + name + "'"; }
         if (name.empty()) continue;
         paths[line - 1] = resolved_path(name);
         if (line != kInputLine && same_file(paths[line - 1], file_list)) {
-            report_fault(ctx, "file list: " + line_label(line) + " names the file list " +
+            report_fault(ctx.files, "file list: " + line_label(line) + " names the file list " +
                                   std::string(kFileListName) + " itself");
             return status::kFileListCollision;
         }
@@ -143,7 +143,7 @@ std::string quoted(const std::string& name) { return "'" + name + "'"; }
             const std::string& other = f.names[earlier - 1];
             if (other.empty() || !same_file(paths[line - 1], paths[earlier - 1])) continue;
             const std::string lines = line_label(line) + " and " + line_label(earlier);
-            report_fault(ctx, name == other
+            report_fault(ctx.files, name == other
                                   ? "file list: " + lines + " name the same file " + quoted(name)
                                   : "file list: " + lines + " name the same file (" + quoted(name) +
                                         " and " + quoted(other) + ")");
@@ -155,7 +155,7 @@ std::string quoted(const std::string& name) { return "'" + name + "'"; }
 
 }  // namespace
 
-bool read_file_list(const std::string& path, FileSet& files) {
+bool read_file_list(const std::string& path, Outputs& files) {
     std::ifstream in(path);
     if (!in) return false;
     std::string line;
@@ -175,18 +175,18 @@ bool read_file_list(const std::string& path, FileSet& files) {
 }
 
 int open_file_set(AnalysisContext& ctx) {
-    FileSet& f = ctx.files;
+    Outputs& f = ctx.files;
     const int distinct = check_distinct_files(ctx);
     if (distinct != status::kOk) return distinct;
 
     if (f.input_path.empty()) {
-        report_fault(ctx, "cannot open the input data file: line 4 of the file list is empty");
+        report_fault(ctx.files, "cannot open the input data file: line 4 of the file list is empty");
         return status::kFileOpenFailed;
     }
     f.input = std::fopen(f.input_path.c_str(), "r");
     if (f.input == nullptr) {
         const int error = errno;
-        report_fault(ctx, "cannot open the input data file '" + f.input_path + "': " + std::strerror(error));
+        report_fault(ctx.files, "cannot open the input data file '" + f.input_path + "': " + std::strerror(error));
         return status::kFileOpenFailed;
     }
     // Lines 5 to 10 and 12 of the file list, in that order.
@@ -203,21 +203,21 @@ int open_file_set(AnalysisContext& ctx) {
         const std::string what = std::string("cannot open the ") + kLineRoles[t.line - 1];
         const std::string where = "line " + std::to_string(t.line) + " of the file list";
         if (path.empty()) {
-            report_fault(ctx, what + ": " + where + " is empty");
+            report_fault(ctx.files, what + ": " + where + " is empty");
             return status::kFileOpenFailed;
         }
         if (!open_for_writing(*t.file, path)) {
             const int error = errno;
-            report_fault(ctx, what + " '" + path + "' (" + where + "): " + std::strerror(error));
+            report_fault(ctx.files, what + " '" + path + "' (" + where + "): " + std::strerror(error));
             return status::kFileOpenFailed;
         }
     }
-    report::progress(ctx.progress, kAnalysisStarted);
+    report::progress(ctx.files.progress, kAnalysisStarted);
     return status::kOk;
 }
 
 void close_file_set(AnalysisContext& ctx, int& status) {
-    FileSet& f = ctx.files;
+    Outputs& f = ctx.files;
     if (f.input != nullptr) {
         std::fclose(f.input);
         f.input = nullptr;
@@ -231,17 +231,17 @@ void close_file_set(AnalysisContext& ctx, int& status) {
         close_text_file(*file, failures, status == status::kOk);
     }
     if (f.runtime.stream != nullptr && f.runtime.write_failed) note_failure(f.runtime, failures);
-    if (!failures.empty() && !ctx.fault_reported) {
-        report_fault(ctx, "writing to " + failures + " failed; the output is incomplete");
+    if (!failures.empty() && !ctx.files.fault_reported) {
+        report_fault(ctx.files, "writing to " + failures + " failed; the output is incomplete");
     }
     // A failure of the runtime file's last flush or of its close, which no message can follow.
     const bool runtime_failed_before = f.runtime.write_failed;
     std::string runtime_failure;
     close_text_file(f.runtime, runtime_failure, status == status::kOk);
     const bool runtime_failed_at_close = !runtime_failure.empty() && !runtime_failed_before;
-    if (runtime_failed_at_close && !ctx.fault_reported) {
+    if (runtime_failed_at_close && !ctx.files.fault_reported) {
         std::fprintf(stderr, "terva: writing to the runtime file %s failed\n", runtime_failure.c_str());
-        ctx.fault_reported = true;
+        ctx.files.fault_reported = true;
     }
     if (status == status::kOk && (!failures.empty() || runtime_failed_at_close)) {
         status = status::kFileWriteFailed;

@@ -13,24 +13,6 @@
 namespace terva::run {
 namespace {
 
-// Keeps what a step of the derivation writes to the output report (its warnings) in `text`
-// for as long as it lives, so that the input echo prints it where the step's table stands;
-// the step writes every other file as it goes (the runtime file shows the warnings at once).
-class HeldReport {
-public:
-    HeldReport(AnalysisContext& ctx, std::string& text) : ctx_(ctx), report_(ctx.files.report) {
-        ctx.files.report = report::TextFile{};
-        ctx.files.report.memory = &text;
-    }
-    ~HeldReport() { ctx_.files.report = report_; }
-    HeldReport(const HeldReport&) = delete;
-    HeldReport& operator=(const HeldReport&) = delete;
-
-private:
-    AnalysisContext& ctx_;
-    report::TextFile report_;
-};
-
 // Reads the whole input data file into memory; the reader then works on the text.
 [[nodiscard]] bool read_whole_file(std::FILE* in, std::string& text) {
     char buffer[1 << 16];
@@ -40,9 +22,9 @@ private:
 }
 
 int run_sequence(AnalysisContext& ctx) {
-    FileSet& f = ctx.files;
+    Outputs& f = ctx.files;
     if (!read_file_list(kFileListName, f)) {
-        report_fault(ctx, "the file list Names.dat is missing from the working directory or has "
+        report_fault(ctx.files, "the file list Names.dat is missing from the working directory or has "
                           "fewer than 15 lines");
         return status::kFileListUnreadable;
     }
@@ -66,10 +48,10 @@ int run_sequence(AnalysisContext& ctx) {
 
     std::string text;
     if (!read_whole_file(f.input, text)) {
-        report_fault(ctx, "reading the input data file '" + f.input_path + "' failed");
+        report_fault(ctx.files, "reading the input data file '" + f.input_path + "' failed");
         return status::kFileOpenFailed;
     }
-    read_input_data(ctx, text, status);
+    read_input_data(ctx.model, ctx.files, text, status);
     if (status != status::kOk) return status;
     analyse_input(ctx, status);
     return status;
@@ -79,8 +61,8 @@ int run_sequence(AnalysisContext& ctx) {
 // leaves the one-line reason to the end of the run: every nonzero status leaves the entry
 // with a reason on standard error and in the runtime file, and with one only.
 void explain_stop(AnalysisContext& ctx, int status) {
-    if (status == status::kOk || ctx.fault_reported) return;
-    report_fault(ctx, std::string(status::meaning(status)) + " (status " + std::to_string(status) + ")");
+    if (status == status::kOk || ctx.files.fault_reported) return;
+    report_fault(ctx.files, std::string(status::meaning(status)) + " (status " + std::to_string(status) + ")");
 }
 
 // One call of the entry: the analysis context and the observer that writes its progress
@@ -88,46 +70,50 @@ void explain_stop(AnalysisContext& ctx, int status) {
 struct Call {
     AnalysisContext ctx;
     ProgressFile progress{ctx.files.progress_path};
-    Call() { ctx.progress = &progress; }
+    Call() { ctx.files.progress = &progress; }
 };
 
 }  // namespace
 
 void derive_model(AnalysisContext& ctx, int& status) {
-    DerivationNotes& notes = ctx.derivation;
-    derive_working_tables(ctx);
-    derive_equivalent_loads(ctx);
-    {
-        const HeldReport held(ctx, notes.load_settlement);
-        generate_load_settlement_curves(ctx, status);
-    }
+    DerivationNotes& notes = ctx.model.derivation;
+    derive_working_tables(ctx.model);
+    derive_equivalent_loads(ctx.model);
+    // What a curve generator writes to the output report (its warnings) is held in `text`, so
+    // that the input echo prints it where the generator's table stands; the generator writes
+    // every other file as it goes (the runtime file shows the warnings at once). The working
+    // state of the generators lives as long as the derivation.
+    const auto work = std::make_unique<AxialState>();
+    const auto generate = [&](void (*generator)(const AxialContext&, int&), std::string& text) {
+        report::TextFile held;
+        held.memory = &text;
+        Outputs& f = ctx.files;
+        const MessageFiles messages{held, f.runtime, f.summary, f.plot, f.console, f.fault_reported};
+        generator(AxialContext{ctx.model, *work, messages, f.axial}, status);
+    };
+    generate(generate_load_settlement_curves, notes.load_settlement);
     if (status != status::kOk) {
         notes.stop = DerivationStop::load_settlement;
         return;
     }
-    {
-        const HeldReport held(ctx, notes.torque_rotation);
-        generate_torque_rotation_curves(ctx, status);
-    }
+    generate(generate_torque_rotation_curves, notes.torque_rotation);
     if (status != status::kOk) {
         notes.stop = DerivationStop::torque_rotation;
         return;
     }
-    derive_reduction_factors(ctx, status);
+    derive_reduction_factors(ctx.model, ctx.files, status);
     if (status != status::kOk) notes.stop = DerivationStop::reduction_factors;
 }
 
 void analyse_input(AnalysisContext& ctx, int& status) {
-    validate_references(ctx, status);
+    validate_references(ctx.model, ctx.files, status);
     if (status != status::kOk) return;
     derive_model(ctx, status);
-    write_input_echo(ctx);
+    write_input_echo(ctx.model, ctx.files);
     if (status != status::kOk) return;
 
-    // The driver prints the requested p-y curves after all runs; it takes the print switch
-    // over, which stays off meanwhile.
-    ctx.py_print_switch = ctx.control.print_py_curves;
-    ctx.control.print_py_curves = 0;
+    // The analysis starts from the group multipliers as derived.
+    ctx.multipliers = ctx.model.multipliers;
     run_analysis_driver(ctx, status);
     if (status != status::kOk) return;
     // Free-format output, hence one more leading blank.
@@ -145,7 +131,7 @@ std::int32_t run_analysis(std::int32_t argument) noexcept {
     } catch (...) {
         // Nothing in the engine throws on purpose; an allocation failure or a library fault
         // still must not cross the entry into the host process.
-        if (call) report_fault(call->ctx, "internal error: the analysis stopped unexpectedly");
+        if (call) report_fault(call->ctx.files, "internal error: the analysis stopped unexpectedly");
         else std::fputs("terva: internal error: the analysis could not start\n", stderr);
         status = status::kInternalError;
     }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/context.h"
+#include "driver/context.h"
 #include "report/progress.h"
 #include "report/report.h"
 
@@ -29,8 +29,8 @@ void analyse_input(AnalysisContext& ctx, int& status);
 
 // The working tables, in the order the echo prints them: the model's own tables, the
 // equivalent loads of the load cases, the generated load-settlement and torque-rotation curves
-// (the report text of their warnings held in ctx.derivation) and the group reduction factors.
-// The first step that sets a nonzero status ends it and is named in ctx.derivation.stop.
+// (the report text of their warnings held in ctx.model.derivation) and the group reduction factors.
+// The first step that sets a nonzero status ends it and is named in ctx.model.derivation.stop.
 void derive_model(AnalysisContext& ctx, int& status);
 
 // The file list, a bare name looked up in the working directory.
@@ -38,7 +38,7 @@ inline constexpr const char* kFileListName = "Names.dat";
 
 // Reads the file list `Names.dat` of the working directory: the version text (8 characters)
 // and the 15 lines with trailing blanks removed. False when the file is missing or short.
-[[nodiscard]] bool read_file_list(const std::string& path, FileSet& files);
+[[nodiscard]] bool read_file_list(const std::string& path, Outputs& files);
 
 // Opens the input data file and the output files of the file set and announces the start
 // to the context's progress observer. Before anything is opened, a file list in which a

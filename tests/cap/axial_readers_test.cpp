@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/context.h"
 #include "model/model.h"
 #include "pile/axial_readers.h"
 
@@ -25,27 +26,27 @@ std::unique_ptr<Readers> make_readers() {
     ctx.files.report.memory = &r->report;
     ctx.files.runtime.memory = &r->runtime;
     ctx.files.summary.memory = &r->summary;
-    ctx.groups.resize(3);
-    ctx.groups[0].ls_curve = 1;
-    ctx.groups[0].tr_curve = 1;
-    ctx.groups[1].ls_curve = -1;
-    ctx.groups[1].tr_curve = -1;
-    ctx.groups[2].ls_curve = 1;
-    ctx.groups[2].tr_curve = 2;
+    ctx.model.groups.resize(3);
+    ctx.model.groups[0].ls_curve = 1;
+    ctx.model.groups[0].tr_curve = 1;
+    ctx.model.groups[1].ls_curve = -1;
+    ctx.model.groups[1].tr_curve = -1;
+    ctx.model.groups[2].ls_curve = 1;
+    ctx.model.groups[2].tr_curve = 2;
     // (load, settlement); the curve does not pass through the origin.
     LoadSettlementCurve ls;
     const CurvePoint ls_points[] = {{-300.0, -0.5}, {-100.0, -0.1}, {50.0, 0.0}, {300.0, 0.1}, {600.0, 0.5}};
     for (const CurvePoint& p : ls_points) ls.points[ls.point_count++] = p;
-    ctx.ls_curves.push_back(ls);
+    ctx.model.ls_curves.push_back(ls);
     TorqueRotationCurve tr;
     const CurvePoint tr_points[] = {{-1000.0, -0.01}, {0.0, 0.0}, {1000.0, 0.01}};
     for (const CurvePoint& p : tr_points) tr.points[tr.point_count++] = p;
-    ctx.tr_curves.push_back(tr);
+    ctx.model.tr_curves.push_back(tr);
     TorqueRotationCurve single;
     single.points[single.point_count++] = {10.0, 0.0};
-    ctx.tr_curves.push_back(single);
-    GeneratedLoadSettlement& gls = ctx.axial.load_settlement[0];
-    GeneratedTorqueRotation& gtr = ctx.axial.torque_rotation[0];
+    ctx.model.tr_curves.push_back(single);
+    GeneratedLoadSettlement& gls = ctx.model.generated_load_settlement[0];
+    GeneratedTorqueRotation& gtr = ctx.model.generated_torque_rotation[0];
     gls.point_count = gtr.point_count = 3;
     const double movement[] = {-1.0, 0.0, 1.0};
     const double force[] = {-10.0, 0.0, 10.0};
@@ -65,7 +66,7 @@ TEST(AxialForceFromCurve, InterpolatesAndWarnsOfPullOutAndBearing) {
         int group;
         double w;
         double force;
-        int flag;             // axial_failure after the reading (it is 1 before)
+        int flag;             // the failure flag after the reading (it is 1 before)
         std::string message;  // to the report and the runtime file
     };
     const Row rows[] = {
@@ -83,9 +84,10 @@ TEST(AxialForceFromCurve, InterpolatesAndWarnsOfPullOutAndBearing) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto r = make_readers();
-        r->ctx->cap_state.axial_failure = 1;
-        EXPECT_DOUBLE_EQ(axial_force_from_curve(*r->ctx, row.group, row.w), row.force);
-        EXPECT_EQ(r->ctx->cap_state.axial_failure, row.flag);
+        int failure = 1;
+        EXPECT_DOUBLE_EQ(
+            axial_force_from_curve(r->ctx->model, message_files(r->ctx->files), row.group, row.w, failure), row.force);
+        EXPECT_EQ(failure, row.flag);
         EXPECT_EQ(r->report, row.message);
         EXPECT_EQ(r->runtime, row.message);
         EXPECT_EQ(r->summary, "");
@@ -117,9 +119,10 @@ TEST(TorqueFromCurve, InterpolatesAndWarnsOfTorsionFailure) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto r = make_readers();
-        r->ctx->cap_state.axial_failure = 1;
-        EXPECT_DOUBLE_EQ(torque_from_curve(*r->ctx, row.group, row.theta), row.torque);
-        EXPECT_EQ(r->ctx->cap_state.axial_failure, row.flag);
+        int failure = 1;
+        EXPECT_DOUBLE_EQ(
+            torque_from_curve(r->ctx->model, message_files(r->ctx->files), row.group, row.theta, failure), row.torque);
+        EXPECT_EQ(failure, row.flag);
         EXPECT_EQ(r->report, row.message);
         EXPECT_EQ(r->runtime, row.to_runtime ? row.message : "");
         EXPECT_EQ(r->summary, row.to_runtime ? "" : row.message);

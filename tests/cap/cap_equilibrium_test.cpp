@@ -130,13 +130,13 @@ void expect_balance(Analysis& a) {
     AnalysisContext& ctx = *a.ctx;
     Vector6 reaction{};
     int status = status::kOk;
-    assemble_cap_reaction(ctx, reaction, status);
+    assemble_cap_reaction(cap_context(ctx), reaction, status);
     ASSERT_EQ(status, status::kOk);
     double scale = 0.0;
-    for (double v : ctx.cap_load) scale = std::max(scale, std::abs(v));
+    for (double v : ctx.cap_state.cap_load) scale = std::max(scale, std::abs(v));
     for (int i = 0; i < 6; ++i) {
         SCOPED_TRACE("component " + std::to_string(i + 1));
-        EXPECT_NEAR(reaction[i] + ctx.cap_load[i], 0.0, 1e-6 * scale);
+        EXPECT_NEAR(reaction[i] + ctx.cap_state.cap_load[i], 0.0, 1e-6 * scale);
     }
 }
 
@@ -200,12 +200,12 @@ TEST(CapEquilibrium, SymmetricGroupUnderAMomentRocksOnItsPiles) {
     AnalysisContext& ctx = *a->ctx;
     std::array<double, 4> axial{};
     for (int g = 1; g <= 4; ++g) {
-        group_transforms(ctx, g);
+        group_transforms(ctx.model, g, ctx.cap_state.transforms);
         Vector6 head{};
-        matrix_product(head, ctx.cap_state.head_transfer, u, 1);
+        matrix_product(head, ctx.cap_state.transforms.transfer, u, 1);
         Vector6 force{};
         int status = status::kOk;
-        group_head_forces(ctx, g, force, head, status);
+        group_head_forces(cap_context(ctx), g, force, head, status);
         ASSERT_EQ(status, status::kOk);
         axial[g - 1] = force[0];
     }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/context.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "run/run.h"
@@ -35,7 +36,7 @@ inline std::unique_ptr<Analysis> analyse(std::string_view text, const std::strin
     auto a = std::make_unique<Analysis>();
     AnalysisContext& ctx = *a->ctx;
     ctx.files.progress_path = progress_path;
-    ctx.progress = observer != nullptr ? observer : &a->progress_file;
+    ctx.files.progress = observer != nullptr ? observer : &a->progress_file;
     ctx.files.report.memory = &a->report;
     ctx.files.summary.memory = &a->summary;
     ctx.files.plot.memory = &a->plot;
@@ -43,9 +44,9 @@ inline std::unique_ptr<Analysis> analyse(std::string_view text, const std::strin
     ctx.files.status.memory = &a->status_file;
     ctx.files.results.memory = &a->results;
     ctx.files.axial.memory = &a->axial;
-    ctx.cap_state.individual_pile.memory = &a->individual;
+    ctx.files.individual_pile.memory = &a->individual;
     initialise_context(ctx);
-    read_input_data(ctx, text, a->status);
+    read_input_data(ctx.model, ctx.files, text, a->status);
     if (a->status == status::kOk) run::analyse_input(ctx, a->status);
     return a;
 }

@@ -27,24 +27,24 @@ std::unique_ptr<AnalysisContext> pile_in_layers(double head, const std::vector<L
                                                 std::string& runtime, double length = 10.0, int increments = 10) {
     auto ctx = std::make_unique<AnalysisContext>();
     initialise_context(*ctx);
-    ctx->control.analysis_type = 3;
-    ctx->units = report::unit_labels_for(1);
+    ctx->model.control.analysis_type = 3;
+    ctx->model.units = report::unit_labels_for(1);
     ctx->files.report.memory = &report;
     ctx->files.runtime.memory = &runtime;
-    ctx->pile_properties.resize(1);
-    ctx->pile_properties[0].increments = increments;
-    ctx->pile_properties[0].length = length;
+    ctx->model.pile_properties.resize(1);
+    ctx->model.pile_properties[0].increments = increments;
+    ctx->model.pile_properties[0].length = length;
     PileGroup g;
     g.property = 1;
     g.py_set = -1;
     g.x = head;
-    ctx->groups.push_back(g);
+    ctx->model.groups.push_back(g);
     for (const Layer& l : layers) {
         SoilLayer s;
         s.soil_type = 1;
         s.top = l.top;
         s.bottom = l.bottom;
-        ctx->soil_layers.push_back(s);
+        ctx->model.soil_layers.push_back(s);
     }
     return ctx;
 }
@@ -73,15 +73,15 @@ TEST(PreparePileNodes, FirstAndLastNodesOfTheLayers) {
         std::string report, runtime;
         auto ctx = pile_in_layers(row.head, row.layers, report, runtime);
         int status = status::kOk;
-        prepare_pile_nodes(*ctx, 1, status);
+        prepare_pile_nodes(ctx->model, message_files(ctx->files), ctx->workspace.nodes, 1, status);
         ASSERT_EQ(status, status::kOk);
-        EXPECT_EQ(ctx->nodes.group, 1);
-        EXPECT_EQ(ctx->nodes.node_count, 11);
-        EXPECT_DOUBLE_EQ(ctx->nodes.x[10], row.head + 10.0);
+        EXPECT_EQ(ctx->workspace.nodes.group, 1);
+        EXPECT_EQ(ctx->workspace.nodes.node_count, 11);
+        EXPECT_DOUBLE_EQ(ctx->workspace.nodes.x[10], row.head + 10.0);
         for (std::size_t i = 0; i < row.layers.size(); ++i) {
             SCOPED_TRACE("layer " + std::to_string(i + 1));
-            EXPECT_EQ(ctx->nodes.first_node[i], row.first[i]);
-            EXPECT_EQ(ctx->nodes.last_node[i], row.last[i]);
+            EXPECT_EQ(ctx->workspace.nodes.first_node[i], row.first[i]);
+            EXPECT_EQ(ctx->workspace.nodes.last_node[i], row.last[i]);
         }
     }
 }
@@ -108,16 +108,16 @@ TEST(PreparePileNodes, APileBelowTheDeepestLayerIsFatal) {
         std::string report, runtime;
         auto ctx = pile_in_layers(0.0, row.layers, report, runtime);
         if (row.user_curves) {
-            ctx->control.user_py_curves = 1;
-            ctx->groups[0].py_set = 1;
+            ctx->model.control.user_py_curves = 1;
+            ctx->model.groups[0].py_set = 1;
         }
         int status = status::kOk;
-        prepare_pile_nodes(*ctx, 1, status);
+        prepare_pile_nodes(ctx->model, message_files(ctx->files), ctx->workspace.nodes, 1, status);
         EXPECT_EQ(status, row.expected);
         EXPECT_EQ(report, row.expected == status::kOk ? "" : message);
         EXPECT_EQ(runtime, report);
         if (row.user_curves) {
-            EXPECT_EQ(ctx->nodes.first_node[0], 0);  // no layer indices
+            EXPECT_EQ(ctx->workspace.nodes.first_node[0], 0);  // no layer indices
         }
     }
 }
@@ -154,7 +154,7 @@ TEST(PreparePileNodes, ATipOnTheBottomOfTheDeepestLayerPassesWhateverTheIncremen
         auto ctx = pile_in_layers(row.head, {{0.0, 0.5 * row.bottom}, {0.5 * row.bottom, row.bottom}}, report,
                                   runtime, row.length, row.increments);
         int status = status::kOk;
-        prepare_pile_nodes(*ctx, 1, status);
+        prepare_pile_nodes(ctx->model, message_files(ctx->files), ctx->workspace.nodes, 1, status);
         EXPECT_EQ(status, row.expected);
         if (row.expected != status::kOk) {
             EXPECT_NE(report.find("BOTTOM OF THE DEEPEST LAYER."), std::string::npos);
@@ -163,11 +163,11 @@ TEST(PreparePileNodes, ATipOnTheBottomOfTheDeepestLayerPassesWhateverTheIncremen
         EXPECT_EQ(report, "");
         const int n = row.increments;
         // The tip lies exactly on the bottom, so the soil below it is never looked up.
-        EXPECT_EQ(ctx->nodes.x[n], row.bottom);
-        EXPECT_EQ(ctx->nodes.last_node[1], n + 1);
+        EXPECT_EQ(ctx->workspace.nodes.x[n], row.bottom);
+        EXPECT_EQ(ctx->workspace.nodes.last_node[1], n + 1);
         // Every node from the head: x_k = x_head + k h, to rounding in the last digits.
         for (int k = 0; k < n; ++k) {
-            EXPECT_NEAR(ctx->nodes.x[k], row.head + k * (row.length / n), 1e-12 * row.length);
+            EXPECT_NEAR(ctx->workspace.nodes.x[k], row.head + k * (row.length / n), 1e-12 * row.length);
         }
     }
 }
@@ -179,13 +179,13 @@ TEST(PreparePileNodes, ANodeMeantOnALayerBoundaryBelongsToTheDeeperLayer) {
     std::string report, runtime;
     auto ctx = pile_in_layers(0.0, {{0.0, 0.45}, {0.45, 1.5}}, report, runtime, 1.5, 10);
     int status = status::kOk;
-    prepare_pile_nodes(*ctx, 1, status);
+    prepare_pile_nodes(ctx->model, message_files(ctx->files), ctx->workspace.nodes, 1, status);
     ASSERT_EQ(status, status::kOk);
-    EXPECT_EQ(ctx->nodes.x[3], 0.45);
-    EXPECT_EQ(ctx->nodes.first_node[0], 1);
-    EXPECT_EQ(ctx->nodes.last_node[0], 3);
-    EXPECT_EQ(ctx->nodes.first_node[1], 4);
-    EXPECT_EQ(ctx->nodes.last_node[1], 11);
+    EXPECT_EQ(ctx->workspace.nodes.x[3], 0.45);
+    EXPECT_EQ(ctx->workspace.nodes.first_node[0], 1);
+    EXPECT_EQ(ctx->workspace.nodes.last_node[0], 3);
+    EXPECT_EQ(ctx->workspace.nodes.first_node[1], 4);
+    EXPECT_EQ(ctx->workspace.nodes.last_node[1], 11);
 }
 
 // ------------------------------------------------------------------ inversion
@@ -254,7 +254,7 @@ TEST(PassiveCapForce, OpposesTheLateralMovementOfTheCap) {
     auto a = analyse(linear_group_input({LinearPile{}}, {LinearCase{.py = 10.0}}));
     ASSERT_EQ(a->status, status::kOk);
     AnalysisContext& ctx = *a->ctx;
-    ctx.cap.thickness = 2.0;
+    ctx.model.cap.thickness = 2.0;
     const double pb = 50.0;
     // Ground 3 above the head, deeper than the cap: the pressure on the face runs from
     // pt = (3 - 2) 50 / 3 at the top of the cap to 50 at its bottom,
@@ -281,12 +281,12 @@ TEST(PassiveCapForce, OpposesTheLateralMovementOfTheCap) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ctx.groups.back().ground = row.ground;
+        ctx.model.groups.back().ground = row.ground;
         ctx.cap_state.cap_disp = row.disp;
-        ctx.py.cap_resistance = pb;
+        ctx.chain.carry.cap_resistance = pb;
         Vector6 force{};
         int status = status::kOk;
-        passive_cap_force(ctx, force, status);
+        passive_cap_force(cap_context(ctx), force, status);
         ASSERT_EQ(status, status::kOk);
         for (int i = 0; i < 6; ++i) EXPECT_NEAR(force[i], row.expected[i], 1e-12) << "component " << i + 1;
     }

@@ -89,7 +89,7 @@ TEST(CapRun, GivingUpAfterConvergedStepsReportsTheLastConvergedLevel) {
     // The result is that of the level 0.5: its displacement, its load, its percentage.
     EXPECT_EQ(cs.outcome, RunOutcome::partial_load);
     EXPECT_NEAR(cs.cap_disp[0], 0.05, 1e-12);
-    EXPECT_EQ(a->ctx->cap_load[0], 5000.0);
+    EXPECT_EQ(a->ctx->cap_state.cap_load[0], 5000.0);
     EXPECT_EQ(lines_of(a->status_file).back(), "    2 SOLUTION AT    50.00 % OF THE TOTAL LOAD");
     for (const std::string* file : {&a->report, &a->summary}) {
         EXPECT_TRUE(contains_line(*file, "       Results are for    50.00% of the total load"));
@@ -151,7 +151,7 @@ TEST(CapRun, RunsThatEndWithoutResults) {
         EXPECT_EQ(lines_of(a->status_file).back(), row.record);
         EXPECT_TRUE(contains_line(a->report, row.warning));
         EXPECT_EQ(a->report.find("* TABLE L *"), std::string::npos);
-        EXPECT_EQ(a->ctx->run.completed_runs, 1);  // no run produced results
+        EXPECT_EQ(a->ctx->envelopes.completed_runs, 1);  // no run produced results
     }
 }
 
@@ -198,7 +198,7 @@ TEST(CapRun, TheNumberOfLoadStepsIsBounded) {
     // The second case carries its whole load: w = P / slope.
     EXPECT_EQ(a->ctx->cap_state.outcome, RunOutcome::completed);
     EXPECT_NEAR(a->ctx->cap_state.cap_disp[0], 1000.0 / kAxialSlope, 1e-12);
-    EXPECT_EQ(a->ctx->run.completed_runs, 3);  // counted from 1: both runs gave results
+    EXPECT_EQ(a->ctx->envelopes.completed_runs, 3);  // counted from 1: both runs gave results
 }
 
 // One vertical 24-in pile of `length` in `increments` increments in a sand layer of the same

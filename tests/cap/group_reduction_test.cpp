@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "cap/group_reduction.h"
+#include "driver/context.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "run/run.h"
@@ -25,6 +26,11 @@ constexpr double kTrailing3 = 0.7287;
 constexpr double kSide3 = 0.9298;
 constexpr double kFourDecimals = 5e-5;  // the expected values are quoted to four decimals
 
+// The factor update of one global iteration at the cap displacement `disp`.
+void update_factors(AnalysisContext& ctx, const Vector6& disp, int& status) {
+    update_reduction_factors(ctx.model, ctx.files, ctx.multipliers, disp, ctx.cap_state.cap_load, status);
+}
+
 struct Head {
     double y = 0.0;
     double z = 0.0;        // 3D: third coordinate
@@ -37,12 +43,12 @@ struct Head {
 AnalysisContext make_group(int analysis_type, int option, double width, const std::vector<Head>& heads) {
     AnalysisContext ctx;
     initialise_context(ctx);
-    ctx.control.analysis_type = analysis_type;
-    ctx.control.group_reduction = option;
-    ctx.cross_sections.resize(1);
-    ctx.cross_sections[0].diameter = width;
-    ctx.pile_properties.resize(1);
-    PileProperty& p = ctx.pile_properties[0];
+    ctx.model.control.analysis_type = analysis_type;
+    ctx.model.control.group_reduction = option;
+    ctx.model.cross_sections.resize(1);
+    ctx.model.cross_sections[0].diameter = width;
+    ctx.model.pile_properties.resize(1);
+    PileProperty& p = ctx.model.pile_properties[0];
     p.section_count = 1;
     p.increments = 10;
     p.length = 20.0;
@@ -57,10 +63,10 @@ AnalysisContext make_group(int analysis_type, int option, double width, const st
         row.pile_count = h.pile_count;
         row.row_spacing = h.spacing;
         row.p_factor_y = row.y_factor_y = row.p_factor_z = row.y_factor_z = 1.0;
-        ctx.pile_groups.push_back(row);
+        ctx.model.pile_groups.push_back(row);
     }
-    build_pile_groups(ctx);
-    build_section_properties(ctx);
+    build_pile_groups(ctx.model);
+    build_section_properties(ctx.model);
     return ctx;
 }
 
@@ -101,19 +107,20 @@ TEST(DirectionalReductionFactors, TwoPilesThreeWidthsApart) {
         SCOPED_TRACE(c.name);
         AnalysisContext ctx = make_group(3, 1, 2.0, c.heads);
         // Factors left from before must be replaced; the y-factor is always 1.0.
-        ctx.y_multiplier[0] = ctx.y_multiplier[1] = ctx.y_multiplier_z[0] = ctx.y_multiplier_z[1] = 0.5;
+        GroupMultipliers& m = ctx.multipliers;
+        m.y_multiplier[0] = m.y_multiplier[1] = m.y_multiplier_z[0] = m.y_multiplier_z[1] = 0.5;
         int status = status::kOk;
-        directional_reduction_factors(ctx, c.direction, c.sense, status);
+        directional_reduction_factors(ctx.model, ctx.files, ctx.multipliers, c.direction, c.sense, status);
         ASSERT_EQ(status, status::kOk);
         const bool along_y = c.direction == MovementDirection::y;
-        const auto& p = along_y ? ctx.p_multiplier : ctx.p_multiplier_z;
-        const auto& y = along_y ? ctx.y_multiplier : ctx.y_multiplier_z;
+        const auto& p = along_y ? ctx.multipliers.p_multiplier : ctx.multipliers.p_multiplier_z;
+        const auto& y = along_y ? ctx.multipliers.y_multiplier : ctx.multipliers.y_multiplier_z;
         EXPECT_NEAR(p[0], c.group1, kFourDecimals);
         EXPECT_NEAR(p[1], c.group2, kFourDecimals);
         EXPECT_EQ(y[0], 1.0);
         EXPECT_EQ(y[1], 1.0);
         // The other direction's tables are left alone.
-        const auto& other = along_y ? ctx.p_multiplier_z : ctx.p_multiplier;
+        const auto& other = along_y ? ctx.multipliers.p_multiplier_z : ctx.multipliers.p_multiplier;
         EXPECT_EQ(other[0], 1.0);
         EXPECT_EQ(other[1], 1.0);
     }
@@ -145,9 +152,9 @@ TEST(DirectionalReductionFactors, NeighbourStopsShieldingBeyondItsDistance) {
         SCOPED_TRACE(c.name);
         AnalysisContext ctx = make_group(3, 1, 1.0, {{0.0, 0.0}, {c.dy, c.dz}});
         int status = status::kOk;
-        directional_reduction_factors(ctx, MovementDirection::y, 1.0, status);
+        directional_reduction_factors(ctx.model, ctx.files, ctx.multipliers, MovementDirection::y, 1.0, status);
         ASSERT_EQ(status, status::kOk);
-        const double f = ctx.p_multiplier[c.group - 1];
+        const double f = ctx.multipliers.p_multiplier[c.group - 1];
         if (c.reduced) {
             EXPECT_LT(f, 1.0);
             EXPECT_GT(f, 0.99);
@@ -162,9 +169,9 @@ TEST(DirectionalReductionFactors, PileFactorIsTheProductAndGroupFactorTheMean) {
     {
         AnalysisContext ctx = make_group(3, 1, 2.0, {{5.0, 5.0}});
         int status = status::kOk;
-        directional_reduction_factors(ctx, MovementDirection::y, 1.0, status);
+        directional_reduction_factors(ctx.model, ctx.files, ctx.multipliers, MovementDirection::y, 1.0, status);
         ASSERT_EQ(status, status::kOk);
-        EXPECT_EQ(ctx.p_multiplier[0], 1.0);
+        EXPECT_EQ(ctx.multipliers.p_multiplier[0], 1.0);
     }
     // Three piles side by side 3 widths apart (Z = -6, 0, +6, width 2): the middle pile has
     // two neighbours at 3 widths, 0.9298^2 = 0.8646; the outer piles one at 3 and one at 6
@@ -172,21 +179,21 @@ TEST(DirectionalReductionFactors, PileFactorIsTheProductAndGroupFactorTheMean) {
     {
         AnalysisContext ctx = make_group(3, 1, 2.0, {{0.0, -6.0}, {0.0, 0.0}, {0.0, 6.0}});
         int status = status::kOk;
-        directional_reduction_factors(ctx, MovementDirection::y, 1.0, status);
+        directional_reduction_factors(ctx.model, ctx.files, ctx.multipliers, MovementDirection::y, 1.0, status);
         ASSERT_EQ(status, status::kOk);
-        EXPECT_NEAR(ctx.p_multiplier[0], kSide3, kFourDecimals);
-        EXPECT_NEAR(ctx.p_multiplier[1], 0.8646, kFourDecimals);
-        EXPECT_NEAR(ctx.p_multiplier[2], kSide3, kFourDecimals);
+        EXPECT_NEAR(ctx.multipliers.p_multiplier[0], kSide3, kFourDecimals);
+        EXPECT_NEAR(ctx.multipliers.p_multiplier[1], 0.8646, kFourDecimals);
+        EXPECT_NEAR(ctx.multipliers.p_multiplier[2], kSide3, kFourDecimals);
     }
     // The same three piles as one two-dimensional row of 3 at spacing 6 (offsets 0, +6, -6):
     // the group factor is the mean (0.8646 + 2 * 0.9298) / 3 = 0.9081.
     {
         AnalysisContext ctx = make_group(2, 1, 2.0, {{0.0, 0.0, 3, 6.0}});
         int status = status::kOk;
-        directional_reduction_factors(ctx, MovementDirection::y, 1.0, status);
+        directional_reduction_factors(ctx.model, ctx.files, ctx.multipliers, MovementDirection::y, 1.0, status);
         ASSERT_EQ(status, status::kOk);
-        EXPECT_NEAR(ctx.p_multiplier[0], 0.9081, kFourDecimals);
-        EXPECT_EQ(ctx.y_multiplier[0], 1.0);
+        EXPECT_NEAR(ctx.multipliers.p_multiplier[0], 0.9081, kFourDecimals);
+        EXPECT_EQ(ctx.multipliers.y_multiplier[0], 1.0);
     }
     // Two-dimensional rows shield the piles of other rows too: two rows of 2 piles (offsets
     // +-3, so each pile has a neighbour 3 widths across) 6 apart in the plane (3 widths in
@@ -198,10 +205,10 @@ TEST(DirectionalReductionFactors, PileFactorIsTheProductAndGroupFactorTheMean) {
     {
         AnalysisContext ctx = make_group(2, 1, 2.0, {{0.0, 0.0, 2, 6.0}, {6.0, 0.0, 2, 6.0}});
         int status = status::kOk;
-        directional_reduction_factors(ctx, MovementDirection::y, 1.0, status);
+        directional_reduction_factors(ctx.model, ctx.files, ctx.multipliers, MovementDirection::y, 1.0, status);
         ASSERT_EQ(status, status::kOk);
-        EXPECT_NEAR(ctx.p_multiplier[1], 0.8661, kFourDecimals);
-        EXPECT_NEAR(ctx.p_multiplier[0], 0.6230, kFourDecimals);
+        EXPECT_NEAR(ctx.multipliers.p_multiplier[1], 0.8661, kFourDecimals);
+        EXPECT_NEAR(ctx.multipliers.p_multiplier[0], 0.6230, kFourDecimals);
     }
 }
 
@@ -252,43 +259,43 @@ TEST(UpdateReductionFactors, FollowsTheCapDisplacementThenTheLoad) {
         SCOPED_TRACE(c.name);
         AnalysisContext ctx =
             c.in_line_along_z ? make_group(3, 1, 2.0, {{0.0, 0.0}, {0.0, 6.0}}) : two_piles_in_line_along_y();
-        ctx.cap_load = c.load;
+        ctx.cap_state.cap_load = c.load;
         int status = status::kOk;
-        update_reduction_factors(ctx, c.disp, status);
+        update_factors(ctx, c.disp, status);
         ASSERT_EQ(status, status::kOk);
-        EXPECT_NEAR(ctx.p_multiplier[0], c.group1, kFourDecimals);
-        EXPECT_NEAR(ctx.p_multiplier[1], c.group2, kFourDecimals);
-        EXPECT_NEAR(ctx.y_multiplier[0], 1.0, 1e-15);
-        EXPECT_NEAR(ctx.y_multiplier[1], 1.0, 1e-15);
+        EXPECT_NEAR(ctx.multipliers.p_multiplier[0], c.group1, kFourDecimals);
+        EXPECT_NEAR(ctx.multipliers.p_multiplier[1], c.group2, kFourDecimals);
+        EXPECT_NEAR(ctx.multipliers.y_multiplier[0], 1.0, 1e-15);
+        EXPECT_NEAR(ctx.multipliers.y_multiplier[1], 1.0, 1e-15);
     }
 }
 
 TEST(UpdateReductionFactors, UserFactorsAreCombinedAndNeverRecomputed) {
     AnalysisContext ctx = two_piles_in_line_along_y();
-    ctx.control.group_reduction = 2;
-    ctx.p_multiplier_y[0] = 0.8;
-    ctx.p_multiplier_z[0] = 0.6;
-    ctx.y_multiplier_y[0] = 0.9;
-    ctx.y_multiplier_z[0] = 0.9;
+    ctx.model.control.group_reduction = 2;
+    ctx.multipliers.p_multiplier_y[0] = 0.8;
+    ctx.multipliers.p_multiplier_z[0] = 0.6;
+    ctx.multipliers.y_multiplier_y[0] = 0.9;
+    ctx.multipliers.y_multiplier_z[0] = 0.9;
     int status = status::kOk;
 
     // 45 degrees: sqrt((0.8 / sqrt 2)^2 + (0.6 / sqrt 2)^2) = sqrt(0.5).
-    update_reduction_factors(ctx, {0, 1e-3, 1e-3, 0, 0, 0}, status);
+    update_factors(ctx, {0, 1e-3, 1e-3, 0, 0, 0}, status);
     ASSERT_EQ(status, status::kOk);
-    EXPECT_NEAR(ctx.p_multiplier[0], 0.70710678, 1e-8);
-    EXPECT_NEAR(ctx.y_multiplier[0], 0.9, 1e-15);
-    EXPECT_EQ(ctx.p_multiplier_y[0], 0.8);
-    EXPECT_EQ(ctx.p_multiplier_z[0], 0.6);
+    EXPECT_NEAR(ctx.multipliers.p_multiplier[0], 0.70710678, 1e-8);
+    EXPECT_NEAR(ctx.multipliers.y_multiplier[0], 0.9, 1e-15);
+    EXPECT_EQ(ctx.multipliers.p_multiplier_y[0], 0.8);
+    EXPECT_EQ(ctx.multipliers.p_multiplier_z[0], 0.6);
 
     // Purely along -Y: the factors along Y themselves.
-    update_reduction_factors(ctx, {0, -1e-3, 0, 0, 0, 0}, status);
-    EXPECT_EQ(ctx.p_multiplier[0], 0.8);
+    update_factors(ctx, {0, -1e-3, 0, 0, 0, 0}, status);
+    EXPECT_EQ(ctx.multipliers.p_multiplier[0], 0.8);
 
     // Without reduction nothing is touched.
-    ctx.control.group_reduction = 0;
-    ctx.p_multiplier[0] = 1.0;
-    update_reduction_factors(ctx, {0, 0, 1e-3, 0, 0, 0}, status);
-    EXPECT_EQ(ctx.p_multiplier[0], 1.0);
+    ctx.model.control.group_reduction = 0;
+    ctx.multipliers.p_multiplier[0] = 1.0;
+    update_factors(ctx, {0, 0, 1e-3, 0, 0, 0}, status);
+    EXPECT_EQ(ctx.multipliers.p_multiplier[0], 1.0);
 }
 
 TEST(DirectionalReductionFactors, RefusesModelsItCannotMeasure) {
@@ -312,38 +319,38 @@ TEST(DirectionalReductionFactors, RefusesModelsItCannotMeasure) {
         std::string log;
         ctx.files.runtime.memory = &log;
         int status = status::kOk;
-        directional_reduction_factors(ctx, MovementDirection::y, 1.0, status);
+        directional_reduction_factors(ctx.model, ctx.files, ctx.multipliers, MovementDirection::y, 1.0, status);
         EXPECT_EQ(status, c.status);
         EXPECT_NE(log.find(c.message), std::string::npos) << log;
-        EXPECT_EQ(ctx.p_multiplier[0], 1.0);  // nothing written
+        EXPECT_EQ(ctx.multipliers.p_multiplier[0], 1.0);  // nothing written
     }
     // 2000 individual piles are accepted (two rows of 1000 far apart in the plane).
     AnalysisContext ctx = make_group(2, 1, 2.0, {{0, 0, 1000, 100.0}, {1000, 0, 1000, 100.0}});
     int status = status::kOk;
-    directional_reduction_factors(ctx, MovementDirection::y, 1.0, status);
+    directional_reduction_factors(ctx.model, ctx.files, ctx.multipliers, MovementDirection::y, 1.0, status);
     EXPECT_EQ(status, status::kOk);
-    EXPECT_EQ(ctx.p_multiplier[0], 1.0);
+    EXPECT_EQ(ctx.multipliers.p_multiplier[0], 1.0);
 }
 
 TEST(DirectionalReductionFactors, ReferenceWidthFallsBackToTheLastSectionLikeTheLookup) {
     // The first section gives no width, the second (the last) a width of 2: distances are
     // measured in widths of 2, so the piles 6 apart are 3 widths apart.
     AnalysisContext ctx = two_piles_in_line_along_y();
-    ctx.cross_sections.resize(2);
-    ctx.cross_sections[1] = ctx.cross_sections[0];
-    ctx.cross_sections[0].diameter = 0.0;
-    PileProperty& p = ctx.pile_properties[0];
+    ctx.model.cross_sections.resize(2);
+    ctx.model.cross_sections[1] = ctx.model.cross_sections[0];
+    ctx.model.cross_sections[0].diameter = 0.0;
+    PileProperty& p = ctx.model.pile_properties[0];
     p.section_count = 2;
     p.sections[0].to = 5.0;
     p.sections[1].from = 5.0;
     p.sections[1].to = 20.0;
     p.sections[1].cross_section = 2;
-    build_section_properties(ctx);
+    build_section_properties(ctx.model);
     int status = status::kOk;
-    directional_reduction_factors(ctx, MovementDirection::y, 1.0, status);
+    directional_reduction_factors(ctx.model, ctx.files, ctx.multipliers, MovementDirection::y, 1.0, status);
     ASSERT_EQ(status, status::kOk);
-    EXPECT_NEAR(ctx.p_multiplier[0], kTrailing3, kFourDecimals);
-    EXPECT_NEAR(ctx.p_multiplier[1], kLeading3, kFourDecimals);
+    EXPECT_NEAR(ctx.multipliers.p_multiplier[0], kTrailing3, kFourDecimals);
+    EXPECT_NEAR(ctx.multipliers.p_multiplier[1], kLeading3, kFourDecimals);
 }
 
 // ------------------------------------------------------------------- tables
@@ -354,12 +361,12 @@ const std::string kColumns = "            GROUP NO     P-FACTOR     Y-FACTOR    
 TEST(WriteReductionTable, CombinedFactorsToReportAndSummary) {
     AnalysisContext ctx = two_piles_in_line_along_y();
     int status = status::kOk;
-    update_reduction_factors(ctx, {0, 1e-3, 0, 0, 0, 0}, status);
+    update_factors(ctx, {0, 1e-3, 0, 0, 0, 0}, status);
     ASSERT_EQ(status, status::kOk);
     std::string report_text, summary_text;
     ctx.files.report.memory = &report_text;
     ctx.files.summary.memory = &summary_text;
-    write_reduction_table(ctx);
+    write_reduction_table(ctx.model, ctx.multipliers, ctx.files);
     const std::string expected =
         "\n"
         "       REDUCTION FACTORS FOR CLOSELY-SPACED PILE GROUPS, COMBINED Y AND Z DIRECTIONS\n"
@@ -372,9 +379,9 @@ TEST(WriteReductionTable, CombinedFactorsToReportAndSummary) {
     EXPECT_EQ(summary_text, expected);
 
     // Nothing without reduction.
-    ctx.control.group_reduction = 0;
+    ctx.model.control.group_reduction = 0;
     report_text.clear();
-    write_reduction_table(ctx);
+    write_reduction_table(ctx.model, ctx.multipliers, ctx.files);
     EXPECT_EQ(report_text, "");
 }
 
@@ -384,7 +391,7 @@ std::string table_k_of(AnalysisContext& ctx, int& status) {
     std::string text;
     ctx.files.report.memory = &text;
     run::derive_model(ctx, status);
-    write_input_echo(ctx);
+    write_input_echo(ctx.model, ctx.files);
     ctx.files.report.memory = nullptr;
     const std::size_t at = text.find("\n\n\n     * TABLE K *");
     return at == std::string::npos ? "" : text.substr(at);
@@ -399,10 +406,10 @@ TEST(ReductionFactorsOfTheEcho, TableKOfTheInputEcho) {
     // Y = 0) is in front along Y; along Z the two piles stand side by side.
     {
         AnalysisContext ctx = two_piles_in_line_along_y();
-        ctx.load_cases.resize(1);
-        ctx.load_cases[0].scale_factor = 1.0;
-        ctx.load_cases[0].concentrated_count = 1;
-        ctx.load_cases[0].concentrated[0].py = -10.0;
+        ctx.model.load_cases.resize(1);
+        ctx.model.load_cases[0].scale_factor = 1.0;
+        ctx.model.load_cases[0].concentrated_count = 1;
+        ctx.model.load_cases[0].concentrated[0].py = -10.0;
         int status = status::kOk;
         const std::string text = table_k_of(ctx, status);
         ASSERT_EQ(status, status::kOk);
@@ -417,16 +424,16 @@ TEST(ReductionFactorsOfTheEcho, TableKOfTheInputEcho) {
             "                2           0.9298       1.0000 \n";
         EXPECT_EQ(text, expected);
         // Combined by the load's direction, purely along Y.
-        EXPECT_NEAR(ctx.p_multiplier[0], kLeading3, kFourDecimals);
-        EXPECT_NEAR(ctx.p_multiplier[1], kTrailing3, kFourDecimals);
-        EXPECT_NEAR(ctx.p_multiplier_y[1], kTrailing3, kFourDecimals);
+        EXPECT_NEAR(ctx.model.multipliers.p_multiplier[0], kLeading3, kFourDecimals);
+        EXPECT_NEAR(ctx.model.multipliers.p_multiplier[1], kTrailing3, kFourDecimals);
+        EXPECT_NEAR(ctx.model.multipliers.p_multiplier_y[1], kTrailing3, kFourDecimals);
     }
     // 3D, user factors: printed along Y, then along Z, as given.
     {
         AnalysisContext ctx = make_group(3, 2, 2.0, {{0, 0}});
-        ctx.pile_groups[0].p_factor_y = 0.8;
-        ctx.pile_groups[0].y_factor_y = 1.25;
-        ctx.pile_groups[0].p_factor_z = 0.6;
+        ctx.model.pile_groups[0].p_factor_y = 0.8;
+        ctx.model.pile_groups[0].y_factor_y = 1.25;
+        ctx.model.pile_groups[0].p_factor_z = 0.6;
         int status = status::kOk;
         const std::string text = table_k_of(ctx, status);
         ASSERT_EQ(status, status::kOk);
@@ -439,8 +446,8 @@ TEST(ReductionFactorsOfTheEcho, TableKOfTheInputEcho) {
     // 2D, computed: one row of 3 piles at 3 widths (0.9081, see above) and a lone row far off.
     {
         AnalysisContext ctx = make_group(2, 1, 2.0, {{0, 0, 3, 6.0}, {100, 0, 1, 0.0}});
-        ctx.load_cases.resize(1);
-        ctx.load_cases[0].scale_factor = 1.0;
+        ctx.model.load_cases.resize(1);
+        ctx.model.load_cases[0].scale_factor = 1.0;
         int status = status::kOk;
         const std::string text = table_k_of(ctx, status);
         ASSERT_EQ(status, status::kOk);
@@ -479,25 +486,25 @@ TEST(DeriveReductionFactors, WeightedByTheMomentsOfTheFirstCaseWithoutHorizontal
         SCOPED_TRACE(c.name);
         AnalysisContext ctx = two_piles_in_line_along_y();
         // The equivalent load at the origin of a load at the origin is the load itself.
-        ctx.equivalent_loads = {{c.load.px, c.load.py, c.load.pz, c.load.mx, c.load.my, c.load.mz}};
+        ctx.model.equivalent_loads = {{c.load.px, c.load.py, c.load.pz, c.load.mx, c.load.my, c.load.mz}};
         int status = status::kOk;
-        derive_reduction_factors(ctx, status);
+        derive_reduction_factors(ctx.model, ctx.files, status);
         ASSERT_EQ(status, status::kOk);
-        EXPECT_NEAR(ctx.p_multiplier[0], c.group1, kFourDecimals);
-        EXPECT_NEAR(ctx.p_multiplier[1], c.group2, kFourDecimals);
+        EXPECT_NEAR(ctx.model.multipliers.p_multiplier[0], c.group1, kFourDecimals);
+        EXPECT_NEAR(ctx.model.multipliers.p_multiplier[1], c.group2, kFourDecimals);
     }
 }
 
 TEST(ReductionFactorsOfTheEcho, AZeroWidthEndsTheEchoBeforeTableK) {
     AnalysisContext ctx = make_group(3, 1, 0.0, {{0, 0}, {6, 0}});
-    ctx.load_cases.resize(1);
+    ctx.model.load_cases.resize(1);
     std::string text;
     ctx.files.report.memory = &text;
     int status = status::kOk;
     run::derive_model(ctx, status);
     EXPECT_EQ(status, status::kReductionNoWidth);
-    EXPECT_EQ(ctx.derivation.stop, DerivationStop::reduction_factors);
-    write_input_echo(ctx);
+    EXPECT_EQ(ctx.model.derivation.stop, DerivationStop::reduction_factors);
+    write_input_echo(ctx.model, ctx.files);
     // Without soil and curves TABLE I is its heading alone, and the echo ends there.
     const std::string table_i = "\n\n\n     * TABLE I *   TORS. MOM. VS ANGLE ROT. \n";
     ASSERT_GE(text.size(), table_i.size());
@@ -621,14 +628,14 @@ TEST(ReductionInACapRun, LeadingRowCarriesTheLargerFactorsAndTheyChangePlacesWhe
     std::string files[9];
     report::TextFile* sinks[] = {&ctx->files.report, &ctx->files.summary, &ctx->files.plot,
                                  &ctx->files.runtime, &ctx->files.status, &ctx->files.results,
-                                 &ctx->files.axial, &ctx->files.console, &ctx->cap_state.individual_pile};
+                                 &ctx->files.axial, &ctx->files.console, &ctx->files.individual_pile};
     for (int i = 0; i < 9; ++i) sinks[i]->memory = &files[i];
     const std::string& report_text = files[0];
     const std::string& summary_text = files[1];
 
     initialise_context(*ctx);
     int status = status::kOk;
-    read_input_data(*ctx, kThreeByThree, status);
+    read_input_data(ctx->model, ctx->files, kThreeByThree, status);
     ASSERT_EQ(status, status::kOk) << files[3];
     run::analyse_input(*ctx, status);
     ASSERT_EQ(status, status::kOk) << files[3];
@@ -674,8 +681,8 @@ TEST(ReductionInACapRun, LeadingRowCarriesTheLargerFactorsAndTheyChangePlacesWhe
     // The last run (case 2) left the cap displaced towards -Y and the factors of its last
     // evaluation in the tables: the rear row (7-9, at +Y) is now the trailing one.
     EXPECT_LT(ctx->cap_state.cap_disp[1], 0.0);
-    EXPECT_GT(ctx->p_multiplier[1], ctx->p_multiplier[7]);
-    EXPECT_GT(ctx->p_multiplier[0], ctx->p_multiplier[6]);
+    EXPECT_GT(ctx->multipliers.p_multiplier[1], ctx->multipliers.p_multiplier[7]);
+    EXPECT_GT(ctx->multipliers.p_multiplier[0], ctx->multipliers.p_multiplier[6]);
 }
 
 }  // namespace

@@ -71,18 +71,18 @@ struct SummaryContext {
     std::string summary, runtime, individual;
     explicit SummaryContext(const std::string& records) : individual(records) {
         initialise_context(*ctx);
-        ctx->units = report::unit_labels_for(1);
-        ctx->groups.resize(2);
+        ctx->model.units = report::unit_labels_for(1);
+        ctx->model.groups.resize(2);
         ctx->files.summary.memory = &summary;
         ctx->files.runtime.memory = &runtime;
-        ctx->cap_state.individual_pile.memory = &individual;
+        ctx->files.individual_pile.memory = &individual;
     }
 };
 
 TEST(PileTopSummary, SixTablesFromTheRecordsOfTwoGroups) {
     SummaryContext s(joined(kRecords));
     int status = status::kOk;
-    write_pile_top_summary(*s.ctx, false, status);
+    write_pile_top_summary(s.ctx->model, s.ctx->files, false, status);
     ASSERT_EQ(status, status::kOk) << s.runtime;
 
     // Rows: 5 blanks, the group in I6, 5 blanks, the values read back in 13 columns with 4
@@ -190,7 +190,7 @@ TEST(PileTopSummary, SixTablesFromTheRecordsOfTwoGroups) {
 TEST(PileTopSummary, CombinationsShowTheDemandCapacityColumnsAlongThePiles) {
     SummaryContext s(joined(kRecords));
     int status = status::kOk;
-    write_pile_top_summary(*s.ctx, true, status);
+    write_pile_top_summary(s.ctx->model, s.ctx->files, true, status);
     ASSERT_EQ(status, status::kOk) << s.runtime;
     const std::vector<std::string> lines = lines_of(s.summary);
     // The head tables are the same; along the piles every row gains the two ratios.
@@ -239,11 +239,11 @@ TEST(PileTopSummary, AnIndividualPileFileItCannotReadStopsTheSummary) {
         SCOPED_TRACE(row.name);
         SummaryContext s(row.records);
         if (!row.in_memory) {
-            s.ctx->cap_state.individual_pile.memory = nullptr;
+            s.ctx->files.individual_pile.memory = nullptr;
             s.ctx->files.names[kFileListLines - 1] = "/nonexistent/terva.ind";
         }
         int status = status::kOk;
-        write_pile_top_summary(*s.ctx, false, status);
+        write_pile_top_summary(s.ctx->model, s.ctx->files, false, status);
         EXPECT_EQ(status, row.status);
         // Nothing of the file is printed: the summary holds the message alone.
         EXPECT_EQ(lines_of(s.summary), (std::vector<std::string>{"", "", "     **** FATAL ERROR ****",
@@ -267,7 +267,8 @@ TEST(PileTopSummary, ARunWithoutAnIndividualPileFileEndsTheAnalysis) {
     ctx.files.plot.memory = &a->plot;
     ctx.files.axial.memory = &a->axial;
     initialise_context(ctx);
-    read_input_data(ctx, linear_group_input({LinearPile{}}, {LinearCase{.py = 100.0}, LinearCase{.py = 50.0}}), a->status);
+    const std::string input = linear_group_input({LinearPile{}}, {LinearCase{.py = 100.0}, LinearCase{.py = 50.0}});
+    read_input_data(ctx.model, ctx.files, input, a->status);
     ASSERT_EQ(a->status, status::kOk);
     ::testing::internal::CaptureStderr();
     run::analyse_input(ctx, a->status);

@@ -41,22 +41,22 @@ struct TwoRuns {
     TwoRuns(int print, int current_combination) {
         AnalysisContext& c = *ctx;
         initialise_context(c);
-        c.units = report::unit_labels_for(1);
+        c.model.units = report::unit_labels_for(1);
         c.files.report.memory = &report;
         c.files.summary.memory = &summary;
         c.files.results.memory = &results;
         c.files.status.memory = &status_file;
         c.files.runtime.memory = &runtime;
-        c.cap_state.individual_pile.memory = &individual;
-        c.groups.resize(1);
-        c.groups[0].property = 1;
-        c.pile_properties.resize(1);
-        c.pile_properties[0].increments = 2;
-        c.pile_properties[0].length = 8.0;
-        c.case_set.case_envelope_print = print;
-        c.case_set.case_envelope_interval = 1;
-        c.combination_set.combination_envelope_print = print;
-        c.combination_set.combination_envelope_interval = 1;
+        c.files.individual_pile.memory = &individual;
+        c.model.groups.resize(1);
+        c.model.groups[0].property = 1;
+        c.model.pile_properties.resize(1);
+        c.model.pile_properties[0].increments = 2;
+        c.model.pile_properties[0].length = 8.0;
+        c.model.case_set.case_envelope_print = print;
+        c.model.case_set.case_envelope_interval = 1;
+        c.model.combination_set.combination_envelope_print = print;
+        c.model.combination_set.combination_envelope_interval = 1;
         c.run.current_combination = current_combination;
         reset_envelopes(c);
 
@@ -76,7 +76,7 @@ struct TwoRuns {
 
         const auto record = [&](int run, const std::array<double, 6>& load, const std::array<double, 6>& disp,
                                 const PileHeadValues& h, const std::array<std::array<double, 3>, kNodeColumns>& cols) {
-            c.run.completed_runs = run;
+            c.envelopes.completed_runs = run;
             accumulate_cap_envelope(c, load, disp);
             record_pile_head_response(c, 1, h);
             ProfileColumns pc;

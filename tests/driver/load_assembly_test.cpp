@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "driver/driver.h"
+#include "driver/context.h"
 #include "model/model.h"
 
 namespace {
@@ -37,18 +38,18 @@ struct Pile {
 std::unique_ptr<AnalysisContext> make_context(const std::vector<Pile>& piles, int analysis_type = 3) {
     auto ctx = std::make_unique<AnalysisContext>();
     initialise_context(*ctx);
-    ctx->control.analysis_type = analysis_type;
-    ctx->constants.pi = std::numbers::pi;
-    ctx->pile_properties.resize(1);
-    ctx->pile_properties[0].increments = 4;
-    ctx->pile_properties[0].length = 10.0;
+    ctx->model.control.analysis_type = analysis_type;
+    ctx->model.constants.pi = std::numbers::pi;
+    ctx->model.pile_properties.resize(1);
+    ctx->model.pile_properties[0].increments = 4;
+    ctx->model.pile_properties[0].length = 10.0;
     for (const Pile& p : piles) {
         PileGroup g;
         g.property = 1;
         g.x = p.x, g.y = p.y, g.z = p.z;
         g.alpha = p.alpha * kDeg;
         g.beta = p.beta * kDeg;
-        ctx->groups.push_back(g);
+        ctx->model.groups.push_back(g);
     }
     DistributedLoadSet s1;
     s1.points[0] = {0.0, 8.0};
@@ -59,7 +60,7 @@ std::unique_ptr<AnalysisContext> make_context(const std::vector<Pile>& piles, in
     s2.points[0] = {0.0, 3.0};
     s2.points[1] = {10.0, 3.0};
     s2.point_count = 2;
-    ctx->distributed_sets = {s1, s2};
+    ctx->model.distributed_sets = {s1, s2};
     return ctx;
 }
 
@@ -96,23 +97,23 @@ TEST(AssembleCaseLoad, ReducesConcentratedLoadsToTheOrigin) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto ctx = make_context({}, row.analysis_type);
-        ctx->load_cases = {row.lc};
+        ctx->model.load_cases = {row.lc};
         assemble_case_load(*ctx, 1);
-        expect_load(ctx->cap_load, row.expected);
+        expect_load(ctx->run.case_load, row.expected);
     }
 }
 
 TEST(AssembleCombinationLoad, SumsTheScaledCasesWithTheirFactors) {
     auto ctx = make_context({});
-    ctx->load_cases = {make_case(2.0, {load_at(10, 0, 0, 0, 0, 0, 0, 1, 0)}),  // (20, 0, 0, 0, 0, -20)
+    ctx->model.load_cases = {make_case(2.0, {load_at(10, 0, 0, 0, 0, 0, 0, 1, 0)}),  // (20, 0, 0, 0, 0, -20)
                        make_case(1.0, {load_at(0, 5, 0, 0, 0, 0, 0, 0, 0)})};  // (0, 5, 0, 0, 0, 0)
     LoadCombination comb;
     comb.members[0] = {1, 1.5};
     comb.members[1] = {2, -1.0};
     comb.member_count = 2;
-    ctx->combinations = {comb};
+    ctx->model.combinations = {comb};
     assemble_combination_load(*ctx, 1);
-    expect_load(ctx->cap_load, {30, -5, 0, 0, 0, -30});
+    expect_load(ctx->run.case_load, {30, -5, 0, 0, 0, -30});
 }
 
 DistributedLoadRef reference(int axis, int first, int last, int step, int set_y, double factor_y, int set_z = 0,
@@ -140,11 +141,11 @@ TEST(DistributeCaseLoads, LoadsTheRangeOfPiles) {
         auto ctx = make_context(std::vector<Pile>(9));
         LoadCase lc = make_case(1.0, {});
         lc.distributed[lc.distributed_count++] = reference(0, row.first, row.last, row.step, 1, 1.0);
-        ctx->load_cases = {lc};
+        ctx->model.load_cases = {lc};
         distribute_case_loads(*ctx, 1);
         for (int g = 1; g <= 9; ++g) {
             const bool loaded = std::find(row.loaded.begin(), row.loaded.end(), g) != row.loaded.end();
-            EXPECT_EQ(ctx->lateral.controls.load_profiles[g - 1].node_count, loaded ? 5 : 0) << "group " << g;
+            EXPECT_EQ(ctx->run.load_profiles[g - 1].node_count, loaded ? 5 : 0) << "group " << g;
         }
     }
 }
@@ -173,9 +174,9 @@ TEST(DistributeCaseLoads, ReadsTheSetAtTheNodesAndProjectsGlobalLoads) {
         auto ctx = make_context({row.pile});
         LoadCase lc = make_case(0.5, {});
         lc.distributed[lc.distributed_count++] = reference(row.axis, 1, 0, 0, 1, 2.0);
-        ctx->load_cases = {lc};
+        ctx->model.load_cases = {lc};
         distribute_case_loads(*ctx, 1);
-        const DistributedLoadProfile& p = ctx->lateral.controls.load_profiles[0];
+        const DistributedLoadProfile& p = ctx->run.load_profiles[0];
         ASSERT_EQ(p.node_count, 5);
         for (int k = 0; k < 5; ++k) {
             SCOPED_TRACE("node " + std::to_string(k));
@@ -195,7 +196,7 @@ TEST(AddDistributedResultant, CarriesTheAxialPartOfGlobalLoadsToThePileHeads) {
     LoadCase lc = make_case(1.0, {load_at(100, 0, 0, 0, 0, 0, 0, 0, 0)});
     lc.global_axial_at_head = 1;
     lc.distributed[lc.distributed_count++] = reference(1, 1, 2, 1, 2, 1.0);
-    ctx->load_cases = {lc};
+    ctx->model.load_cases = {lc};
     assemble_case_load(*ctx, 1);
     distribute_case_loads(*ctx, 1);
     EXPECT_EQ(ctx->run.axial_head_load_present, 1);
@@ -205,14 +206,14 @@ TEST(AddDistributedResultant, CarriesTheAxialPartOfGlobalLoadsToThePileHeads) {
     const double fx = 15.0 * std::sin(60.0 * kDeg);
     const double fy = 7.5;
     // Moments r x F about the origin: (y fz - z fy, z fx - x fz, x fy - y fx).
-    expect_load(ctx->cap_load, {100 + fx, fy, 0, -1.0 * fy, 1.0 * fx, -2.0 * fx});
+    expect_load(ctx->run.case_load, {100 + fx, fy, 0, -1.0 * fy, 1.0 * fx, -2.0 * fx});
 
     // A new assembly clears the profiles and the resultants.
-    ctx->load_cases[0].distributed_count = 0;
+    ctx->model.load_cases[0].distributed_count = 0;
     distribute_case_loads(*ctx, 1);
     EXPECT_EQ(ctx->run.axial_head_load_present, 0);
     EXPECT_EQ(ctx->run.axial_head_load[0], 0.0);
-    EXPECT_EQ(ctx->lateral.controls.load_profiles[0].node_count, 0);
+    EXPECT_EQ(ctx->run.load_profiles[0].node_count, 0);
 }
 
 TEST(DistributeCombinationLoads, ScalesEachMemberByItsCaseAndCombinationFactors) {
@@ -221,14 +222,14 @@ TEST(DistributeCombinationLoads, ScalesEachMemberByItsCaseAndCombinationFactors)
     a.distributed[a.distributed_count++] = reference(0, 1, 0, 0, 2, 1.0);  // 3 along y
     LoadCase b = make_case(1.0, {});
     b.distributed[b.distributed_count++] = reference(0, 1, 0, 0, 0, 0.0, 2, 1.0);  // 3 along z
-    ctx->load_cases = {a, b};
+    ctx->model.load_cases = {a, b};
     LoadCombination comb;
     comb.members[0] = {1, 0.5};
     comb.members[1] = {2, -2.0};
     comb.member_count = 2;
-    ctx->combinations = {comb};
+    ctx->model.combinations = {comb};
     distribute_combination_loads(*ctx, 1);
-    const DistributedLoadProfile& p = ctx->lateral.controls.load_profiles[0];
+    const DistributedLoadProfile& p = ctx->run.load_profiles[0];
     for (int k = 0; k < 5; ++k) {
         EXPECT_DOUBLE_EQ(p.load_y[k], 3.0);   // 2 x 0.5 x 3
         EXPECT_DOUBLE_EQ(p.load_z[k], -6.0);  // 1 x -2 x 3

@@ -13,9 +13,9 @@ namespace {
 using namespace terva;
 
 // A pile property of three sections: 0-10, 10-25, 25-40 along a 40-long pile.
-AnalysisContext three_section_pile() {
-    AnalysisContext ctx;
-    initialise_context(ctx);
+Model three_section_pile() {
+    Model ctx;
+    initialise_model(ctx);
     ctx.control.analysis_type = 3;
     ctx.cross_sections.resize(3);
     ctx.cross_sections[0].diameter = 2.0;
@@ -38,7 +38,7 @@ AnalysisContext three_section_pile() {
 }
 
 TEST(SectionAt, BoundariesBelongToTheDeeperSection) {
-    AnalysisContext ctx = three_section_pile();
+    Model ctx = three_section_pile();
     struct Case {
         double s;
         int section;
@@ -62,7 +62,7 @@ TEST(SectionAt, BoundariesBelongToTheDeeperSection) {
 }
 
 TEST(SectionProperties, MissingInertiaUsesTheSolidCircleRule) {
-    AnalysisContext ctx = three_section_pile();
+    Model ctx = three_section_pile();
     ctx.cross_sections[0].inertia_z = 0.0;   // missing: 0.0491 D^4 = 0.0491 * 16
     ctx.cross_sections[0].inertia_y = 3.0;
     ctx.cross_sections[1].inertia_z = 5e-11;  // below 1e-10 counts as missing
@@ -83,7 +83,7 @@ TEST(SectionProperties, MissingInertiaUsesTheSolidCircleRule) {
 }
 
 TEST(SectionProperties, WidthBelowTheSmallestFallsBackToTheLastSection) {
-    AnalysisContext ctx = three_section_pile();
+    Model ctx = three_section_pile();
     ctx.cross_sections[0].diameter = 0.0;
     ctx.cross_sections[2].diameter = 0.8;
     build_section_properties(ctx);
@@ -92,8 +92,8 @@ TEST(SectionProperties, WidthBelowTheSmallestFallsBackToTheLastSection) {
 }
 
 TEST(PileGroups, AnglesInRadiansAndMultipliersByReductionOption) {
-    AnalysisContext ctx;
-    initialise_context(ctx);
+    Model ctx;
+    initialise_model(ctx);
     ctx.control.analysis_type = 3;
     ctx.pile_groups.resize(1);
     PileGroupRow& row = ctx.pile_groups[0];
@@ -113,16 +113,16 @@ TEST(PileGroups, AnglesInRadiansAndMultipliersByReductionOption) {
     EXPECT_EQ(ctx.groups[0].pile_count, 1.0);
     EXPECT_EQ(ctx.groups[0].gamma, 0.0);
     // No reduction asked for: the multipliers stay 1.0.
-    EXPECT_EQ(ctx.p_multiplier[0], 1.0);
-    EXPECT_EQ(ctx.y_multiplier_z[0], 1.0);
+    EXPECT_EQ(ctx.multipliers.p_multiplier[0], 1.0);
+    EXPECT_EQ(ctx.multipliers.y_multiplier_z[0], 1.0);
 
     ctx.control.group_reduction = 2;
     build_pile_groups(ctx);
-    EXPECT_EQ(ctx.p_multiplier[0], 0.7);
-    EXPECT_EQ(ctx.y_multiplier[0], 1.1);
-    EXPECT_EQ(ctx.p_multiplier_y[0], 0.7);
-    EXPECT_EQ(ctx.p_multiplier_z[0], 0.6);
-    EXPECT_EQ(ctx.y_multiplier_z[0], 1.2);
+    EXPECT_EQ(ctx.multipliers.p_multiplier[0], 0.7);
+    EXPECT_EQ(ctx.multipliers.y_multiplier[0], 1.1);
+    EXPECT_EQ(ctx.multipliers.p_multiplier_y[0], 0.7);
+    EXPECT_EQ(ctx.multipliers.p_multiplier_z[0], 0.6);
+    EXPECT_EQ(ctx.multipliers.y_multiplier_z[0], 1.2);
 }
 
 TEST(PileAxes, DirectionCosinesOfTheBatteredPile) {
@@ -189,7 +189,7 @@ TEST(SoilProfile, PropertiesNotUsedByTheSoilTypeAreCleared) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        AnalysisContext ctx;
+        Model ctx;
         ctx.soil_layers.resize(1);
         SoilLayer& layer = ctx.soil_layers[0];
         layer.soil_type = c.type;
@@ -218,9 +218,9 @@ TEST(SoilProfile, PropertiesNotUsedByTheSoilTypeAreCleared) {
 }
 
 // A small valid three-dimensional model: one pile group on one property with one section.
-AnalysisContext valid_model() {
-    AnalysisContext ctx;
-    initialise_context(ctx);
+Model valid_model() {
+    Model ctx;
+    initialise_model(ctx);
     ctx.control.analysis_type = 3;
     ctx.cross_sections.resize(1);
     ctx.cross_sections[0].diameter = 1.0;
@@ -248,13 +248,14 @@ struct Checked {
     std::string log;
     std::string err;
 };
-Checked check_spoiled(void (*spoil)(AnalysisContext&)) {
-    AnalysisContext ctx = valid_model();
+Checked check_spoiled(void (*spoil)(Model&)) {
+    Model ctx = valid_model();
+    Outputs files;
     Checked out;
-    ctx.files.runtime.memory = &out.log;
+    files.runtime.memory = &out.log;
     spoil(ctx);
     ::testing::internal::CaptureStderr();
-    validate_references(ctx, out.status);
+    validate_references(ctx, files, out.status);
     out.err = ::testing::internal::GetCapturedStderr();
     return out;
 }
@@ -262,68 +263,68 @@ Checked check_spoiled(void (*spoil)(AnalysisContext&)) {
 TEST(References, DanglingReferencesStopTheRunWithAMessage) {
     struct Case {
         const char* name;
-        void (*spoil)(AnalysisContext&);
+        void (*spoil)(Model&);
         int status;
         const char* message;
     };
     const Case cases[] = {
-        {"valid model", [](AnalysisContext&) {}, status::kOk, ""},
-        {"pile property", [](AnalysisContext& c) { c.pile_groups[1].property = 2; },
+        {"valid model", [](Model&) {}, status::kOk, ""},
+        {"pile property", [](Model& c) { c.pile_groups[1].property = 2; },
          status::kDanglingReference, "pile group 2 refers to pile property 2, which does not exist (1 given)"},
-        {"cross section", [](AnalysisContext& c) { c.pile_properties[0].sections[0].cross_section = 0; },
+        {"cross section", [](Model& c) { c.pile_properties[0].sections[0].cross_section = 0; },
          status::kDanglingReference, "pile property 1, section 1 refers to cross section 0"},
         {"moment-curvature set",
-         [](AnalysisContext& c) { c.control.nonlinear_bending = 1; },
+         [](Model& c) { c.control.nonlinear_bending = 1; },
          status::kDanglingReference, "refers to moment-curvature set 0"},
         {"p-y set with user curves on",
-         [](AnalysisContext& c) { c.control.user_py_curves = 1; },
+         [](Model& c) { c.control.user_py_curves = 1; },
          status::kDanglingReference, "pile group 1 refers to p-y curve set 0"},
-        {"p-y set of a negative reference is not used", [](AnalysisContext& c) {
+        {"p-y set of a negative reference is not used", [](Model& c) {
              c.control.user_py_curves = 1;
              for (PileGroupRow& r : c.pile_groups) r.py_set = -1;
          }, status::kOk, ""},
-        {"layer of user curves reads the set of a negative reference", [](AnalysisContext& c) {
+        {"layer of user curves reads the set of a negative reference", [](Model& c) {
              c.soil_layers[0].soil_type = 5;
              for (PileGroupRow& r : c.pile_groups) r.py_set = -1;
          }, status::kDanglingReference, "(layer of user p-y curves) refers to p-y curve set 1"},
-        {"user load-settlement curve", [](AnalysisContext& c) { c.pile_groups[0].ls_curve = 1; },
+        {"user load-settlement curve", [](Model& c) { c.pile_groups[0].ls_curve = 1; },
          status::kDanglingReference, "refers to load-settlement curve 1, which does not exist (0 given)"},
-        {"generated curve of a property nobody generates", [](AnalysisContext& c) {
+        {"generated curve of a property nobody generates", [](Model& c) {
              for (PileGroupRow& r : c.pile_groups) r.ls_curve = -1;
          }, status::kDanglingReference, "generated load-settlement curve -1"},
-        {"user torque-rotation curve", [](AnalysisContext& c) {
+        {"user torque-rotation curve", [](Model& c) {
              c.control.user_torque_rotation = 1;
              c.tr_curves.resize(1);
              c.pile_groups[1].tr_curve = 2;
          }, status::kDanglingReference, "pile group 2 refers to torque-rotation curve 2"},
-        {"combination member", [](AnalysisContext& c) { c.combinations[0].members[0].case_number = 3; },
+        {"combination member", [](Model& c) { c.combinations[0].members[0].case_number = 3; },
          status::kDanglingReference, "load combination 1, member 1 refers to load case 3"},
-        {"distributed-load set", [](AnalysisContext& c) {
+        {"distributed-load set", [](Model& c) {
              c.load_cases[0].distributed_count = 1;
              c.load_cases[0].distributed[0] = DistributedLoadRef{0, 1, 1, 2, 1, 4, 1.0, 0, 0.0};
          }, status::kDanglingReference, "load case 1, distributed load 1 refers to distributed-load set 4"},
-        {"set number 0 means no load", [](AnalysisContext& c) {
+        {"set number 0 means no load", [](Model& c) {
              c.load_cases[0].distributed_count = 1;
              c.load_cases[0].distributed[0] = DistributedLoadRef{0, 1, 1, 2, 1, 0, 1.0, -1, 0.0};
          }, status::kOk, ""},
-        {"distributed-load pile range", [](AnalysisContext& c) {
+        {"distributed-load pile range", [](Model& c) {
              c.load_cases[0].distributed_count = 1;
              c.load_cases[0].distributed[0] = DistributedLoadRef{0, 1, 1, 3, 1, 0, 1.0, 0, 0.0};
          }, status::kDanglingReference, "refers to pile group 3"},
-        {"negative pile step", [](AnalysisContext& c) {
+        {"negative pile step", [](Model& c) {
              c.load_cases[0].distributed_count = 1;
              c.load_cases[0].distributed[0] = DistributedLoadRef{0, 1, 1, 2, -1, 0, 1.0, 0, 0.0};
          }, status::kInvalidValue, "negative pile step"},
-        {"print request", [](AnalysisContext& c) {
+        {"print request", [](Model& c) {
              c.control.print_py_curves = 1;
              c.py_print_requests.resize(1);
              c.py_print_requests[0].group = 9;
          }, status::kDanglingReference, "p-y curve print request 1 refers to pile group 9"},
-        {"generated curve without soil", [](AnalysisContext& c) { c.soil_layers.clear(); },
+        {"generated curve without soil", [](Model& c) { c.soil_layers.clear(); },
          status::kInvalidValue, "pile group 1 asks for a generated load-settlement curve, but no soil layers"},
-        {"increments beyond the node grid", [](AnalysisContext& c) { c.pile_properties[0].increments = 101; },
+        {"increments beyond the node grid", [](Model& c) { c.pile_properties[0].increments = 101; },
          status::kInvalidValue, "pile property 1 has 101 increments; a pile takes 1 to 100"},
-        {"property without sections", [](AnalysisContext& c) { c.pile_properties[0].section_count = 0; },
+        {"property without sections", [](Model& c) { c.pile_properties[0].section_count = 0; },
          status::kInvalidValue, "pile property 1 has no sections"},
     };
     for (const Case& c : cases) {
@@ -338,7 +339,7 @@ TEST(References, DanglingReferencesStopTheRunWithAMessage) {
 
 // The valid model with user axial curves, so that only the piles' p-y curves and stresses
 // read the section widths.
-void use_user_axial_curves(AnalysisContext& c) {
+void use_user_axial_curves(Model& c) {
     c.control.user_load_settlement = 1;
     c.control.user_torque_rotation = 1;
     c.ls_curves.resize(1);
@@ -347,7 +348,7 @@ void use_user_axial_curves(AnalysisContext& c) {
 }
 
 // Two sections of 25 each: section 1 on cross section 1, section 2 on cross section 2.
-void two_sections(AnalysisContext& c, double width_1, double width_2) {
+void two_sections(Model& c, double width_1, double width_2) {
     c.cross_sections.resize(2);
     c.cross_sections[0].diameter = width_1;
     c.cross_sections[1].diameter = width_2;
@@ -360,61 +361,61 @@ void two_sections(AnalysisContext& c, double width_1, double width_2) {
 TEST(References, LengthsWidthsAndLayersTheAnalysisCannotUseAreRefused) {
     struct Case {
         const char* name;
-        void (*spoil)(AnalysisContext&);
+        void (*spoil)(Model&);
         int status;
         const char* line;  // the whole runtime line of the reason; empty when accepted
     };
     const Case cases[] = {
-        {"pile length 0", [](AnalysisContext& c) { c.pile_properties[0].length = 0.0; },
+        {"pile length 0", [](Model& c) { c.pile_properties[0].length = 0.0; },
          status::kInvalidValue,
          "     *** ERROR: input error: pile property 1 has a length of 0; a pile needs a length above 0"},
-        {"negative pile length", [](AnalysisContext& c) { c.pile_properties[0].length = -5.0; },
+        {"negative pile length", [](Model& c) { c.pile_properties[0].length = -5.0; },
          status::kInvalidValue,
          "     *** ERROR: input error: pile property 1 has a length of -5; a pile needs a length above 0"},
-        {"width 0 on the shaft of a generated axial curve", [](AnalysisContext& c) {
+        {"width 0 on the shaft of a generated axial curve", [](Model& c) {
              c.cross_sections[0].diameter = 0.0;
          }, status::kInvalidValue,
          "     *** ERROR: input error: cross section 1 (pile property 1, section 1) has a diameter of 0; "
          "the shaft of a generated axial curve needs a width above 0"},
-        {"width 0 at the tip of a driven pile's generated curve", [](AnalysisContext& c) {
+        {"width 0 at the tip of a driven pile's generated curve", [](Model& c) {
              two_sections(c, 1.0, 0.0);
              c.pile_properties[0].pile_type = 1;
          }, status::kInvalidValue,
          "     *** ERROR: input error: cross section 2 (pile property 1, section 2) has a diameter of 0; "
          "the tip of a generated load-settlement curve of a driven pile needs a width above 0"},
-        {"width 0 along an analysed pile", [](AnalysisContext& c) {
+        {"width 0 along an analysed pile", [](Model& c) {
              use_user_axial_curves(c);
              c.cross_sections[0].diameter = 0.0;
          }, status::kInvalidValue,
          "     *** ERROR: input error: cross section 1 (pile property 1, section 1) has a diameter of 0; "
          "the p-y curves and stresses along the pile need a width above 0"},
-        {"negative width of the last section, which the first one falls back to", [](AnalysisContext& c) {
+        {"negative width of the last section, which the first one falls back to", [](Model& c) {
              use_user_axial_curves(c);
              two_sections(c, 0.0, -2.0);
          }, status::kInvalidValue,
          "     *** ERROR: input error: cross section 2 (pile property 1, section 2) has a diameter of -2; "
          "the p-y curves and stresses along the pile need a width above 0"},
         // A section below the smallest width takes the last section's width along the pile.
-        {"width 0 of a section that falls back to the last one", [](AnalysisContext& c) {
+        {"width 0 of a section that falls back to the last one", [](Model& c) {
              use_user_axial_curves(c);
              two_sections(c, 0.0, 1.0);
          }, status::kOk, ""},
-        {"width 0 at the tip of a drilled shaft's generated curve", [](AnalysisContext& c) {
+        {"width 0 at the tip of a drilled shaft's generated curve", [](Model& c) {
              two_sections(c, 1.0, 0.0);
              c.pile_properties[0].pile_type = 2;
              c.load_cases.clear();
              c.combinations.clear();
          }, status::kOk, ""},
-        {"width 0 of a cross section no pile uses", [](AnalysisContext& c) {
+        {"width 0 of a cross section no pile uses", [](Model& c) {
              c.cross_sections.resize(2);
          }, status::kOk, ""},
-        {"width 0 of a pile that no run analyses", [](AnalysisContext& c) {
+        {"width 0 of a pile that no run analyses", [](Model& c) {
              use_user_axial_curves(c);
              c.cross_sections[0].diameter = 0.0;
              c.load_cases.clear();
              c.combinations.clear();
          }, status::kOk, ""},
-        {"width 0 of a pile whose p-y curve is printed", [](AnalysisContext& c) {
+        {"width 0 of a pile whose p-y curve is printed", [](Model& c) {
              use_user_axial_curves(c);
              c.cross_sections[0].diameter = 0.0;
              c.load_cases.clear();
@@ -426,12 +427,12 @@ TEST(References, LengthsWidthsAndLayersTheAnalysisCannotUseAreRefused) {
          "     *** ERROR: input error: cross section 1 (pile property 1, section 1) has a diameter of 0; "
          "the p-y curves and stresses along the pile need a width above 0"},
         // X grows downward: the top of a layer is its smaller coordinate.
-        {"soil layer top below its bottom", [](AnalysisContext& c) {
+        {"soil layer top below its bottom", [](Model& c) {
              c.soil_layers[0].top = 20.0;
              c.soil_layers[0].bottom = 0.0;
          }, status::kInvalidValue,
          "     *** ERROR: input error: soil layer 1 has its top at X = 20, below its bottom at X = 0"},
-        {"soil layer from 0 down to 20", [](AnalysisContext& c) { c.soil_layers[0].bottom = 20.0; },
+        {"soil layer from 0 down to 20", [](Model& c) { c.soil_layers[0].bottom = 20.0; },
          status::kOk, ""},
     };
     for (const Case& c : cases) {

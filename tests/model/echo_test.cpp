@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/context.h"
 #include "model/model.h"
 #include "run/run.h"
 
@@ -35,7 +36,7 @@ std::unique_ptr<Echo> echo_of(std::string_view text) {
     initialise_context(e->ctx);
     e->ctx.files.report.memory = &e->report;
     e->ctx.files.runtime.memory = &e->runtime;
-    read_input_data(e->ctx, text, e->status);
+    read_input_data(e->ctx.model, e->ctx.files, text, e->status);
     EXPECT_EQ(e->status, status::kOk) << e->runtime;
     if (e->status != status::kOk) return e;
     run::analyse_input(e->ctx, e->status);
@@ -200,7 +201,7 @@ TEST(EchoPileCap, PrintedWhenEmbeddedOrGivenDimensions) {
         } else {
             expect_block(*e, c.table);
         }
-        EXPECT_DOUBLE_EQ(e->ctx.cap_soil_width, c.soil_width);
+        EXPECT_DOUBLE_EQ(e->ctx.model.cap_soil_width, c.soil_width);
     }
 }
 
@@ -375,7 +376,7 @@ TEST(EchoLoadCases, ThreeDimensionalCaseWithEveryBlock) {
         "",
         "     LOAD CASE    :     2",
     });
-    EXPECT_EQ(e->ctx.load_cases[0].stiffness_level_count, 10);
+    EXPECT_EQ(e->ctx.model.load_cases[0].stiffness_level_count, 10);
 }
 
 TEST(EchoLoadCases, GivenLevelsEnvelopesCombinationAndSets) {
@@ -691,8 +692,8 @@ TEST(EchoPileGroups, ThreeDimensionalRowsInDegrees) {
     });
     // The analysis holds the angles in radians.
     const double pi = 2.0 * std::asin(1.0);
-    EXPECT_DOUBLE_EQ(e->ctx.groups[0].alpha, 10.0 * pi / 180.0);
-    EXPECT_DOUBLE_EQ(e->ctx.groups[0].beta, 45.0 * pi / 180.0);
+    EXPECT_DOUBLE_EQ(e->ctx.model.groups[0].alpha, 10.0 * pi / 180.0);
+    EXPECT_DOUBLE_EQ(e->ctx.model.groups[0].beta, 45.0 * pi / 180.0);
 }
 
 TEST(EchoPileProperties, ThreeDimensionalWithNonlinearBendingAndEverySectionType) {
@@ -975,7 +976,7 @@ TEST(EchoPileGroups, TwoDimensionalRowsWithTheSlope) {
         blanks(5) + "    2" + blanks(8) + "      0.00000" + "      2.00000" + "     -1.00000" + "      0.00000" +
             "      800.000" + " ",
     });
-    EXPECT_EQ(e->ctx.groups[0].pile_count, 4.0);
+    EXPECT_EQ(e->ctx.model.groups[0].pile_count, 4.0);
 }
 
 TEST(EchoPileProperties, TwoDimensionalWithNonlinearBending) {
@@ -1062,8 +1063,8 @@ TEST(EchoPyCurves, PrintRequestsAndUserCurves) {
     // The units of the user load-settlement table; a two-dimensional analysis has no TABLE I.
     expect_block(*e, {blanks(12) + "POINT" + blanks(8) + "AXIAL LOAD,  F" + blanks(7) + "SETTLEMENT,  L"});
     EXPECT_FALSE(has_line_starting(*e, "     * TABLE I *"));
-    // The printing switch goes to the analysis and is cleared in the input tables.
-    EXPECT_EQ(e->ctx.py_print_switch, 1);
+    // The printing switch stays in the input tables, which the analysis reads and never changes.
+    EXPECT_EQ(e->ctx.model.control.print_py_curves, 1);
 }
 
 // ------------------------------------------------------------------- TABLE F
@@ -1246,12 +1247,12 @@ TEST(EchoGeneratedCurves, ZeroReferencePrintedAsZeroThenMinusTheProperty) {
     expect_block(*e, {"     LOAD-SETTLEMENT CURVES GENERATED INTERNALLY ", "", "       NUM OF CURVES  1", ""});
     expect_block(*e, {"     TORQUE-ROTATION CURVES GENERATED INTERNALLY ", "", "       NUM OF CURVES  1", ""});
     EXPECT_TRUE(has_line_starting(*e, "        CURVE  2          NUM OF POINTS"));
-    EXPECT_EQ(e->ctx.groups[0].ls_curve, -2);
-    EXPECT_EQ(e->ctx.groups[0].tr_curve, -2);
-    EXPECT_EQ(e->ctx.groups[1].ls_curve, 1);
-    EXPECT_EQ(e->ctx.groups[1].tr_curve, 1);
+    EXPECT_EQ(e->ctx.model.groups[0].ls_curve, -2);
+    EXPECT_EQ(e->ctx.model.groups[0].tr_curve, -2);
+    EXPECT_EQ(e->ctx.model.groups[1].ls_curve, 1);
+    EXPECT_EQ(e->ctx.model.groups[1].tr_curve, 1);
     // The input row itself still says 0.
-    EXPECT_EQ(e->ctx.pile_groups[0].ls_curve, 0);
+    EXPECT_EQ(e->ctx.model.pile_groups[0].ls_curve, 0);
 }
 
 // The generators' warnings stand in TABLE H after the user curves and before the generated

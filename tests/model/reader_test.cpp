@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "driver/context.h"
 #include "model/model.h"
 
 namespace terva {
@@ -30,7 +31,7 @@ std::unique_ptr<Run> new_run() {
 }
 
 void read(Run& run, std::string_view text) {
-    read_input_data(run.ctx, text, run.status);
+    read_input_data(run.ctx.model, run.ctx.files, text, run.status);
 }
 
 std::unique_ptr<Run> read_text(std::string_view text) {
@@ -136,11 +137,11 @@ TEST(ReadInputData, ReadsCompleteThreeDimensionalFile) {
     ASSERT_EQ(run->status, status::kOk) << run->log;
     const AnalysisContext& c = run->ctx;
     // Every expected value below is written in tests/data/reader_full_3d.dat.
-    EXPECT_EQ(c.header.title,
+    EXPECT_EQ(c.model.header.title,
               padded("FOUR-PILE GROUP, 12.75 IN STEEL PIPE PILES, SOFT CLAY OVER SAND"));
-    EXPECT_EQ(c.header.title2, padded("BRIDGE PIER 3 - SERVICE AND WIND LOADS WITH USER CURVES"));
+    EXPECT_EQ(c.model.header.title2, padded("BRIDGE PIER 3 - SERVICE AND WIND LOADS WITH USER CURVES"));
 
-    const ControlParameters& k = c.control;
+    const ControlParameters& k = c.model.control;
     EXPECT_EQ(k.units_system, 1);
     EXPECT_EQ(k.analysis_type, 3);
     EXPECT_EQ(k.flexible_cap, 0);
@@ -151,19 +152,19 @@ TEST(ReadInputData, ReadsCompleteThreeDimensionalFile) {
     EXPECT_EQ(k.nonlinear_bending, 1);
     EXPECT_EQ(k.print_py_curves, 1);
     // English units print lengths in inches and forces in pounds.
-    EXPECT_EQ(c.units.length_label, " IN");
-    EXPECT_EQ(c.units.force_label, "LBS");
-    EXPECT_TRUE(c.summary_repeats_load_settlement);
-    EXPECT_TRUE(c.summary_repeats_user_py);
+    EXPECT_EQ(c.model.units.length_label, " IN");
+    EXPECT_EQ(c.model.units.force_label, "LBS");
+    EXPECT_TRUE(c.model.summary_repeats_load_settlement);
+    EXPECT_TRUE(c.model.summary_repeats_user_py);
 
-    EXPECT_DOUBLE_EQ(c.cap.length, 120.0);
-    EXPECT_DOUBLE_EQ(c.cap.width, 120.0);
-    EXPECT_DOUBLE_EQ(c.cap.thickness, 48.0);
+    EXPECT_DOUBLE_EQ(c.model.cap.length, 120.0);
+    EXPECT_DOUBLE_EQ(c.model.cap.width, 120.0);
+    EXPECT_DOUBLE_EQ(c.model.cap.thickness, 48.0);
 
-    EXPECT_EQ(c.case_set.count, 2);
-    EXPECT_EQ(c.case_set.case_envelope_interval, 5);
-    ASSERT_EQ(c.load_cases.size(), 2u);
-    const LoadCase& c1 = c.load_cases[0];
+    EXPECT_EQ(c.model.case_set.count, 2);
+    EXPECT_EQ(c.model.case_set.case_envelope_interval, 5);
+    ASSERT_EQ(c.model.load_cases.size(), 2u);
+    const LoadCase& c1 = c.model.load_cases[0];
     EXPECT_EQ(c1.loading_static, 1);
     EXPECT_DOUBLE_EQ(c1.load_increment, 0.25);
     EXPECT_EQ(c1.name, padded("DEAD PLUS LIVE, STATIC"));
@@ -173,7 +174,7 @@ TEST(ReadInputData, ReadsCompleteThreeDimensionalFile) {
     EXPECT_DOUBLE_EQ(c1.concentrated[0].py, 20000.0);
     EXPECT_EQ(c1.distributed_count, 0);
     EXPECT_EQ(c1.stiffness_level_count, 0);
-    const LoadCase& c2 = c.load_cases[1];
+    const LoadCase& c2 = c.model.load_cases[1];
     EXPECT_EQ(c2.loading_static, 0);
     EXPECT_EQ(c2.cycles, 100);
     EXPECT_EQ(c2.max_iter_pile, 150);
@@ -194,8 +195,8 @@ TEST(ReadInputData, ReadsCompleteThreeDimensionalFile) {
     EXPECT_DOUBLE_EQ(c2.stiffness_levels[0], 0.25);
     EXPECT_DOUBLE_EQ(c2.stiffness_levels[2], 1.0);
 
-    ASSERT_EQ(c.combinations.size(), 1u);
-    const LoadCombination& m = c.combinations[0];
+    ASSERT_EQ(c.model.combinations.size(), 1u);
+    const LoadCombination& m = c.model.combinations[0];
     EXPECT_EQ(m.name, padded("1.2 DEAD PLUS 1.6 WIND"));
     EXPECT_DOUBLE_EQ(m.bending_resistance_factor, 0.9);
     EXPECT_DOUBLE_EQ(m.shear_resistance_factor, 0.75);
@@ -204,13 +205,13 @@ TEST(ReadInputData, ReadsCompleteThreeDimensionalFile) {
     EXPECT_EQ(m.members[1].case_number, 2);
     EXPECT_DOUBLE_EQ(m.members[1].case_factor, 1.6);
 
-    ASSERT_EQ(c.distributed_sets.size(), 1u);
-    EXPECT_EQ(c.distributed_sets[0].point_count, 3);
-    EXPECT_DOUBLE_EQ(c.distributed_sets[0].points[1].depth, 60.0);
-    EXPECT_DOUBLE_EQ(c.distributed_sets[0].points[1].load, 50.0);
+    ASSERT_EQ(c.model.distributed_sets.size(), 1u);
+    EXPECT_EQ(c.model.distributed_sets[0].point_count, 3);
+    EXPECT_DOUBLE_EQ(c.model.distributed_sets[0].points[1].depth, 60.0);
+    EXPECT_DOUBLE_EQ(c.model.distributed_sets[0].points[1].load, 50.0);
 
-    ASSERT_EQ(c.pile_groups.size(), 4u);
-    const PileGroupRow& g1 = c.pile_groups[0];
+    ASSERT_EQ(c.model.pile_groups.size(), 4u);
+    const PileGroupRow& g1 = c.model.pile_groups[0];
     EXPECT_EQ(g1.connection_z, 2);
     EXPECT_EQ(g1.tr_curve, 1);
     EXPECT_DOUBLE_EQ(g1.y_factor_z, 1.0);
@@ -218,10 +219,10 @@ TEST(ReadInputData, ReadsCompleteThreeDimensionalFile) {
     EXPECT_DOUBLE_EQ(g1.z, -36.0);
     EXPECT_DOUBLE_EQ(g1.alpha, 9.46);
     EXPECT_DOUBLE_EQ(g1.beta, 180.0);
-    EXPECT_DOUBLE_EQ(c.pile_groups[3].z, 36.0);
+    EXPECT_DOUBLE_EQ(c.model.pile_groups[3].z, 36.0);
 
-    ASSERT_EQ(c.pile_properties.size(), 1u);
-    const PileProperty& pp = c.pile_properties[0];
+    ASSERT_EQ(c.model.pile_properties.size(), 1u);
+    const PileProperty& pp = c.model.pile_properties[0];
     EXPECT_EQ(pp.increments, 60);
     EXPECT_DOUBLE_EQ(pp.length, 600.0);
     EXPECT_DOUBLE_EQ(pp.modulus, 29.0e6);
@@ -230,8 +231,8 @@ TEST(ReadInputData, ReadsCompleteThreeDimensionalFile) {
     EXPECT_DOUBLE_EQ(pp.sections[0].to, 600.0);
     EXPECT_EQ(pp.sections[0].bending_set_z, 1);
 
-    ASSERT_EQ(c.cross_sections.size(), 1u);
-    const CrossSection& s = c.cross_sections[0];
+    ASSERT_EQ(c.model.cross_sections.size(), 1u);
+    const CrossSection& s = c.model.cross_sections[0];
     EXPECT_EQ(s.section_type, 1);
     EXPECT_EQ(s.name, padded("PIPE 12.75 X 0.50"));
     EXPECT_DOUBLE_EQ(s.inner_diameter, 11.75);
@@ -239,40 +240,40 @@ TEST(ReadInputData, ReadsCompleteThreeDimensionalFile) {
     EXPECT_DOUBLE_EQ(s.torsional_rigidity, 8.10e9);
     EXPECT_DOUBLE_EQ(s.shear_capacity, 2.886e5);
 
-    ASSERT_EQ(c.soil_layers.size(), 2u);
-    EXPECT_EQ(c.soil_layers[0].soil_type, 1);
-    EXPECT_DOUBLE_EQ(c.soil_layers[0].at_bottom.cohesion, 4.17);
-    EXPECT_DOUBLE_EQ(c.soil_layers[0].at_top.strain50, 0.02);
-    EXPECT_DOUBLE_EQ(c.soil_layers[1].top, 120.0);
-    EXPECT_DOUBLE_EQ(c.soil_layers[1].at_bottom.friction_angle, 34.0);
-    EXPECT_DOUBLE_EQ(c.soil_layers[1].at_top.subgrade_modulus, 60.0);
+    ASSERT_EQ(c.model.soil_layers.size(), 2u);
+    EXPECT_EQ(c.model.soil_layers[0].soil_type, 1);
+    EXPECT_DOUBLE_EQ(c.model.soil_layers[0].at_bottom.cohesion, 4.17);
+    EXPECT_DOUBLE_EQ(c.model.soil_layers[0].at_top.strain50, 0.02);
+    EXPECT_DOUBLE_EQ(c.model.soil_layers[1].top, 120.0);
+    EXPECT_DOUBLE_EQ(c.model.soil_layers[1].at_bottom.friction_angle, 34.0);
+    EXPECT_DOUBLE_EQ(c.model.soil_layers[1].at_top.subgrade_modulus, 60.0);
 
-    ASSERT_EQ(c.py_print_requests.size(), 2u);
-    EXPECT_EQ(c.py_print_requests[0].deflection_count, 4);
-    EXPECT_DOUBLE_EQ(c.py_print_requests[0].deflections[3], 2.0);
-    EXPECT_EQ(c.py_print_requests[1].group, 3);
-    EXPECT_EQ(c.py_print_requests[1].deflection_count, 0);
+    ASSERT_EQ(c.model.py_print_requests.size(), 2u);
+    EXPECT_EQ(c.model.py_print_requests[0].deflection_count, 4);
+    EXPECT_DOUBLE_EQ(c.model.py_print_requests[0].deflections[3], 2.0);
+    EXPECT_EQ(c.model.py_print_requests[1].group, 3);
+    EXPECT_EQ(c.model.py_print_requests[1].deflection_count, 0);
 
-    ASSERT_EQ(c.py_sets.size(), 1u);
-    ASSERT_EQ(c.py_sets[0].curve_count, 2);
-    const PyCurve& pc = c.py_sets[0].curves[1];
+    ASSERT_EQ(c.model.py_sets.size(), 1u);
+    ASSERT_EQ(c.model.py_sets[0].curve_count, 2);
+    const PyCurve& pc = c.model.py_sets[0].curves[1];
     EXPECT_DOUBLE_EQ(pc.x, 120.0);
     ASSERT_EQ(pc.point_count, 5);
     EXPECT_DOUBLE_EQ(pc.points[4].a, 1600.0);
     EXPECT_DOUBLE_EQ(pc.points[4].b, 3.0);
 
-    ASSERT_EQ(c.ls_curves.size(), 1u);
-    ASSERT_EQ(c.ls_curves[0].point_count, 6);
-    EXPECT_DOUBLE_EQ(c.ls_curves[0].points[5].a, 190000.0);
-    ASSERT_EQ(c.tr_curves.size(), 1u);
-    ASSERT_EQ(c.tr_curves[0].point_count, 5);
-    EXPECT_DOUBLE_EQ(c.tr_curves[0].points[4].b, 0.05);
+    ASSERT_EQ(c.model.ls_curves.size(), 1u);
+    ASSERT_EQ(c.model.ls_curves[0].point_count, 6);
+    EXPECT_DOUBLE_EQ(c.model.ls_curves[0].points[5].a, 190000.0);
+    ASSERT_EQ(c.model.tr_curves.size(), 1u);
+    ASSERT_EQ(c.model.tr_curves[0].point_count, 5);
+    EXPECT_DOUBLE_EQ(c.model.tr_curves[0].points[4].b, 0.05);
 
-    ASSERT_EQ(c.mc_sets.size(), 1u);
-    ASSERT_EQ(c.mc_sets[0].curve_count, 2);
+    ASSERT_EQ(c.model.mc_sets.size(), 1u);
+    ASSERT_EQ(c.model.mc_sets[0].curve_count, 2);
     // The point-count records hold "1 5" and "2 5": the second value is the count.
-    EXPECT_EQ(c.mc_sets[0].curves[0].point_count, 5);
-    const MomentCurvatureCurve& mc = c.mc_sets[0].curves[1];
+    EXPECT_EQ(c.model.mc_sets[0].curves[0].point_count, 5);
+    const MomentCurvatureCurve& mc = c.model.mc_sets[0].curves[1];
     EXPECT_DOUBLE_EQ(mc.axial_load, 100000.0);
     ASSERT_EQ(mc.point_count, 5);
     EXPECT_DOUBLE_EQ(mc.points[4].a, 3.56e6);
@@ -360,9 +361,9 @@ VERTICAL AND LATERAL
     ASSERT_EQ(run->status, status::kOk) << run->log;
     const AnalysisContext& c = run->ctx;
     // SI units print lengths in metres.
-    EXPECT_EQ(c.units.length_label, "  M");
-    ASSERT_EQ(c.pile_groups.size(), 2u);
-    const PileGroupRow& g = c.pile_groups[1];  // values from the second row of kTwoD
+    EXPECT_EQ(c.model.units.length_label, "  M");
+    ASSERT_EQ(c.model.pile_groups.size(), 2u);
+    const PileGroupRow& g = c.model.pile_groups[1];  // values from the second row of kTwoD
     EXPECT_EQ(g.connection_y, 3);
     EXPECT_EQ(g.pile_count, 3);
     EXPECT_EQ(g.property, 1);
@@ -379,10 +380,10 @@ VERTICAL AND LATERAL
     EXPECT_DOUBLE_EQ(g.z, 0.0);
     EXPECT_DOUBLE_EQ(g.beta, 0.0);
     // The next section lines up: the property record follows the last row.
-    ASSERT_EQ(c.pile_properties.size(), 1u);
-    EXPECT_EQ(c.pile_properties[0].increments, 60);
-    EXPECT_EQ(c.pile_properties[0].pile_type, 2);
-    EXPECT_DOUBLE_EQ(c.soil_layers[0].at_bottom.cohesion, 90.0);
+    ASSERT_EQ(c.model.pile_properties.size(), 1u);
+    EXPECT_EQ(c.model.pile_properties[0].increments, 60);
+    EXPECT_EQ(c.model.pile_properties[0].pile_type, 2);
+    EXPECT_DOUBLE_EQ(c.model.soil_layers[0].at_bottom.cohesion, 90.0);
 }
 
 // An analysis type other than 2 or 3 has the pile-row header and no records.
@@ -394,9 +395,9 @@ TEST(ReadInputData, OtherAnalysisTypeHasNoPileRows) {
                 "* PILE GROUP ROWS\n");
     auto run = read_text(text);
     ASSERT_EQ(run->status, status::kOk) << run->log;
-    EXPECT_TRUE(run->ctx.pile_groups.empty());
-    EXPECT_EQ(run->ctx.pile_properties.size(), 1u);
-    EXPECT_EQ(run->ctx.soil_layers.size(), 1u);
+    EXPECT_TRUE(run->ctx.model.pile_groups.empty());
+    EXPECT_EQ(run->ctx.model.pile_properties.size(), 1u);
+    EXPECT_EQ(run->ctx.model.soil_layers.size(), 1u);
 }
 
 // ---------------------------------------------------------------- free-format records
@@ -437,21 +438,21 @@ TEST(ReadInputData, ReadsFreeFormatForms) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto run = new_run();
-        run->ctx.cap = PileCap{1.0, 2.0, 3.0};
-        run->ctx.control.reserved_a = -1;
-        run->ctx.control.reserved_b = -2;
+        run->ctx.model.cap = PileCap{1.0, 2.0, 3.0};
+        run->ctx.model.control.reserved_a = -1;
+        run->ctx.model.control.reserved_b = -2;
         read(*run, with(std::string(kBase), row.from, row.to));
         ASSERT_EQ(run->status, status::kOk) << run->log;
-        EXPECT_DOUBLE_EQ(run->ctx.cap.length, row.length);
-        EXPECT_DOUBLE_EQ(run->ctx.cap.width, row.width);
-        EXPECT_DOUBLE_EQ(run->ctx.cap.thickness, row.thickness);
-        EXPECT_EQ(run->ctx.control.analysis_type, 3);
-        EXPECT_EQ(run->ctx.control.reserved_a, row.reserved_a);
-        EXPECT_EQ(run->ctx.control.reserved_b, row.reserved_b);
+        EXPECT_DOUBLE_EQ(run->ctx.model.cap.length, row.length);
+        EXPECT_DOUBLE_EQ(run->ctx.model.cap.width, row.width);
+        EXPECT_DOUBLE_EQ(run->ctx.model.cap.thickness, row.thickness);
+        EXPECT_EQ(run->ctx.model.control.analysis_type, 3);
+        EXPECT_EQ(run->ctx.model.control.reserved_a, row.reserved_a);
+        EXPECT_EQ(run->ctx.model.control.reserved_b, row.reserved_b);
         // The records after it are read in step.
-        ASSERT_EQ(run->ctx.load_cases.size(), 1u);
-        EXPECT_EQ(run->ctx.load_cases[0].max_iter_pile, 100);
-        EXPECT_EQ(run->ctx.soil_layers.size(), 1u);
+        ASSERT_EQ(run->ctx.model.load_cases.size(), 1u);
+        EXPECT_EQ(run->ctx.model.load_cases[0].max_iter_pile, 100);
+        EXPECT_EQ(run->ctx.model.soil_layers.size(), 1u);
     }
 }
 
@@ -462,7 +463,7 @@ TEST(ReadInputData, IgnoresValuesAfterTheLastItem) {
     text = with(text, "0 0 0 1 1 100 100", "0 0 0 1 1 100 100 8 8 8");
     auto run = read_text(text);
     ASSERT_EQ(run->status, status::kOk) << run->log;
-    const LoadCase& c = run->ctx.load_cases[0];
+    const LoadCase& c = run->ctx.model.load_cases[0];
     EXPECT_EQ(c.reserved_1, 0);               // not the 5 left on the set record
     EXPECT_DOUBLE_EQ(c.tol_reaction, 0.001);  // not the 8 left on record 1
     EXPECT_EQ(c.name, padded("LATERAL LOAD"));
@@ -480,11 +481,11 @@ TEST(ReadInputData, TextLinesTakeEightyCharacters) {
     }
     auto run = read_text(crlf);
     ASSERT_EQ(run->status, status::kOk) << run->log;
-    EXPECT_EQ(run->ctx.header.title, std::string(80, 'T'));
-    EXPECT_EQ(run->ctx.header.title2, padded("SECOND TITLE LINE"));
-    EXPECT_EQ(run->ctx.load_cases[0].name, padded("LATERAL LOAD"));
-    EXPECT_EQ(run->ctx.cross_sections[0].name, padded("PIPE 12.75 X 0.50"));
-    EXPECT_DOUBLE_EQ(run->ctx.soil_layers[0].at_bottom.subgrade_modulus, 60.0);
+    EXPECT_EQ(run->ctx.model.header.title, std::string(80, 'T'));
+    EXPECT_EQ(run->ctx.model.header.title2, padded("SECOND TITLE LINE"));
+    EXPECT_EQ(run->ctx.model.load_cases[0].name, padded("LATERAL LOAD"));
+    EXPECT_EQ(run->ctx.model.cross_sections[0].name, padded("PIPE 12.75 X 0.50"));
+    EXPECT_DOUBLE_EQ(run->ctx.model.soil_layers[0].at_bottom.subgrade_modulus, 60.0);
     EXPECT_EQ(run->log.find('\r'), std::string::npos);
 }
 
@@ -512,8 +513,8 @@ TEST(ReadInputData, ReadsCrossSectionNames) {
         SCOPED_TRACE(row.name);
         auto run = read_text(with(std::string(kBase), "'PIPE 12.75 X 0.50'", row.to));
         ASSERT_EQ(run->status, status::kOk) << run->log;
-        EXPECT_EQ(run->ctx.cross_sections[0].name, padded(row.expected));
-        EXPECT_DOUBLE_EQ(run->ctx.cross_sections[0].diameter, 12.75);  // next record in step
+        EXPECT_EQ(run->ctx.model.cross_sections[0].name, padded(row.expected));
+        EXPECT_DOUBLE_EQ(run->ctx.model.cross_sections[0].diameter, 12.75);  // next record in step
     }
 }
 
@@ -535,8 +536,8 @@ TEST(ReadInputData, CrossSectionFirstValueIsOverwritten) {
         auto run = read_text(
             with(std::string(kBase), "1\n1 1 1\n", std::string("1\n") + row.record + "\n"));
         ASSERT_EQ(run->status, status::kOk) << run->log;
-        EXPECT_EQ(run->ctx.cross_sections[0].reserved, row.reserved);
-        EXPECT_EQ(run->ctx.cross_sections[0].section_type, row.section_type);
+        EXPECT_EQ(run->ctx.model.cross_sections[0].reserved, row.reserved);
+        EXPECT_EQ(run->ctx.model.cross_sections[0].section_type, row.section_type);
     }
 }
 
@@ -555,7 +556,7 @@ TEST(ReadInputData, CombinationThirdValueHasNoEffect) {
                               "1\n"
                               "1 1.25\n"));
     ASSERT_EQ(run->status, status::kOk) << run->log;
-    const LoadCombination& m = run->ctx.combinations.at(0);
+    const LoadCombination& m = run->ctx.model.combinations.at(0);
     EXPECT_EQ(m.name, padded("1.25 LATERAL"));
     EXPECT_DOUBLE_EQ(m.bending_resistance_factor, 0.9);
     EXPECT_DOUBLE_EQ(m.shear_resistance_factor, 0.75);
@@ -565,7 +566,7 @@ TEST(ReadInputData, CombinationThirdValueHasNoEffect) {
     EXPECT_EQ(m.members[0].case_number, 1);
     EXPECT_DOUBLE_EQ(m.members[0].case_factor, 1.25);
     EXPECT_EQ(m.members[1].case_number, 0);
-    EXPECT_EQ(run->ctx.pile_groups.size(), 1u);  // the sections after it line up
+    EXPECT_EQ(run->ctx.model.pile_groups.size(), 1u);  // the sections after it line up
 }
 
 // A load case with no loads is its five fixed records and three records of a single 0.
@@ -581,14 +582,14 @@ TEST(ReadInputData, LoadCaseWithoutLoads) {
                               "0\n"
                               "0\n"));
     ASSERT_EQ(run->status, status::kOk) << run->log;
-    ASSERT_EQ(run->ctx.load_cases.size(), 2u);
-    const LoadCase& c1 = run->ctx.load_cases[0];
+    ASSERT_EQ(run->ctx.model.load_cases.size(), 2u);
+    const LoadCase& c1 = run->ctx.model.load_cases[0];
     EXPECT_EQ(c1.max_iter_pile, 60);
     EXPECT_EQ(c1.name, padded("DEAD LOAD ONLY"));
     EXPECT_EQ(c1.concentrated_count, 0);
     EXPECT_EQ(c1.distributed_count, 0);
     EXPECT_EQ(c1.stiffness_level_count, 0);
-    const LoadCase& c2 = run->ctx.load_cases[1];  // kBase's case follows
+    const LoadCase& c2 = run->ctx.model.load_cases[1];  // kBase's case follows
     EXPECT_EQ(c2.name, padded("LATERAL LOAD"));
     EXPECT_EQ(c2.concentrated_count, 1);
     EXPECT_DOUBLE_EQ(c2.concentrated[0].px, 300000.0);
@@ -600,14 +601,14 @@ TEST(ReadInputData, FlexibleCapRecord) {
     text = with(text, "96.0 96.0 36.0\n", "96.0 96.0 36.0\n48.0 -48.0 8 6 3.6E6 0.2\n");
     auto run = read_text(text);
     ASSERT_EQ(run->status, status::kOk) << run->log;
-    const FlexibleCapParameters& f = run->ctx.flexible;
+    const FlexibleCapParameters& f = run->ctx.model.flexible;
     EXPECT_DOUBLE_EQ(f.cap_center_y, 48.0);
     EXPECT_DOUBLE_EQ(f.cap_center_z, -48.0);
     EXPECT_EQ(f.divisions_y, 8);
     EXPECT_EQ(f.divisions_z, 6);
     EXPECT_DOUBLE_EQ(f.plate_modulus, 3.6e6);
     EXPECT_DOUBLE_EQ(f.plate_poisson, 0.2);
-    EXPECT_EQ(run->ctx.load_cases.size(), 1u);
+    EXPECT_EQ(run->ctx.model.load_cases.size(), 1u);
 }
 
 // Each optional section is read exactly when its switch is 1 and nothing after the last
@@ -642,11 +643,11 @@ TEST(ReadInputData, OptionalSectionsFollowTheirSwitches) {
                              std::string(kNotRead));
         ASSERT_EQ(run->status, status::kOk) << run->log;
         EXPECT_EQ(lines_of(run->log).back(), reading(row.last_header));
-        EXPECT_EQ(run->ctx.py_print_requests.size(), row.print);
-        EXPECT_EQ(run->ctx.py_sets.size(), row.py);
-        EXPECT_EQ(run->ctx.ls_curves.size(), row.ls);
-        EXPECT_EQ(run->ctx.tr_curves.size(), row.tr);
-        EXPECT_EQ(run->ctx.mc_sets.size(), row.mc);
+        EXPECT_EQ(run->ctx.model.py_print_requests.size(), row.print);
+        EXPECT_EQ(run->ctx.model.py_sets.size(), row.py);
+        EXPECT_EQ(run->ctx.model.ls_curves.size(), row.ls);
+        EXPECT_EQ(run->ctx.model.tr_curves.size(), row.tr);
+        EXPECT_EQ(run->ctx.model.mc_sets.size(), row.mc);
     }
 }
 
@@ -655,8 +656,8 @@ TEST(ReadInputData, OptionalSectionsFollowTheirSwitches) {
 TEST(ReadInputData, SummarySwitches) {
     auto run = read_text(with(std::string(kBase), kBaseControl, "1 3 0 0 2 2 0 0 0 7 0 9"));
     ASSERT_EQ(run->status, status::kOk) << run->log;
-    EXPECT_FALSE(run->ctx.summary_repeats_load_settlement);
-    EXPECT_TRUE(run->ctx.summary_repeats_user_py);
+    EXPECT_FALSE(run->ctx.model.summary_repeats_load_settlement);
+    EXPECT_TRUE(run->ctx.model.summary_repeats_user_py);
 }
 
 // Soil layer property rows: "rows values" then that many rows of that many reals; rows 1 and
@@ -692,15 +693,15 @@ TEST(ReadInputData, SoilLayerPropertyRows) {
         auto run = read_text(std::string(kBase.substr(0, soil)) +
                              "* SOIL LAYERS\n2\n0 1\n0.0 120.0\n" + row.rows + kSecondLayer);
         ASSERT_EQ(run->status, status::kOk) << run->log;
-        ASSERT_EQ(run->ctx.soil_layers.size(), 2u);
-        const SoilLayer& l = run->ctx.soil_layers[0];
+        ASSERT_EQ(run->ctx.model.soil_layers.size(), 2u);
+        const SoilLayer& l = run->ctx.model.soil_layers[0];
         EXPECT_DOUBLE_EQ(l.at_top.unit_weight, row.top_first);
         EXPECT_DOUBLE_EQ(l.at_top.rock_modulus, row.top_fifth);
         EXPECT_DOUBLE_EQ(l.at_top.tip_resistance, row.top_ninth);
         EXPECT_DOUBLE_EQ(l.at_bottom.unit_weight, row.bottom_first);
         EXPECT_DOUBLE_EQ(l.at_bottom.tip_resistance, row.bottom_ninth);
-        EXPECT_EQ(run->ctx.soil_layers[1].soil_type, 4);
-        EXPECT_DOUBLE_EQ(run->ctx.soil_layers[1].at_bottom.friction_angle, 34.0);
+        EXPECT_EQ(run->ctx.model.soil_layers[1].soil_type, 4);
+        EXPECT_DOUBLE_EQ(run->ctx.model.soil_layers[1].at_bottom.friction_angle, 34.0);
     }
 }
 
@@ -836,15 +837,15 @@ TEST(ReadInputData, ErrorsStopReadingWithOneReason) {
 
 TEST(AnalysisContext, InitialValues) {
     auto ctx = std::make_unique<AnalysisContext>();
-    ctx->p_multiplier.fill(0.0);
-    ctx->y_multiplier_z.fill(0.0);
-    ctx->constants.pi = 0.0;
+    ctx->multipliers.p_multiplier.fill(0.0);
+    ctx->multipliers.y_multiplier_z.fill(0.0);
+    ctx->model.constants.pi = 0.0;
     initialise_context(*ctx);
     // pi starts as 3.14159 held in single precision.
-    EXPECT_EQ(ctx->constants.pi, static_cast<double>(3.14159f));
-    EXPECT_EQ(ctx->constants.tiny, 1e-14);
-    EXPECT_EQ(ctx->p_multiplier[0], 1.0);
-    EXPECT_EQ(ctx->y_multiplier_z[kMaxPileGroups - 1], 1.0);
+    EXPECT_EQ(ctx->model.constants.pi, static_cast<double>(3.14159f));
+    EXPECT_EQ(ctx->model.constants.tiny, 1e-14);
+    EXPECT_EQ(ctx->multipliers.p_multiplier[0], 1.0);
+    EXPECT_EQ(ctx->multipliers.y_multiplier_z[kMaxPileGroups - 1], 1.0);
 }
 
 // Load type names, from the table of load type codes; any other code is a special load.

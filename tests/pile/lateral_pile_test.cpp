@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "cap/cap.h"
+#include "driver/context.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "pile/pile.h"
@@ -65,7 +66,7 @@ struct PileSetup {
 // The node geometry of the group, as the per-pile dispatch prepares it before every solve.
 void prepare_nodes(AnalysisContext& ctx, int group) {
     int status = 0;
-    prepare_pile_nodes(ctx, group, status);
+    prepare_pile_nodes(ctx.model, message_files(ctx.files), ctx.workspace.nodes, group, status);
     ASSERT_EQ(status, 0);
 }
 
@@ -74,8 +75,8 @@ void prepare_nodes(AnalysisContext& ctx, int group) {
 std::unique_ptr<AnalysisContext> make_pile(const PileSetup& setup) {
     auto ctx = std::make_unique<AnalysisContext>();
     initialise_context(*ctx);
-    ctx->control.analysis_type = 3;
-    ctx->control.user_py_curves = 1;
+    ctx->model.control.analysis_type = 3;
+    ctx->model.control.user_py_curves = 1;
 
     CrossSection cs;
     cs.diameter = 0.6;
@@ -84,7 +85,7 @@ std::unique_ptr<AnalysisContext> make_pile(const PileSetup& setup) {
     cs.inertia_y = setup.inertia_y;
     cs.moment_capacity = 500.0;
     cs.shear_capacity = 400.0;
-    ctx->cross_sections.push_back(cs);
+    ctx->model.cross_sections.push_back(cs);
 
     PileProperty prop;
     prop.section_count = 1;
@@ -93,7 +94,7 @@ std::unique_ptr<AnalysisContext> make_pile(const PileSetup& setup) {
     prop.modulus = kModulus;
     prop.pile_type = 1;
     prop.sections[0] = PileSection{0.0, setup.length, 1, 1, 1};
-    ctx->pile_properties.push_back(prop);
+    ctx->model.pile_properties.push_back(prop);
 
     PileGroupRow row;
     row.connection_y = setup.connection_y;
@@ -105,7 +106,7 @@ std::unique_ptr<AnalysisContext> make_pile(const PileSetup& setup) {
     row.axial_force_factor = 1.0;
     row.x = setup.head_x;
     row.beta = 90.0;
-    ctx->pile_groups.push_back(row);
+    ctx->model.pile_groups.push_back(row);
 
     PyCurveSet set;
     set.curve_count = 2;
@@ -116,12 +117,13 @@ std::unique_ptr<AnalysisContext> make_pile(const PileSetup& setup) {
         set.curves[c].points[0] = CurvePoint{0.0, 0.0};
         set.curves[c].points[1] = CurvePoint{setup.soil_modulus * 1.0, 1.0};  // (p, y)
     }
-    ctx->py_sets.push_back(set);
+    ctx->model.py_sets.push_back(set);
 
-    build_pile_groups(*ctx);
-    build_section_properties(*ctx);
-    ctx->lateral.controls.deflection_tolerance = 1e-12;
-    ctx->lateral.controls.max_pile_iterations = 100;
+    build_pile_groups(ctx->model);
+    build_section_properties(ctx->model);
+    ctx->run.deflection_tolerance = 1e-12;
+    ctx->run.max_pile_iterations = 100;
+    size_chain(ctx->chain, ctx->model.groups.size());
     prepare_nodes(*ctx, 1);
     return ctx;
 }
@@ -133,12 +135,12 @@ struct Solved {
 
 Solved solve(AnalysisContext& ctx, const PileHeadMotion& motion) {
     Solved s;
-    solve_lateral_pile(ctx, 1, motion, s.forces, s.status);
+    solve_lateral_pile(pile_context(ctx), 1, motion, s.forces, s.status);
     return s;
 }
 
-double head_slope_y(const AnalysisContext& ctx) { return ctx.lateral.plane_y.slope[kNodeOffset]; }
-double head_slope_z(const AnalysisContext& ctx) { return ctx.lateral.plane_z.slope[kNodeOffset]; }
+double head_slope_y(const AnalysisContext& ctx) { return ctx.workspace.lateral.plane_y.slope[kNodeOffset]; }
+double head_slope_z(const AnalysisContext& ctx) { return ctx.workspace.lateral.plane_z.slope[kNodeOffset]; }
 
 double relative_error(double value, double expected) { return std::abs(value - expected) / std::abs(expected); }
 
@@ -167,10 +169,10 @@ WinklerErrors winkler_errors(const WinklerCase& row, int increments) {
     setup.increments = increments;
     setup.connection_y = row.connection;
     auto ctx = make_pile(setup);
-    ctx->p_multiplier[0] = row.p_multiplier;
+    ctx->multipliers.p_multiplier[0] = row.p_multiplier;
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     EXPECT_EQ(s.status, 0);
-    EXPECT_TRUE(ctx->lateral.converged);
+    EXPECT_TRUE(ctx->workspace.lateral.converged);
     const double es = kSoilModulus * row.p_multiplier;
     const double beta = beta_of(es, kRigidity);
     if (row.check_moment) {
@@ -209,8 +211,8 @@ TEST(LateralPile, LinearSoilConvergesAtTheSecondSolution) {
     auto ctx = make_pile(PileSetup{});
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     EXPECT_EQ(s.status, 0);
-    EXPECT_TRUE(ctx->lateral.converged);
-    EXPECT_EQ(ctx->lateral.iterations, 2);
+    EXPECT_TRUE(ctx->workspace.lateral.converged);
+    EXPECT_EQ(ctx->workspace.lateral.iterations, 2);
 }
 
 // ------------------------------------------------------------------------- head conditions
@@ -226,7 +228,7 @@ TEST(LateralPile, HeadConditions) {
         auto ctx = make_pile(setup);
         const Solved s = solve(*ctx, motion);
         EXPECT_EQ(s.status, 0);
-        EXPECT_TRUE(ctx->lateral.converged);
+        EXPECT_TRUE(ctx->workspace.lateral.converged);
         return std::make_pair(s.forces, std::array<double, 2>{head_slope_y(*ctx), head_slope_z(*ctx)});
     };
     const auto [pinned, unused_slope] = solve_with(1, 0.0);
@@ -280,8 +282,8 @@ MomentCurvatureCurve bilinear(double axial, double initial, double phi_yield, do
 }
 
 void use_moment_curvature(AnalysisContext& ctx, const MomentCurvatureSet& set) {
-    ctx.control.nonlinear_bending = 1;
-    ctx.mc_sets.assign(1, set);
+    ctx.model.control.nonlinear_bending = 1;
+    ctx.model.mc_sets.assign(1, set);
 }
 
 // The pile section yields at a curvature of 5e-4 /m (50 kN m) and then hardens at 5 %.
@@ -314,16 +316,16 @@ TEST(LateralPile, ElasticHeadMomentIsTheSpringMoment) {
             setup.spring = spring;
             auto ctx = make_pile(setup);
             if (row.softening) use_moment_curvature(*ctx, softening_set());
-            ctx->lateral.controls.deflection_tolerance = 1e-10;
-            ctx->lateral.controls.max_pile_iterations = 200;
+            ctx->run.deflection_tolerance = 1e-10;
+            ctx->run.max_pile_iterations = 200;
             return ctx;
         };
         auto ctx = make(3);
         const Solved s = solve(*ctx, motion);
         ASSERT_EQ(s.status, 0);
-        ASSERT_TRUE(ctx->lateral.converged);
+        ASSERT_TRUE(ctx->workspace.lateral.converged);
         if (row.softening) {
-            EXPECT_LT(ctx->lateral.plane_y.rigidity[kNodeOffset], 0.9 * kRigidity);
+            EXPECT_LT(ctx->workspace.lateral.plane_y.rigidity[kNodeOffset], 0.9 * kRigidity);
         }
         // -EI y''(0) = -K (y'(0) - rotation): the difference form of the spring condition.
         EXPECT_NEAR(s.forces.moment_y, -spring * (head_slope_y(*ctx) - rotation), 1e-6 * std::abs(s.forces.moment_y));
@@ -345,7 +347,7 @@ TEST(LateralPile, ElasticHeadMomentIsTheSpringMoment) {
 TEST(LateralPile, RoundPileRespondsAlikeInEveryDirection) {
     const auto nonlinear = [](AnalysisContext& ctx) {
         for (int c = 0; c < 2; ++c) {
-            PyCurve& curve = ctx.py_sets[0].curves[c];
+            PyCurve& curve = ctx.model.py_sets[0].curves[c];
             curve.point_count = 3;
             curve.points[1] = CurvePoint{5.0, 0.005};  // (p, y): Es = 1000 up to 5 mm
             curve.points[2] = CurvePoint{6.0, 0.1};
@@ -358,15 +360,15 @@ TEST(LateralPile, RoundPileRespondsAlikeInEveryDirection) {
     nonlinear(*along_y);
     const Solved ref = solve(*along_y, PileHeadMotion{d, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(ref.status, 0);
-    ASSERT_TRUE(along_y->lateral.converged);
-    EXPECT_GT(along_y->lateral.iterations, 2);  // the moduli did change
+    ASSERT_TRUE(along_y->workspace.lateral.converged);
+    EXPECT_GT(along_y->workspace.lateral.iterations, 2);  // the moduli did change
 
     const double angle = 0.6;  // radians from +y towards +z
     auto skew = make_pile(setup);
     nonlinear(*skew);
     const Solved s = solve(*skew, PileHeadMotion{d * std::cos(angle), 0.0, d * std::sin(angle), 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
-    ASSERT_TRUE(skew->lateral.converged);
+    ASSERT_TRUE(skew->workspace.lateral.converged);
     const double tol = 1e-6;
     EXPECT_NEAR(s.forces.force_y, ref.forces.force_y * std::cos(angle), tol * ref.forces.force_y);
     EXPECT_NEAR(s.forces.force_z, ref.forces.force_y * std::sin(angle), tol * ref.forces.force_y);
@@ -437,7 +439,8 @@ TEST(LateralPile, AxialForceOnAColumnWithoutSoil) {
     const double k = std::sqrt(p / kRigidity);
     const double t = std::tan(k * setup.length);
     EXPECT_LT(relative_error(s.forces.moment_y, -p * theta * t / k), 1e-3);
-    EXPECT_LT(relative_error(ctx->lateral.plane_y.deflection[setup.increments + kNodeOffset], theta * t / k), 1e-3);
+    const LateralPileState& lateral = ctx->workspace.lateral;
+    EXPECT_LT(relative_error(lateral.plane_y.deflection[setup.increments + kNodeOffset], theta * t / k), 1e-3);
     EXPECT_NEAR(s.forces.force_y, 0.0, 1e-9);  // no lateral load anywhere
 }
 
@@ -454,12 +457,12 @@ TEST(LateralPile, SofteningMomentCurvatureLowersRigidityWhereTheMomentIsLarge) {
     auto ctx = make_pile(setup);
     use_moment_curvature(*ctx, softening_set());
     // The secant rigidities settle slowly (about 15 % per iteration near the solution).
-    ctx->lateral.controls.deflection_tolerance = 1e-9;
+    ctx->run.deflection_tolerance = 1e-9;
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
-    ASSERT_TRUE(ctx->lateral.converged);
+    ASSERT_TRUE(ctx->workspace.lateral.converged);
 
-    const auto& plane = ctx->lateral.plane_y;
+    const auto& plane = ctx->workspace.lateral.plane_y;
     const double yield_moment = kRigidity * kYieldCurvature;
     EXPECT_GT(lin.forces.moment_y, 1.5 * yield_moment);  // the head does yield
     EXPECT_LT(s.forces.moment_y, lin.forces.moment_y);
@@ -502,8 +505,8 @@ TEST(LateralPile, RigidityInterpolatesBetweenAxialLoadLevels) {
         const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, row.axial, 0.0});
         ASSERT_EQ(s.status, 0);
         for (int k = 0; k <= 100; k += 10) {
-            EXPECT_NEAR(ctx->lateral.plane_y.rigidity[k + kNodeOffset], row.rigidity, 1e-9 * row.rigidity);
-            EXPECT_NEAR(ctx->lateral.plane_z.rigidity[k + kNodeOffset], row.rigidity, 1e-9 * row.rigidity);
+            EXPECT_NEAR(ctx->workspace.lateral.plane_y.rigidity[k + kNodeOffset], row.rigidity, 1e-9 * row.rigidity);
+            EXPECT_NEAR(ctx->workspace.lateral.plane_z.rigidity[k + kNodeOffset], row.rigidity, 1e-9 * row.rigidity);
         }
     }
 }
@@ -530,7 +533,7 @@ TEST(LateralPile, StraightLineSetIsTheSectionRigidity) {
         setup.spring = kRigidity;
         auto ctx = make_pile(setup);
         for (int c = 0; c < 2; ++c) {
-            PyCurve& py = ctx->py_sets[0].curves[c];
+            PyCurve& py = ctx->model.py_sets[0].curves[c];
             py.point_count = 3;
             py.points[1] = CurvePoint{5.0, 0.005};  // (p, y)
             py.points[2] = CurvePoint{6.0, 0.1};
@@ -548,20 +551,20 @@ TEST(LateralPile, StraightLineSetIsTheSectionRigidity) {
     };
     auto section = make(false, 0, line);
     const Solved reference = solve(*section, motion);
-    ASSERT_TRUE(section->lateral.converged);
-    ASSERT_GT(section->lateral.iterations, 3);  // the soil moduli do change
+    ASSERT_TRUE(section->workspace.lateral.converged);
+    ASSERT_GT(section->workspace.lateral.iterations, 3);  // the soil moduli do change
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         auto ctx = make(true, row.levels, line);
         const Solved s = solve(*ctx, motion);
         ASSERT_EQ(s.status, 0);
-        ASSERT_TRUE(ctx->lateral.converged);
+        ASSERT_TRUE(ctx->workspace.lateral.converged);
         // The rigidities come from the secant M / phi, equal to EI to rounding.
         for (int k = 0; k <= PileSetup{}.increments; ++k) {
-            const double y = section->lateral.plane_y.deflection[k + kNodeOffset];
-            const double z = section->lateral.plane_z.deflection[k + kNodeOffset];
-            EXPECT_NEAR(ctx->lateral.plane_y.deflection[k + kNodeOffset], y, 1e-9 * 0.02);
-            EXPECT_NEAR(ctx->lateral.plane_z.deflection[k + kNodeOffset], z, 1e-9 * 0.02);
+            const double y = section->workspace.lateral.plane_y.deflection[k + kNodeOffset];
+            const double z = section->workspace.lateral.plane_z.deflection[k + kNodeOffset];
+            EXPECT_NEAR(ctx->workspace.lateral.plane_y.deflection[k + kNodeOffset], y, 1e-9 * 0.02);
+            EXPECT_NEAR(ctx->workspace.lateral.plane_z.deflection[k + kNodeOffset], z, 1e-9 * 0.02);
         }
         EXPECT_NEAR(s.forces.force_y, reference.forces.force_y, 1e-9 * std::abs(reference.forces.force_y));
         EXPECT_NEAR(s.forces.force_z, reference.forces.force_z, 1e-9 * std::abs(reference.forces.force_z));
@@ -596,20 +599,20 @@ TEST(LateralPile, YieldingCantileverMatchesTheMomentAreaDeflection) {
         profile.x[k] = k * h;
         profile.load_y[k] = w;
     }
-    ctx->lateral.controls.load_profiles.assign(1, profile);
+    ctx->run.load_profiles.assign(1, profile);
     const double yield_moment = 25.0;
     MomentCurvatureSet set;
     set.curve_count = 1;
     set.curves[0] = bilinear(0.0, kRigidity, yield_moment / kRigidity, 0.05 * kRigidity);
     use_moment_curvature(*ctx, set);
-    ctx->lateral.controls.deflection_tolerance = 1e-10;
-    ctx->lateral.controls.max_pile_iterations = 1000;
+    ctx->run.deflection_tolerance = 1e-10;
+    ctx->run.max_pile_iterations = 1000;
 
     const Solved s = solve(*ctx, PileHeadMotion{0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
-    ASSERT_TRUE(ctx->lateral.converged);
+    ASSERT_TRUE(ctx->workspace.lateral.converged);
     EXPECT_LT(relative_error(s.forces.moment_y, -w * setup.length * setup.length / 2.0), 1e-6);
-    const double tip = ctx->lateral.plane_y.deflection[n + kNodeOffset];
+    const double tip = ctx->workspace.lateral.plane_y.deflection[n + kNodeOffset];
     EXPECT_LT(relative_error(tip, 0.2921875), 1e-3);  // to the discretisation error of the grid
 }
 
@@ -627,8 +630,8 @@ TEST(LateralPile, StressAndDemandCapacityAtTheHead) {
     setup.inertia_y = 0.5 * kInertia;
     setup.length = 32.0;
     auto ctx = make_pile(setup);
-    ctx->lateral.controls.bending_resistance_factor = 0.9;
-    ctx->lateral.controls.shear_resistance_factor = 0.75;
+    ctx->run.bending_resistance_factor = 0.9;
+    ctx->run.shear_resistance_factor = 0.75;
     const double axial = 100.0;
     const Solved s = solve(*ctx, PileHeadMotion{0.0, 0.0, kHeadDeflection, 0.0, axial, 0.0});
     ASSERT_EQ(s.status, 0);
@@ -636,10 +639,11 @@ TEST(LateralPile, StressAndDemandCapacityAtTheHead) {
     const double beta = beta_of(kSoilModulus, kModulus * setup.inertia_y);
     const double m0 = kHeadDeflection * kSoilModulus / (2.0 * beta * beta);
     const double shear = kHeadDeflection * kSoilModulus / beta - kSoilModulus * kHeadDeflection * (setup.length / 100) / 2.0;
-    const CrossSection& cs = ctx->cross_sections[0];
-    EXPECT_LT(relative_error(ctx->lateral.stress[0], axial / cs.area + m0 * cs.diameter / (2.0 * setup.inertia_y)), 0.005);
-    EXPECT_LT(relative_error(ctx->lateral.bending_ratio[0], m0 / cs.moment_capacity / 0.9), 0.005);
-    EXPECT_LT(relative_error(ctx->lateral.shear_ratio[0], shear / cs.shear_capacity / 0.75), 0.005);
+    const CrossSection& cs = ctx->model.cross_sections[0];
+    const double stress = axial / cs.area + m0 * cs.diameter / (2.0 * setup.inertia_y);
+    EXPECT_LT(relative_error(ctx->workspace.lateral.stress[0], stress), 0.005);
+    EXPECT_LT(relative_error(ctx->workspace.lateral.bending_ratio[0], m0 / cs.moment_capacity / 0.9), 0.005);
+    EXPECT_LT(relative_error(ctx->workspace.lateral.shear_ratio[0], shear / cs.shear_capacity / 0.75), 0.005);
 }
 
 // ---------------------------------------------------------------------- distributed load
@@ -663,16 +667,16 @@ TEST(LateralPile, UniformLoadOnACantilever) {
         profile.load_y[k] = w;
         profile.load_z[k] = 0.1 * k;  // a different value at every node
     }
-    ctx->lateral.controls.load_profiles.assign(1, profile);
+    ctx->run.load_profiles.assign(1, profile);
 
     const Solved s = solve(*ctx, PileHeadMotion{0.0, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
-    ASSERT_TRUE(ctx->lateral.converged);
-    for (int k = 0; k <= n; ++k) EXPECT_EQ(ctx->lateral.plane_z.load[k + kNodeOffset], 0.1 * k);
+    ASSERT_TRUE(ctx->workspace.lateral.converged);
+    for (int k = 0; k <= n; ++k) EXPECT_EQ(ctx->workspace.lateral.plane_z.load[k + kNodeOffset], 0.1 * k);
     EXPECT_NEAR(s.forces.force_y, -(n + 1) * h * w, 1e-9);
     EXPECT_LT(relative_error(s.forces.moment_y, -w * kLength * kLength / 2.0), 1e-9);
     // Tip deflection w L^4 / 8EI = 6.4 m, to the discretisation error of the grid.
-    const double tip = ctx->lateral.plane_y.deflection[n + kNodeOffset];
+    const double tip = ctx->workspace.lateral.plane_y.deflection[n + kNodeOffset];
     EXPECT_LT(relative_error(tip, w * std::pow(kLength, 4) / (8.0 * kRigidity)), 1e-3);
 }
 
@@ -685,14 +689,14 @@ TEST(LateralPile, EmbeddedCapReadsTheUserCurvesAtTheCap) {
     setup.head_x = 2.0;
     setup.deepest_curve = 100.0;
     auto ctx = make_pile(setup);
-    ctx->control.cap_embedded = 1;
-    ctx->py_sets[0].curves[1].points[1] = CurvePoint{3000.0, 1.0};  // p = 3000 y at depth 100
-    ctx->lateral.controls.cap_lateral_deflection = 0.01;
+    ctx->model.control.cap_embedded = 1;
+    ctx->model.py_sets[0].curves[1].points[1] = CurvePoint{3000.0, 1.0};  // p = 3000 y at depth 100
+    ctx->cap_state.cap_lateral_deflection = 0.01;
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     ASSERT_EQ(s.status, 0);
     // At y = 0.01: p = 10 at depth 0, 30 at depth 100; depth 0.99 x 2 = 1.98:
     // p = 30 - (30 - 10) (100 - 1.98) / 100 = 10.396.
-    EXPECT_NEAR(ctx->py.cap_resistance, 10.396, 1e-6);
+    EXPECT_NEAR(ctx->chain.carry.cap_resistance, 10.396, 1e-6);
 }
 
 // ------------------------------------------------------------------ generated p-y curves
@@ -704,17 +708,17 @@ std::unique_ptr<AnalysisContext> make_pile_in_layer(int soil_type, const SoilLay
     PileSetup setup;
     setup.head_x = head_x;
     auto ctx = make_pile(setup);
-    ctx->control.user_py_curves = 0;
+    ctx->model.control.user_py_curves = 0;
     SoilLayer layer;
     layer.soil_type = soil_type;
     layer.top = top;
     layer.bottom = 50.0;
     layer.at_top = values;
     layer.at_bottom = values;
-    ctx->soil_layers.push_back(layer);
-    build_soil_profile(*ctx);
+    ctx->model.soil_layers.push_back(layer);
+    build_soil_profile(ctx->model);
     prepare_nodes(*ctx, 1);
-    ctx->lateral.controls.deflection_tolerance = 1e-7;
+    ctx->run.deflection_tolerance = 1e-7;
     return ctx;
 }
 
@@ -730,12 +734,12 @@ TEST(LateralPile, GeneratedSoftClayCurves) {
         const double y0 = sign == 0 ? 0.02 : -0.02;
         const Solved s = solve(*ctx, PileHeadMotion{y0, 0.0, 0.0, 0.0, 0.0, 0.0});
         ASSERT_EQ(s.status, 0);
-        ASSERT_TRUE(ctx->lateral.converged);
-        EXPECT_GT(ctx->lateral.iterations, 2);
+        ASSERT_TRUE(ctx->workspace.lateral.converged);
+        EXPECT_GT(ctx->workspace.lateral.iterations, 2);
         forces[sign] = s.forces;
         // The head shear is the shear half an increment below the head (one-sided
         // difference); the soil over that half increment accounts for the difference.
-        const double shear = ctx->lateral.plane_y.shear[kNodeOffset];
+        const double shear = ctx->workspace.lateral.plane_y.shear[kNodeOffset];
         EXPECT_NEAR(shear, s.forces.force_y, 0.02 * std::abs(s.forces.force_y));
     }
     EXPECT_GT(forces[0].force_y, 0.0);
@@ -750,12 +754,12 @@ TEST(LateralPile, StartingModuliGrowWithDepthBelowTheGroundLine) {
     const double k = 2.0e4;  // kN/m3
     const SoilLayerValues sand{9.0, 0.0, 35.0, k, 0.0, 0.0, 0.0, 0.0, 0.0};
     auto ctx = make_pile_in_layer(4, sand, -2.0, -2.0);
-    ctx->lateral.controls.max_pile_iterations = 1;
+    ctx->run.max_pile_iterations = 1;
     (void)solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     const double h = kLength / 100;
     for (int node = 0; node <= 100; node += 5) {
         SCOPED_TRACE("node " + std::to_string(node));
-        EXPECT_NEAR(ctx->lateral.soil_modulus[node + kNodeOffset], k * node * h, 1e-6 * k * kLength);
+        EXPECT_NEAR(ctx->workspace.lateral.soil_modulus[node + kNodeOffset], k * node * h, 1e-6 * k * kLength);
     }
 }
 
@@ -766,17 +770,17 @@ TEST(LateralPile, SolutionAllocatesNothing) {
     auto generated = make_pile_in_layer(1, clay, 0.0, 0.0);
     auto user = make_pile(PileSetup{});
     use_moment_curvature(*user, softening_set());
-    user->lateral.controls.deflection_tolerance = 1e-8;
-    user->lateral.controls.load_profiles.assign(1, DistributedLoadProfile{});
-    user->lateral.controls.load_profiles[0].node_count = 2;
-    user->lateral.controls.load_profiles[0].x[1] = kLength;
-    user->lateral.controls.load_profiles[0].load_y = {1.0, 1.0};
+    user->run.deflection_tolerance = 1e-8;
+    user->run.load_profiles.assign(1, DistributedLoadProfile{});
+    user->run.load_profiles[0].node_count = 2;
+    user->run.load_profiles[0].x[1] = kLength;
+    user->run.load_profiles[0].load_y = {1.0, 1.0};
     for (AnalysisContext* ctx : {generated.get(), user.get()}) {
         const std::size_t before = g_allocations;
         const Solved s = solve(*ctx, PileHeadMotion{0.02, 0.001, 0.01, 0.0, 300.0, 0.0});
         EXPECT_EQ(g_allocations - before, 0u);
         EXPECT_EQ(s.status, 0);
-        EXPECT_TRUE(ctx->lateral.converged);
+        EXPECT_TRUE(ctx->workspace.lateral.converged);
     }
 }
 
@@ -802,11 +806,11 @@ TEST(LateralPile, FailuresRaiseTheIterationFault) {
         std::string report, runtime;
         ctx->files.report.memory = &report;
         ctx->files.runtime.memory = &runtime;
-        ctx->lateral.controls.max_pile_iterations = row.max_iterations;
+        ctx->run.max_pile_iterations = row.max_iterations;
         const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
         EXPECT_EQ(s.status, 0);
-        EXPECT_EQ(ctx->lateral.controls.iteration_fault, 1);
-        EXPECT_FALSE(ctx->lateral.converged);
+        EXPECT_TRUE(ctx->workspace.lateral.fault);
+        EXPECT_FALSE(ctx->workspace.lateral.converged);
         EXPECT_EQ(s.forces.force_y, 0.0);
         EXPECT_EQ(s.forces.moment_y, 0.0);
         EXPECT_NE(report.find(row.message), std::string::npos) << report;
@@ -817,9 +821,9 @@ TEST(LateralPile, NonClosureIsAlsoLogged) {
     auto ctx = make_pile(PileSetup{});
     std::string runtime;
     ctx->files.runtime.memory = &runtime;
-    ctx->lateral.controls.max_pile_iterations = 1;
+    ctx->run.max_pile_iterations = 1;
     (void)solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
-    EXPECT_EQ(ctx->lateral.iterations, 1);
+    EXPECT_EQ(ctx->workspace.lateral.iterations, 1);
     EXPECT_NE(runtime.find("NO CLOSURE OF A LLP AFTER     1  ITERATIONS          PILE GROUP    1"),
               std::string::npos)
         << runtime;
@@ -827,12 +831,12 @@ TEST(LateralPile, NonClosureIsAlsoLogged) {
 
 TEST(LateralPile, UnpreparedGridIsRefused) {
     auto ctx = make_pile(PileSetup{});
-    ctx->nodes.node_count = 0;
+    ctx->workspace.nodes.node_count = 0;
     std::string runtime;
     ctx->files.runtime.memory = &runtime;
     const Solved s = solve(*ctx, PileHeadMotion{kHeadDeflection, 0.0, 0.0, 0.0, 0.0, 0.0});
     EXPECT_EQ(s.status, status::kInvalidValue);
-    EXPECT_FALSE(ctx->lateral.converged);
+    EXPECT_FALSE(ctx->workspace.lateral.converged);
 }
 
 }  // namespace

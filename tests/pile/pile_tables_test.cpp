@@ -41,23 +41,23 @@ struct HandPile {
     HandPile(int print_level, int interval, int combination) {
         AnalysisContext& c = *ctx;
         initialise_context(c);
-        c.units = report::unit_labels_for(1);
+        c.model.units = report::unit_labels_for(1);
         c.files.report.memory = &report;
         c.files.results.memory = &results;
         c.files.runtime.memory = &runtime;
-        c.cap_state.individual_pile.memory = &individual;
-        c.groups.resize(1);
-        c.groups[0].property = 1;
-        c.pile_properties.resize(1);
-        c.pile_properties[0].increments = 2;
-        c.pile_properties[0].length = 8.0;
+        c.files.individual_pile.memory = &individual;
+        c.model.groups.resize(1);
+        c.model.groups[0].property = 1;
+        c.model.pile_properties.resize(1);
+        c.model.pile_properties[0].increments = 2;
+        c.model.pile_properties[0].length = 8.0;
         c.run.print_level = print_level;
         c.run.print_interval = interval;
         c.run.current_combination = combination;
-        c.run.completed_runs = 1;
+        c.envelopes.completed_runs = 1;
         reset_envelopes(c);
 
-        LateralPileState& s = c.lateral;
+        LateralPileState& s = c.workspace.lateral;
         s.group = 1;
         s.increments = 2;
         s.h = 4.0;
@@ -85,7 +85,10 @@ struct HandPile {
         }
     }
 
-    void print() { write_pile_group_results(*ctx, 1, local_to_global, local_disp, local_force); }
+    void print() {
+        write_pile_group_results(ctx->model, ctx->run, ctx->workspace.lateral, 1, local_to_global, local_disp,
+                                 local_force, ctx->pile_results, ctx->files);
+    }
 };
 
 TEST(PileTables, PrintingPassOfAGroupInEveryFile) {
@@ -233,6 +236,25 @@ TEST(PileTables, PrintLevelsAndTheDemandCapacityColumnsOfCombinations) {
     }
 }
 
+TEST(PileTables, PrintingLeavesTheSolverStateAsItFoundIt) {
+    // The printing pass negates the moments and floors the printed rows in its own copy of
+    // the columns; the solver's arrays keep the moments -EI y'' and the zeros of the hand pile.
+    HandPile pile(2, 1, 0);
+    pile.print();
+    const LateralPileState& s = pile.ctx->workspace.lateral;
+    EXPECT_EQ(s.plane_y.moment[kNodeOffset + 0], -125.0);
+    EXPECT_EQ(s.plane_z.moment[kNodeOffset + 2], -20.0);
+    EXPECT_EQ(s.plane_z.deflection[kNodeOffset + 1], 0.0);
+    EXPECT_EQ(s.plane_y.soil_reaction[kNodeOffset + 0], 0.0);
+    EXPECT_EQ(s.plane_y.shear[kNodeOffset + 2], 0.0);
+    // The copy holds what the tables showed: the printed sign and the floor.
+    const ProfileColumns c = run_profile_columns(pile.ctx->pile_results, 1);
+    EXPECT_EQ(c[2][0], 125.0);
+    EXPECT_EQ(c[3][2], 20.0);
+    EXPECT_EQ(c[1][1], 1e-14);
+    EXPECT_EQ(c[6][0], 1e-14);
+}
+
 // Field `i` (0-based) of an extreme record: 1X, I8, 2X, then E11.3 fields.
 std::string value_field(const std::string& record, int i) { return record.substr(11 + 11 * static_cast<std::size_t>(i), 11); }
 // Field `i` of a location record: 1X, 4X, x(IN), 3X, then F9.2 and 2X.
@@ -274,8 +296,9 @@ TEST(PileTables, PrintedRowsFloorSmallValuesForTheExtremesAndTheEnvelopes) {
         // The smallest deflection z is the head's either way.
         EXPECT_EQ(value_field(records[4], 1), " -0.125E+00");
 
-        // The node envelope of this first run is the floored columns: quantity 1 is
-        // deflection z, stored as one column of 3 nodes.
+        // The node envelope of this first run, recorded from what the printing pass left, is
+        // the floored columns: quantity 1 is deflection z, stored as one column of 3 nodes.
+        record_run_envelopes(*pile.ctx);
         const EnvelopeState& e = pile.ctx->envelopes;
         EXPECT_EQ(e.node_max[3 + 1], row.node1);
         EXPECT_EQ(e.node_min[3 + 2], row.node2);
@@ -288,16 +311,16 @@ TEST(PileTables, PrintedRowsFloorSmallValuesForTheExtremesAndTheEnvelopes) {
 TEST(PileTables, ExtremesAreLocatedAtTheFirstNodeThatReachesThem) {
     AnalysisContext ctx;
     initialise_context(ctx);
-    ctx.units = report::unit_labels_for(1);
+    ctx.model.units = report::unit_labels_for(1);
     std::string individual;
-    ctx.cap_state.individual_pile.memory = &individual;
+    ctx.files.individual_pile.memory = &individual;
     // Four nodes, h = 2.5: the column rises and falls twice between the same two values.
     const std::array<double, 4> twice = {1.0, 3.0, 1.0, 3.0};
     const std::array<double, 4> constant = {2.0, 2.0, 2.0, 2.0};
     ProfileColumns columns;
     for (auto& c : columns) c = constant;
     columns[0] = twice;
-    write_profile_extremes(ctx, 1, 4, 2.5, columns);
+    write_profile_extremes(ctx.files.individual_pile, ctx.model.units.length_short, 1, 4, 2.5, columns);
     const std::vector<std::string> records = lines_of(individual);  // records 5 to 8
     ASSERT_EQ(records.size(), 4u);
     EXPECT_EQ(location_field(records[1], 0), "     0.00");  // minimum 1 at nodes 0 and 2
@@ -364,7 +387,7 @@ TEST(PileTables, TheFirstRunStartsTheHeadEnvelopeAndLaterRunsWidenIt) {
     // extremes in different runs.
     const Run runs[] = {{100.0, 0.5}, {50.0, 0.75}, {200.0, -0.25}};
     for (int r = 0; r < 3; ++r) {
-        ctx.run.completed_runs = r + 1;
+        ctx.envelopes.completed_runs = r + 1;
         PileHeadValues v;
         v.stress = runs[r].stress;
         v.global_disp[1] = runs[r].disp_y;

@@ -324,7 +324,7 @@ TEST(CapPlateExport, TheRunExportsThePlateOfTheInputWidth) {
     ASSERT_TRUE(deck && keywords);
     // In three dimensions the soil curves take the diagonal (11.66), the plate the input
     // width: its three rows lie at z = 3, 0 and -3 (W / 2c = 3 apart).
-    EXPECT_NEAR(a->ctx->cap_soil_width, std::sqrt(136.0), 1e-12);
+    EXPECT_NEAR(a->ctx->model.cap_soil_width, std::sqrt(136.0), 1e-12);
     const std::vector<std::string> deck_lines = lines(*deck);
     ASSERT_GE(deck_lines.size(), 18u);
     EXPECT_EQ(deck_lines[5], "       1       1      0.0000     -5.0000      3.0000");

@@ -9,9 +9,20 @@
 // Q-w curve of the tip, which are chosen by pile type and soil type.
 #pragma once
 
-#include "model/context.h"
+#include "model/model.h"
+#include "soil/axial/axial_state.h"
 
 namespace terva {
+
+// What the generators of the axial curves work with: the model, whose pile groups receive
+// the references to their generated curves and which receives the curves, the generators'
+// working state, the files their warnings go to, and the axial curve file.
+struct AxialContext {
+    Model& model;
+    AxialState& axial;
+    MessageFiles files;
+    report::TextFile& axial_file;
+};
 
 // Direction of a generator run.
 enum class AxialDirection : int {
@@ -32,17 +43,17 @@ enum class TzLayout : int {
 
 // Fills ctx.axial.tz for pile property `property` (1-based). Depths are left as coordinates on
 // the axis of the layer boundaries. A failed profile lookup ends the building with its status.
-void build_tz_curves(AnalysisContext& ctx, int property, TzLayout layout, int& status);
+void build_tz_curves(const AxialContext& ctx, int property, TzLayout layout, int& status);
 
 // Fills ctx.axial.tip for pile property `property` with the tip area `tip_area` (build the t-z
 // curves first: a driven pile's sand tip reads the friction angle of the deepest curve). A
 // failed lookup or a driven clay tip with zero e50 (32) or zero capacity (33) ends it.
-void build_tip_curve(AnalysisContext& ctx, int property, double tip_area, int& status);
+void build_tip_curve(const AxialContext& ctx, int property, double tip_area, int& status);
 
 // The two blocks of the axial curve file: the t-z curves (with the depths as coordinates) and
 // the Q-w curve of pile property `property`.
-void write_tz_curves(AnalysisContext& ctx, int property);
-void write_tip_curve(AnalysisContext& ctx, int property);
+void write_tz_curves(const AxialContext& ctx, int property);
+void write_tip_curve(const AxialContext& ctx, int property);
 
 // Unit labels of the axial curve file: "IN.", "LBS", "PSI" for English units, " M.", "KN.",
 // "KPA" for every other units system.
@@ -61,11 +72,11 @@ AxialUnitLabels axial_unit_labels(int units_system);
 // the status below, result 0.
 
 // Ultimate unit side friction; status 25 beyond the profile.
-[[nodiscard]] double profile_side_friction(AnalysisContext& ctx, double x, int& status);
+[[nodiscard]] double profile_side_friction(const AxialContext& ctx, double x, int& status);
 // Ultimate unit tip resistance; status 26 beyond the profile.
-[[nodiscard]] double profile_tip_resistance(AnalysisContext& ctx, double x, int& status);
+[[nodiscard]] double profile_tip_resistance(const AxialContext& ctx, double x, int& status);
 // Friction angle in radians; status 27 beyond the profile.
-[[nodiscard]] double profile_axial_friction_angle(AnalysisContext& ctx, double x, int& status);
+[[nodiscard]] double profile_axial_friction_angle(const AxialContext& ctx, double x, int& status);
 
 // ------------------------------------------------------------------ whole-pile curves
 
@@ -73,28 +84,28 @@ AxialUnitLabels axial_unit_labels(int units_system);
 // (load-settlement layout, tip area by direction), writes the t-z block (uplift) or the Q-w
 // block (compression) to the axial curve file, and leaves in ctx.axial.run the nine points
 // (head load, head settlement), one per tip movement. A nonzero status leaves no points.
-void generate_load_settlement(AnalysisContext& ctx, int property, AxialDirection direction, int& status);
+void generate_load_settlement(const AxialContext& ctx, int property, AxialDirection direction, int& status);
 
 // One run of the torque-rotation generator for pile property `property`: leaves in
 // ctx.axial.run the nine points (head torque, head rotation). The direction changes only the
 // tip area of the tip checks, so both runs give the same points. Writes nothing to the axial
 // curve file. A section of zero torsional rigidity stops it (kTrZeroTorsionalRigidity).
-void generate_torque_rotation(AnalysisContext& ctx, int property, AxialDirection direction, int& status);
+void generate_torque_rotation(const AxialContext& ctx, int property, AxialDirection direction, int& status);
 
 // ------------------------------------------------------------------ derivation
 
 // The generated load-settlement curves: every pile group with no curve of its own gets the
 // reference -(its property), each such property its 19-point curve in
-// ctx.axial.load_settlement, and ctx.axial.load_settlement_marks says which properties have
+// ctx.model.generated_load_settlement, and ctx.model.load_settlement_marks says which properties have
 // one, for the echo's TABLE H. Does nothing without soil layers or without such a group.
-// Needs the working pile groups (ctx.groups). A property's curves are built for the head
+// Needs the working pile groups (ctx.model.groups). A property's curves are built for the head
 // coordinate x of its own row (the row of the same number) when that row uses it, otherwise
 // of the first row that does; rows of one property with their heads at different x get a
 // warning, once per property. A generator that stops leaves its status.
-void generate_load_settlement_curves(AnalysisContext& ctx, int& status);
+void generate_load_settlement_curves(const AxialContext& ctx, int& status);
 
-// The same for the torque-rotation curves in ctx.axial.torque_rotation and
-// ctx.axial.torque_rotation_marks (three-dimensional analysis only), for TABLE I.
-void generate_torque_rotation_curves(AnalysisContext& ctx, int& status);
+// The same for the torque-rotation curves in ctx.model.generated_torque_rotation and
+// ctx.model.torque_rotation_marks (three-dimensional analysis only), for TABLE I.
+void generate_torque_rotation_curves(const AxialContext& ctx, int& status);
 
 }  // namespace terva

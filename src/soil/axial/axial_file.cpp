@@ -26,9 +26,9 @@ AxialUnitLabels axial_unit_labels(int units_system) {
     return {" M.", "KN.", "KPA"};
 }
 
-void write_tz_curves(AnalysisContext& ctx, int property) {
-    report::TextFile& out = ctx.files.axial;
-    const AxialUnitLabels units = axial_unit_labels(ctx.control.units_system);
+void write_tz_curves(const AxialContext& ctx, int property) {
+    report::TextFile& out = ctx.axial_file;
+    const AxialUnitLabels units = axial_unit_labels(ctx.model.control.units_system);
     write(out, kTzHeading, property);
     write(out, kTzColumns);
     write(out, kTzUnits, units.length, units.stress, units.length);
@@ -40,9 +40,9 @@ void write_tz_curves(AnalysisContext& ctx, int property) {
     }
 }
 
-void write_tip_curve(AnalysisContext& ctx, int property) {
-    report::TextFile& out = ctx.files.axial;
-    const AxialUnitLabels units = axial_unit_labels(ctx.control.units_system);
+void write_tip_curve(const AxialContext& ctx, int property) {
+    report::TextFile& out = ctx.axial_file;
+    const AxialUnitLabels units = axial_unit_labels(ctx.model.control.units_system);
     write(out, kQwHeading, property);
     write(out, kQwColumns);
     write(out, kQwUnits, units.force, units.length);

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "model/context.h"
+#include "model/model.h"
 #include "model/numeric.h"
 #include "report/report.h"
 #include "soil/axial/axial.h"
@@ -42,25 +42,25 @@ struct PileValues {
     double x_head = 0.0;         // head coordinate x of the property's head row (head_row)
     double x_tip = 0.0;          // x_head + L
 };
-PileValues pile_values(const AnalysisContext& ctx, int property);
+PileValues pile_values(const AxialContext& ctx, int property);
 
 // The pile group row (1-based) whose head coordinate x places the piles of a property in the
 // soil profile: the row of the same number when it uses the property, otherwise the first row
 // that does. For a property that no row uses, the row of the same number, or 0 (head at the
 // origin) without one.
-[[nodiscard]] int head_row(const AnalysisContext& ctx, int property);
+[[nodiscard]] int head_row(const AxialContext& ctx, int property);
 
 // Soil type at the tip: that of the first layer, from the top, whose bottom lies below x_tip,
 // or of the deepest layer.
-SoilType tip_soil_type(const AnalysisContext& ctx, double x_tip);
+SoilType tip_soil_type(const AxialContext& ctx, double x_tip);
 
 // The cross section of section s (0-based) of a pile property, or null when it names none.
-const CrossSection* section_cross_section(const AnalysisContext& ctx, const PileProperty& prop, int s);
+const CrossSection* section_cross_section(const AxialContext& ctx, const PileProperty& prop, int s);
 
 // A warning of the generators goes to the output report and to the runtime file, which is
 // flushed so that the front end sees it at once.
 template <typename... Items>
-void warn(AnalysisContext& ctx, const report::Layout& layout, const Items&... items) {
+void warn(const AxialContext& ctx, const report::Layout& layout, const Items&... items) {
     report::write(ctx.files.report, layout, items...);
     report::write(ctx.files.runtime, layout, items...);
     report::flush(ctx.files.runtime);
@@ -75,7 +75,7 @@ struct RigidityProfile {
 };
 // Axial (E A) or torsional (G J) rigidity profile of a pile property.
 enum class Rigidity { axial, torsional };
-RigidityProfile rigidity_profile(const AnalysisContext& ctx, int property, Rigidity kind);
+RigidityProfile rigidity_profile(const AxialContext& ctx, int property, Rigidity kind);
 
 // One walk up the pile for every tip movement of `tip_movements`: the head force and movement
 // of each go to ctx.axial.run. A tip force of `tip_force(w)` starts the walk (0 for torsion);
@@ -91,7 +91,7 @@ struct WalkSetup {
     int no_convergence = 0;  // status when a segment does not settle
     const report::Layout* no_convergence_message = nullptr;
 };
-void walk_up_pile(AnalysisContext& ctx, const WalkSetup& setup, int& status);
+void walk_up_pile(const AxialContext& ctx, const WalkSetup& setup, int& status);
 
 // Tip load of the Q-w curve at tip movement w: linear between points, on the line through the
 // origin and the last point beyond it.

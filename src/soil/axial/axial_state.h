@@ -1,6 +1,6 @@
-// Working state of the axial and torsional soil curves, kept in the analysis context: the
-// t-z curves and the Q-w curve of the pile property being processed, the nine points of the
-// latest generator run, and the generated whole-pile curves that the pile-head readers use.
+// Working state of the generators of the axial and torsional whole-pile curves: the t-z
+// curves and the Q-w curve of the pile property being processed and the nine points of the
+// latest generator run. The curves they generate belong to the model.
 #pragma once
 
 #include <array>
@@ -42,22 +42,6 @@ struct TipCurve {
     double friction_angle = 0.0;  // radians
 };
 
-// Generated load-settlement curve of one pile property: (axial load, settlement) ascending in
-// settlement, through the origin.
-struct GeneratedLoadSettlement {
-    int point_count = 0;
-    std::array<double, kMaxGeneratedCurvePoints> load{};
-    std::array<double, kMaxGeneratedCurvePoints> settlement{};
-};
-
-// Generated torque-rotation curve of one pile property: (torque, rotation in radians)
-// ascending in rotation, through the origin.
-struct GeneratedTorqueRotation {
-    int point_count = 0;
-    std::array<double, kMaxGeneratedCurvePoints> torque{};
-    std::array<double, kMaxGeneratedCurvePoints> rotation{};
-};
-
 // The points of one generator run: (head force, head movement) per tip movement, in the order
 // of the tip movements.
 struct GeneratorRun {
@@ -66,30 +50,15 @@ struct GeneratorRun {
     std::array<double, kGeneratorRunPoints> movement{};  // head settlement or head rotation
 };
 
-// Which pile properties received a generated whole-pile curve of one kind: what the input
-// echo prints in the generated part of its table.
-struct GeneratedCurveMarks {
-    bool wanted = false;  // there is soil and some pile group has no curve of its own
-    int count = 0;        // properties with a generated curve
-    std::array<bool, kMaxPileProperties> property{};  // by pile property (p at index p - 1)
-};
-
 struct AxialState {
     // Curves of the property being processed, rebuilt for every generator run.
     TzCurveSet tz;
     TipCurve tip;
     // Latest run of the generators.
     GeneratorRun run;
-    // Which pile properties have generated curves of each kind.
-    GeneratedCurveMarks load_settlement_marks;
-    GeneratedCurveMarks torque_rotation_marks;
     // Properties whose rows were checked for heads at different coordinates, so that the
     // load-settlement and the torque-rotation curves warn once between them.
     std::array<bool, kMaxPileProperties> heads_checked{};
-    // Generated whole-pile curves, indexed by pile property (property p at index p - 1).
-    // A pile group's reference r < 0 selects the curve of property -r.
-    std::array<GeneratedLoadSettlement, kMaxPileProperties> load_settlement{};
-    std::array<GeneratedTorqueRotation, kMaxPileProperties> torque_rotation{};
 };
 
 }  // namespace terva

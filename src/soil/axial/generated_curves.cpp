@@ -18,7 +18,7 @@ const Layout kHeadsApart(
     "' HAVE THEIR HEADS AT DIFFERENT X;',"
     "/,20X,'THE GENERATED AXIAL CURVES OF THE PROPERTY ARE THOSE OF PILE GROUP',I5)");
 
-using Generator = void (*)(AnalysisContext&, int, AxialDirection, int&);
+using Generator = void (*)(const AxialContext&, int, AxialDirection, int&);
 
 // What differs between the load-settlement and the torque-rotation curves.
 struct CurveKind {
@@ -51,15 +51,15 @@ void assemble(const GeneratorRun& uplift, const GeneratorRun& compression, std::
 // A generated curve holds for one head coordinate: rows of the property whose heads lie
 // elsewhere get a curve built for another depth in the soil. Said once per property, naming
 // the row whose head is used and the first row whose head differs from it.
-void check_pile_heads(AnalysisContext& ctx, int property) {
+void check_pile_heads(const AxialContext& ctx, int property) {
     bool& checked = ctx.axial.heads_checked[property - 1];
     if (checked) return;
     checked = true;
     const int used = axial_detail::head_row(ctx, property);
     if (used < 1) return;
-    const double x = ctx.pile_groups[used - 1].x;
-    for (int r = 1; r <= static_cast<int>(ctx.pile_groups.size()); ++r) {
-        const PileGroupRow& row = ctx.pile_groups[r - 1];
+    const double x = ctx.model.pile_groups[used - 1].x;
+    for (int r = 1; r <= static_cast<int>(ctx.model.pile_groups.size()); ++r) {
+        const PileGroupRow& row = ctx.model.pile_groups[r - 1];
         if (row.property == property && row.x != x) {
             axial_detail::warn(ctx, kHeadsApart, used, r, property, used);
             return;
@@ -67,16 +67,18 @@ void check_pile_heads(AnalysisContext& ctx, int property) {
     }
 }
 
-void generate(AnalysisContext& ctx, const CurveKind& kind, GeneratedCurveMarks& marks, int& status) {
+void generate(const AxialContext& ctx, const CurveKind& kind, GeneratedCurveMarks& marks, int& status) {
     marks = GeneratedCurveMarks{};
-    if (ctx.soil_layers.empty()) return;
-    for (PileGroup& group : ctx.groups) marks.wanted = marks.wanted || reference_of(group, kind.load_settlement) == 0;
+    if (ctx.model.soil_layers.empty()) return;
+    for (PileGroup& group : ctx.model.groups) {
+        marks.wanted = marks.wanted || reference_of(group, kind.load_settlement) == 0;
+    }
     if (!marks.wanted) return;
 
     // A group without a curve of its own refers to the generated curve of its property.
     AxialState& axial = ctx.axial;
-    const int properties = std::min(static_cast<int>(ctx.pile_properties.size()), kMaxPileProperties);
-    for (PileGroup& group : ctx.groups) {
+    const int properties = std::min(static_cast<int>(ctx.model.pile_properties.size()), kMaxPileProperties);
+    for (PileGroup& group : ctx.model.groups) {
         int& reference = reference_of(group, kind.load_settlement);
         if (reference != 0) continue;
         reference = -group.property;
@@ -93,10 +95,10 @@ void generate(AnalysisContext& ctx, const CurveKind& kind, GeneratedCurveMarks& 
         kind.generate(ctx, p, AxialDirection::compression, status);
         if (status != status::kOk) return;
         if (kind.load_settlement) {
-            GeneratedLoadSettlement& curve = axial.load_settlement[p - 1];
+            GeneratedLoadSettlement& curve = ctx.model.generated_load_settlement[p - 1];
             assemble(uplift, axial.run, curve.load, curve.settlement, curve.point_count);
         } else {
-            GeneratedTorqueRotation& curve = axial.torque_rotation[p - 1];
+            GeneratedTorqueRotation& curve = ctx.model.generated_torque_rotation[p - 1];
             assemble(uplift, axial.run, curve.torque, curve.rotation, curve.point_count);
         }
     }
@@ -104,13 +106,13 @@ void generate(AnalysisContext& ctx, const CurveKind& kind, GeneratedCurveMarks& 
 
 }  // namespace
 
-void generate_load_settlement_curves(AnalysisContext& ctx, int& status) {
-    generate(ctx, CurveKind{generate_load_settlement, true}, ctx.axial.load_settlement_marks, status);
+void generate_load_settlement_curves(const AxialContext& ctx, int& status) {
+    generate(ctx, CurveKind{generate_load_settlement, true}, ctx.model.load_settlement_marks, status);
 }
 
-void generate_torque_rotation_curves(AnalysisContext& ctx, int& status) {
-    if (!is(ctx.control.analysis_type, AnalysisType::three_dimensional)) return;
-    generate(ctx, CurveKind{generate_torque_rotation, false}, ctx.axial.torque_rotation_marks, status);
+void generate_torque_rotation_curves(const AxialContext& ctx, int& status) {
+    if (!is(ctx.model.control.analysis_type, AnalysisType::three_dimensional)) return;
+    generate(ctx, CurveKind{generate_torque_rotation, false}, ctx.model.torque_rotation_marks, status);
 }
 
 }  // namespace terva

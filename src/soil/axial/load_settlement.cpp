@@ -30,7 +30,7 @@ const Layout kNotSettled(
 
 }  // namespace
 
-void generate_load_settlement(AnalysisContext& ctx, int property, AxialDirection direction, int& status) {
+void generate_load_settlement(const AxialContext& ctx, int property, AxialDirection direction, int& status) {
     ctx.axial.run = GeneratorRun{};
     const PileValues pile = pile_values(ctx, property);
     const bool uplift = direction == AxialDirection::uplift;
@@ -62,7 +62,7 @@ void generate_load_settlement(AnalysisContext& ctx, int property, AxialDirection
     std::array<double, kGeneratorRunPoints> tip_movements{};
     for (int i = 0; i < kGeneratorRunPoints - 1; ++i) tip_movements[i] = sp(kTipMovements[i]);
     tip_movements[kGeneratorRunPoints - 1] = std::max(kLastTipMovement, kWidePileMovement * pile.diameter);
-    if (is(ctx.control.units_system, UnitsSystem::si)) {
+    if (is(ctx.model.control.units_system, UnitsSystem::si)) {
         for (double& w : tip_movements) w *= kInch;
     }
 

@@ -79,13 +79,13 @@ const Layout kFreeUnitsSideFriction(
 // Default ultimate side transfer of a driven pile at coordinate x; a layer of user p-y
 // curves has none and keeps `input`. A coordinate at or above the surface is replaced by 1.0
 // for the rest of this curve (returned in x).
-double driven_default(AnalysisContext& ctx, SoilType type, double input, double& x, int& status) {
-    const double gamma = average_unit_weight(ctx, x, status);
+double driven_default(const AxialContext& ctx, SoilType type, double input, double& x, int& status) {
+    const double gamma = average_unit_weight(ctx.model, ctx.files, x, status);
     if (status != status::kOk) return 0.0;
-    const double phi = profile_friction_angle(ctx, x, status);
+    const double phi = profile_friction_angle(ctx.model, ctx.files, x, status);
     if (status != status::kOk) return 0.0;
     if (x < kShallowDepth) x = 1.0;
-    const double c = profile_strength(ctx, x, status);
+    const double c = profile_strength(ctx.model, ctx.files, x, status);
     if (status != status::kOk) return 0.0;
 
     // A clay without cohesion has no adhesion, whatever its weight (a weightless one would
@@ -93,7 +93,7 @@ double driven_default(AnalysisContext& ctx, SoilType type, double input, double&
     double psi = c == 0.0 ? 0.0 : c / (x * gamma);
     if (psi < kSmallestStrengthRatio) psi = kSmallestStrengthRatio;
     double alpha = psi <= 1.0 ? 0.5 * std::pow(psi, -0.5) : 0.5 * std::pow(psi, -0.25);
-    const int units = ctx.control.units_system;
+    const int units = ctx.model.control.units_system;
     if (alpha < kWeakClayAlpha && ((is(units, UnitsSystem::english) && c < kWeakClayStrengthEnglish) ||
                                    (is(units, UnitsSystem::si) && c < kWeakClayStrengthSi))) {
         alpha = 1.0;
@@ -113,18 +113,18 @@ double driven_default(AnalysisContext& ctx, SoilType type, double input, double&
 // Default ultimate side transfer of a drilled shaft at coordinate x; a layer of user p-y
 // curves keeps `input`. `value_used` is false for the two surface curves, whose transfer is
 // replaced anyway.
-double drilled_default(AnalysisContext& ctx, int property, SoilType type, double input, double x, bool value_used,
+double drilled_default(const AxialContext& ctx, int property, SoilType type, double input, double x, bool value_used,
                        int& status) {
-    const double c = profile_strength(ctx, x, status);
+    const double c = profile_strength(ctx.model, ctx.files, x, status);
     if (status != status::kOk) return 0.0;
     double side = 0.0;
     if (is_sand_like(type)) {
-        const double gamma = average_unit_weight(ctx, x, status);
+        const double gamma = average_unit_weight(ctx.model, ctx.files, x, status);
         if (status != status::kOk) return 0.0;
         // The friction angle does not enter the beta rule; its lookup still guards the depth.
-        (void)profile_friction_angle(ctx, x, status);
+        (void)profile_friction_angle(ctx.model, ctx.files, x, status);
         if (status != status::kOk) return 0.0;
-        const int units = ctx.control.units_system;
+        const int units = ctx.model.control.units_system;
         if (!is(units, UnitsSystem::english) && !is(units, UnitsSystem::si)) {
             // The beta rule needs the depth in feet, which free units cannot give.
             if (!value_used) return 0.0;
@@ -205,8 +205,8 @@ void fill_shape(TzCurve& curve, int pile_type, double diameter, int units) {
 }
 
 // Places the curves and gives each its soil type.
-void place_curves(const AnalysisContext& ctx, TzLayout layout, TzCurveSet& set) {
-    const int layers = static_cast<int>(ctx.soil_layers.size());
+void place_curves(const AxialContext& ctx, TzLayout layout, TzCurveSet& set) {
+    const int layers = static_cast<int>(ctx.model.soil_layers.size());
     int k = 0;
     auto add = [&](double depth, int soil_type) {
         TzCurve& c = set.curves[k];
@@ -220,16 +220,16 @@ void place_curves(const AnalysisContext& ctx, TzLayout layout, TzCurveSet& set) 
         return;
     }
     if (layout == TzLayout::load_settlement) {
-        const int first_type = ctx.soil_layers[0].soil_type;
+        const int first_type = ctx.model.soil_layers[0].soil_type;
         add(0.0, first_type);
-        add(ctx.soil_layers[0].top, first_type);
-        for (const SoilLayer& layer : ctx.soil_layers) {
+        add(ctx.model.soil_layers[0].top, first_type);
+        for (const SoilLayer& layer : ctx.model.soil_layers) {
             add(layer.top + kBelowLayerTop, layer.soil_type);
             add((layer.top + kBelowLayerTop + layer.bottom) / 2.0, layer.soil_type);
             add(layer.bottom - kAboveLayerBottom, layer.soil_type);
         }
     } else {
-        for (const SoilLayer& layer : ctx.soil_layers) {
+        for (const SoilLayer& layer : ctx.model.soil_layers) {
             add(layer.top, layer.soil_type);
             add((layer.top + layer.bottom) / 2.0, layer.soil_type);
             add(layer.bottom - kAboveLayerBottom, layer.soil_type);
@@ -240,11 +240,11 @@ void place_curves(const AnalysisContext& ctx, TzLayout layout, TzCurveSet& set) 
 
 }  // namespace
 
-void build_tz_curves(AnalysisContext& ctx, int property, TzLayout layout, int& status) {
+void build_tz_curves(const AxialContext& ctx, int property, TzLayout layout, int& status) {
     TzCurveSet& set = ctx.axial.tz;
     place_curves(ctx, layout, set);
     const PileValues pile = pile_values(ctx, property);
-    const int units = ctx.control.units_system;
+    const int units = ctx.model.control.units_system;
     for (int k = 0; k < set.count; ++k) {
         TzCurve& curve = set.curves[k];
         double x = curve.depth;

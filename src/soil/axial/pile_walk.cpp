@@ -43,16 +43,16 @@ double rigidity_at(const RigidityProfile& profile, double s) {
 
 }  // namespace
 
-const CrossSection* section_cross_section(const AnalysisContext& ctx, const PileProperty& prop, int s) {
+const CrossSection* section_cross_section(const AxialContext& ctx, const PileProperty& prop, int s) {
     if (s < 0 || s >= prop.section_count || s >= kMaxSectionsPerProperty) return nullptr;
     const int cs = prop.sections[s].cross_section;
-    if (cs < 1 || cs > static_cast<int>(ctx.cross_sections.size())) return nullptr;
-    return &ctx.cross_sections[cs - 1];
+    if (cs < 1 || cs > static_cast<int>(ctx.model.cross_sections.size())) return nullptr;
+    return &ctx.model.cross_sections[cs - 1];
 }
 
-PileValues pile_values(const AnalysisContext& ctx, int property) {
+PileValues pile_values(const AxialContext& ctx, int property) {
     PileValues v;
-    const PileProperty& prop = ctx.pile_properties[property - 1];
+    const PileProperty& prop = ctx.model.pile_properties[property - 1];
     v.length = prop.length;
     v.modulus = prop.modulus;
     v.pile_type = prop.pile_type;
@@ -62,14 +62,14 @@ PileValues pile_values(const AnalysisContext& ctx, int property) {
         v.tip_section_area = last->area;
     }
     const int row = head_row(ctx, property);
-    if (row >= 1) v.x_head = ctx.pile_groups[row - 1].x;
+    if (row >= 1) v.x_head = ctx.model.pile_groups[row - 1].x;
     v.x_tip = v.x_head + v.length;
     return v;
 }
 
-int head_row(const AnalysisContext& ctx, int property) {
-    const int rows = static_cast<int>(ctx.pile_groups.size());
-    const auto uses = [&](int r) { return ctx.pile_groups[r - 1].property == property; };
+int head_row(const AxialContext& ctx, int property) {
+    const int rows = static_cast<int>(ctx.model.pile_groups.size());
+    const auto uses = [&](int r) { return ctx.model.pile_groups[r - 1].property == property; };
     if (property <= rows && uses(property)) return property;
     for (int r = 1; r <= rows; ++r) {
         if (uses(r)) return r;
@@ -79,17 +79,17 @@ int head_row(const AnalysisContext& ctx, int property) {
     return property <= rows ? property : 0;
 }
 
-SoilType tip_soil_type(const AnalysisContext& ctx, double x_tip) {
-    if (ctx.soil_layers.empty()) return SoilType::soft_clay;
-    for (const SoilLayer& layer : ctx.soil_layers) {
+SoilType tip_soil_type(const AxialContext& ctx, double x_tip) {
+    if (ctx.model.soil_layers.empty()) return SoilType::soft_clay;
+    for (const SoilLayer& layer : ctx.model.soil_layers) {
         if (x_tip < layer.bottom) return soil_type_of(layer.soil_type);
     }
-    return soil_type_of(ctx.soil_layers.back().soil_type);
+    return soil_type_of(ctx.model.soil_layers.back().soil_type);
 }
 
-RigidityProfile rigidity_profile(const AnalysisContext& ctx, int property, Rigidity kind) {
+RigidityProfile rigidity_profile(const AxialContext& ctx, int property, Rigidity kind) {
     RigidityProfile profile;
-    const PileProperty& prop = ctx.pile_properties[property - 1];
+    const PileProperty& prop = ctx.model.pile_properties[property - 1];
     double start = 0.0;
     for (int s = 0; s < prop.section_count && s < kMaxSectionsPerProperty; ++s) {
         const CrossSection* cs = section_cross_section(ctx, prop, s);
@@ -134,12 +134,12 @@ void make_depths_relative(TzCurveSet& set, double x_head) {
     for (int k = 0; k < set.count; ++k) set.curves[k].depth -= x_head;
 }
 
-void walk_up_pile(AnalysisContext& ctx, const WalkSetup& setup, int& status) {
+void walk_up_pile(const AxialContext& ctx, const WalkSetup& setup, int& status) {
     GeneratorRun& run = ctx.axial.run;
     run = GeneratorRun{};
     const PileValues pile = pile_values(ctx, setup.property);
     // Every property is divided into as many segments as pile property 1 has increments.
-    int segments = ctx.pile_properties[0].increments;
+    int segments = ctx.model.pile_properties[0].increments;
     if (segments < 1) segments = 1;
     const double delta = pile.length / segments;
     // From a unit transfer to the segment's force (or torque): shaft area times the lever.

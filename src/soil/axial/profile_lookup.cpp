@@ -40,10 +40,10 @@ bool lookup(const SoilProfile& profile, const std::array<double, kMaxProfilePoin
     return true;
 }
 
-double checked_lookup(AnalysisContext& ctx, const std::array<double, kMaxProfilePoints>& table, double x,
+double checked_lookup(const AxialContext& ctx, const std::array<double, kMaxProfilePoints>& table, double x,
                       const Layout& warning, int failure, int& status) {
     double value = 0.0;
-    if (lookup(ctx.profile, table, x, ctx.constants.small, value)) return value;
+    if (lookup(ctx.model.profile, table, x, ctx.model.constants.small, value)) return value;
     axial_detail::warn(ctx, warning, x);
     status = failure;
     return 0.0;
@@ -51,18 +51,18 @@ double checked_lookup(AnalysisContext& ctx, const std::array<double, kMaxProfile
 
 }  // namespace
 
-double profile_side_friction(AnalysisContext& ctx, double x, int& status) {
-    return checked_lookup(ctx, ctx.profile.side_friction, x, kBeyondLoadTransfer, status::kBeyondSideFriction,
+double profile_side_friction(const AxialContext& ctx, double x, int& status) {
+    return checked_lookup(ctx, ctx.model.profile.side_friction, x, kBeyondLoadTransfer, status::kBeyondSideFriction,
                           status);
 }
 
-double profile_tip_resistance(AnalysisContext& ctx, double x, int& status) {
-    return checked_lookup(ctx, ctx.profile.tip_resistance, x, kBeyondLoadTransfer, status::kBeyondTipResistance,
+double profile_tip_resistance(const AxialContext& ctx, double x, int& status) {
+    return checked_lookup(ctx, ctx.model.profile.tip_resistance, x, kBeyondLoadTransfer, status::kBeyondTipResistance,
                           status);
 }
 
-double profile_axial_friction_angle(AnalysisContext& ctx, double x, int& status) {
-    return checked_lookup(ctx, ctx.profile.friction_angle, x, kBeyondFrictionAngle, status::kBeyondAxialFriction,
+double profile_axial_friction_angle(const AxialContext& ctx, double x, int& status) {
+    return checked_lookup(ctx, ctx.model.profile.friction_angle, x, kBeyondFrictionAngle, status::kBeyondAxialFriction,
                           status);
 }
 

@@ -89,22 +89,22 @@ void scaled_shape(TipCurve& tip, const float (&w)[kCurvePoints], double w_scale,
 
 }  // namespace
 
-void build_tip_curve(AnalysisContext& ctx, int property, double tip_area, int& status) {
+void build_tip_curve(const AxialContext& ctx, int property, double tip_area, int& status) {
     TipCurve& tip = ctx.axial.tip;
     tip = TipCurve{};
     const PileValues pile = pile_values(ctx, property);
     const double x_tip = pile.x_tip;
-    const int units = ctx.control.units_system;
+    const int units = ctx.model.control.units_system;
     const bool driven = is(pile.pile_type, PileType::driven);
 
     SoilType type = tip_soil_type(ctx, x_tip);
-    const double e50 = profile_e50(ctx, x_tip);
-    const double c = profile_strength(ctx, x_tip, status);
+    const double e50 = profile_e50(ctx.model, x_tip);
+    const double c = profile_strength(ctx.model, ctx.files, x_tip, status);
     if (status != status::kOk) return;
     const double q = profile_tip_resistance(ctx, x_tip, status);
     if (status != status::kOk) return;
     double capacity = q * tip_area;
-    const double phi = profile_friction_angle(ctx, x_tip, status);
+    const double phi = profile_friction_angle(ctx.model, ctx.files, x_tip, status);
     if (status != status::kOk) return;
 
     if (c > kCohesiveTipStrength && phi < kFrictionlessTip) type = SoilType::stiff_clay_above_water;
@@ -114,7 +114,7 @@ void build_tip_curve(AnalysisContext& ctx, int property, double tip_area, int& s
         const double nq = bearing_factor(phi * kDegreesPerRadian);
         if (capacity < kNoCapacity) {
             if (driven) {
-                const double gamma = average_unit_weight(ctx, x_tip, status);
+                const double gamma = average_unit_weight(ctx.model, ctx.files, x_tip, status);
                 if (status != status::kOk) return;
                 capacity = x_tip * gamma * nq * tip_area;
             } else if (phi < kLooseSandAngle) {
@@ -172,12 +172,12 @@ void build_tip_curve(AnalysisContext& ctx, int property, double tip_area, int& s
         return;
     }
     // Driven pile in clay: Q = 0.5 Qmax (w / w50)^0.5 up to Qmax at 4 w50, then constant.
-    if (std::fabs(e50) < ctx.constants.tiny) {
+    if (std::fabs(e50) < ctx.model.constants.tiny) {
         warn(ctx, kZeroE50);
         status = status::kLsZeroStrain50;
         return;
     }
-    if (std::fabs(capacity) < ctx.constants.tiny) {
+    if (std::fabs(capacity) < ctx.model.constants.tiny) {
         warn(ctx, kZeroCohesion);
         status = status::kLsZeroTipCapacity;
         return;

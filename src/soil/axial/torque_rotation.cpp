@@ -37,20 +37,20 @@ const Layout kNotSettled(
     "/,5X,'PILE PROPERTY',I3,', TR CURVE')");
 
 // The tip checks of a driven pile in clay: its e50 and its capacity must not be zero.
-void check_tip(AnalysisContext& ctx, const PileValues& pile, double tip_area, int& status) {
+void check_tip(const AxialContext& ctx, const PileValues& pile, double tip_area, int& status) {
     const double x_tip = pile.x_tip;
     const SoilType type = tip_soil_type(ctx, x_tip);
     const bool clay = is_clay(type);
     const bool rock = type == SoilType::vuggy_limestone || type == SoilType::weak_rock;
-    const double e50 = profile_e50(ctx, x_tip);
-    const double c = profile_strength(ctx, x_tip, status);
+    const double e50 = profile_e50(ctx.model, x_tip);
+    const double c = profile_strength(ctx.model, ctx.files, x_tip, status);
     if (status != status::kOk) return;
     double phi = 0.0;
     double gamma = 0.0;
     if (!clay) {
-        phi = profile_friction_angle(ctx, x_tip, status);
+        phi = profile_friction_angle(ctx.model, ctx.files, x_tip, status);
         if (status != status::kOk) return;
-        gamma = average_unit_weight(ctx, x_tip, status);
+        gamma = average_unit_weight(ctx.model, ctx.files, x_tip, status);
         if (status != status::kOk) return;
     }
     double q = 0.0;
@@ -76,10 +76,10 @@ void check_tip(AnalysisContext& ctx, const PileValues& pile, double tip_area, in
                          type == SoilType::stiff_clay_above_water || type == SoilType::user_curves ||
                          type == SoilType::vuggy_limestone;
     if (!is(pile.pile_type, PileType::driven) || !checked) return;
-    if (std::fabs(e50) < ctx.constants.tiny) {
+    if (std::fabs(e50) < ctx.model.constants.tiny) {
         warn(ctx, kZeroE50);
         status = status::kTrZeroStrain50;
-    } else if (std::fabs(capacity) < ctx.constants.tiny) {
+    } else if (std::fabs(capacity) < ctx.model.constants.tiny) {
         warn(ctx, kZeroCohesion);
         status = status::kTrZeroTipCapacity;
     }
@@ -87,7 +87,7 @@ void check_tip(AnalysisContext& ctx, const PileValues& pile, double tip_area, in
 
 }  // namespace
 
-void generate_torque_rotation(AnalysisContext& ctx, int property, AxialDirection direction, int& status) {
+void generate_torque_rotation(const AxialContext& ctx, int property, AxialDirection direction, int& status) {
     ctx.axial.run = GeneratorRun{};
     const PileValues pile = pile_values(ctx, property);
     const double tip_area = direction == AxialDirection::uplift ? kUpliftTipArea : pile.tip_section_area;
@@ -117,7 +117,7 @@ void generate_torque_rotation(AnalysisContext& ctx, int property, AxialDirection
     std::array<double, kGeneratorRunPoints> tip_rotations{};
     for (int i = 0; i < kGeneratorRunPoints; ++i) {
         tip_rotations[i] = sp(kTipMovements[i]) / radius;
-        if (is(ctx.control.units_system, UnitsSystem::si)) tip_rotations[i] *= kInch;
+        if (is(ctx.model.control.units_system, UnitsSystem::si)) tip_rotations[i] *= kInch;
     }
 
     WalkSetup setup;

@@ -62,23 +62,23 @@ const Layout kAboveWaterHeader(
 
 // Equivalent depth of a clay node. Below a first layer that ends at or above the coordinate
 // origin, the deeper layers measure it from the ground offset.
-double clay_depth(AnalysisContext& ctx, const Frame& f, const Site& s, const LayerSoil& soil, int& status) {
+double clay_depth(const PyContext& ctx, const Frame& f, const Site& s, const LayerSoil& soil, int& status) {
     double z_eq = layered_depth(ctx, f, s, soil, status);
     if (status != status::kOk) return 0.0;
-    if (s.layer >= 2 && ctx.soil_layers[0].bottom < kLayerOneBottom) z_eq -= f.ground;
+    if (s.layer >= 2 && ctx.model.soil_layers[0].bottom < kLayerOneBottom) z_eq -= f.ground;
     return z_eq;
 }
 
 // Mean strength ca above a node: from the top of the profile in layer 1; in deeper layers the
 // running mean over the layer from its first node (the mean of the layer's top and the node
 // in the report pass, which sees a single node).
-double clay_average_strength(AnalysisContext& ctx, const Frame& f, const Site& s, double c, int& status) {
-    if (s.layer == 1) return average_strength(ctx, s.x);
+double clay_average_strength(const PyContext& ctx, const Frame& f, const Site& s, double c, int& status) {
+    if (s.layer == 1) return average_strength(ctx.model, ctx.files, s.x);
     if (f.report) {
-        const double c_top = profile_strength(ctx, s.top, status);
+        const double c_top = profile_strength(ctx.model, ctx.files, s.top, status);
         return 0.5 * (c_top + c);
     }
-    PyState& st = ctx.py;
+    PyScratch& st = ctx.py;
     if (s.first) {
         st.strength_integral = 0.0;
         st.strength_prev = c;
@@ -92,7 +92,7 @@ double clay_average_strength(AnalysisContext& ctx, const Frame& f, const Site& s
     return st.strength_integral / (s.x - st.strength_x_first);
 }
 
-[[nodiscard]] bool has_strain50(AnalysisContext& ctx, const Site& s, double e50, int& status) {
+[[nodiscard]] bool has_strain50(const PyContext& ctx, const Site& s, double e50, int& status) {
     if (e50 >= kNoValue) return true;
     stop_at_layer(ctx, status::kClayZeroStrain50, s.layer, "THE STRAIN AT 50% STRESS (E50) IS 0", s.x, status);
     return false;
@@ -117,15 +117,15 @@ struct SoftClay {
         return (0.5 * pu / y50) * std::pow(y50 / small, kTwoThirds);
     }
 
-    void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
+    void setup(const PyContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
         cyclic = f.cyclic;
-        small = ctx.py.small_deflection;
-        c = profile_strength(ctx, s.x, status);
+        small = ctx.carry.small_deflection;
+        c = profile_strength(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        gamma = average_unit_weight(ctx, s.x, status);
+        gamma = average_unit_weight(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        e50 = profile_e50(ctx, s.x);
+        e50 = profile_e50(ctx.model, s.x);
         if (!has_strain50(ctx, s, e50, status)) return;
         z_eq = clay_depth(ctx, f, s, {c, c, gamma, 0.0}, status);
         if (status != status::kOk) return;
@@ -137,11 +137,11 @@ struct SoftClay {
         // to the width like any other vanishing transition depth.
         const double wedge = 0.5 * c + gamma * b;
         xr = wedge > 0.0 ? 6.0 * c * b / wedge : 0.0;
-        if (xr < ctx.constants.small) xr = b;
+        if (xr < ctx.model.constants.small) xr = b;
 
         if (!(s.first && s.layer >= 2)) {
             add_layer_one_wedge(ctx, f, s, pu);
-            double& sum = ctx.py.layer_resistance[s.layer - 1];
+            double& sum = ctx.carry.layer_resistance[s.layer - 1];
             if (!cyclic) {
                 sum += s.h * pu;
             } else {
@@ -169,11 +169,11 @@ struct SoftClay {
         return residual;
     }
 
-    double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
-        if (y < ctx.py.small_deflection) return initial_modulus();
+    double modulus(const PyContext& ctx, const Frame& f, double y, double p) const {
+        if (y < ctx.carry.small_deflection) return initial_modulus();
         return secant_modulus(ctx, f, y, p, 0.0);
     }
-    double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
+    double analysis_deflection(const PyContext&, const Frame&, double r) const { return r; }
     double scheduled_deflection(int j) const {
         if (j == 1) return 0.0;
         if (j == 2) return kSecondPoint * y50;
@@ -184,19 +184,21 @@ struct SoftClay {
     }
     double report_depth(const Site& s) const { return s.z; }
 
-    void write_header(AnalysisContext& ctx, const Frame&, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+    void write_header(const PyContext& ctx, const Frame&, const Site& s) const {
+        const report::UnitLabels& u = ctx.model.units;
         report::TextFile& out = ctx.files.report;
         write(out, kSoftClayHeader, u.length_short, u.length_short, u.force_label, u.slash, u.length_short,
               u.power, u.square, u.force_label, u.slash, u.length_short, u.power, u.cube);
         write(out, kSoftClayValues, s.z, s.b, c, gamma, e50);
         write(out, kSoftClayColumns, u.length_short, u.force_label, u.slash, u.length_short);
     }
-    void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int j, double y, double p) const {
+    void write_point(const PyContext& ctx, const Frame& f, const Site& s, int j, double y, double p) const {
         write_reported_point(ctx, f, s, kPointNarrow, kPlotPointRow, y, p);
         // The warning is judged on the deflection as printed (scaled by ym below the cap).
         const double printed = reported_point(f, s, y, p).first;
-        if (j >= 2 && printed < ctx.py.small_deflection) write(ctx.files.report, kSmallDeflection, initial_modulus());
+        if (j >= 2 && printed < ctx.carry.small_deflection) {
+            write(ctx.files.report, kSmallDeflection, initial_modulus());
+        }
     }
 };
 
@@ -214,16 +216,16 @@ struct StiffClayBelowWater {
     double small = 0.0;         // deflection below which the initial line applies
     bool cyclic = false;
 
-    void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
+    void setup(const PyContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
         cyclic = f.cyclic;
-        small = ctx.py.small_deflection;
-        c = profile_strength(ctx, s.x, status);
+        small = ctx.carry.small_deflection;
+        c = profile_strength(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        gamma = average_unit_weight(ctx, s.x, status);
+        gamma = average_unit_weight(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        e50 = profile_e50(ctx, s.x);
-        const double k = profile_subgrade_modulus(ctx, s.x);
+        e50 = profile_e50(ctx.model, s.x);
+        const double k = profile_subgrade_modulus(ctx.model, s.x);
         ca = clay_average_strength(ctx, f, s, c, status);
         if (status != status::kOk) return;
         if (!has_strain50(ctx, s, e50, status)) return;
@@ -246,9 +248,9 @@ struct StiffClayBelowWater {
             // The wedge of layer 1 is that of the soft-clay resistance at the depth.
             const double pus = c > 0.0 ? b * c * std::min(3.0 + gamma * z / c + 0.5 * z / b, 9.0) : 0.0;
             add_layer_one_wedge(ctx, f, s, pus);
-            ctx.py.layer_resistance[s.layer - 1] += s.h * ratio * (0.5 * (pc + ctx.py.pc_prev) + pc);
+            ctx.carry.layer_resistance[s.layer - 1] += s.h * ratio * (0.5 * (pc + ctx.carry.pc_prev) + pc);
         }
-        ctx.py.pc_prev = pc;
+        ctx.carry.pc_prev = pc;
     }
 
     double resistance(double y) const {
@@ -281,10 +283,10 @@ struct StiffClayBelowWater {
         return std::min(p, kz * y);
     }
 
-    double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
+    double modulus(const PyContext& ctx, const Frame& f, double y, double p) const {
         return secant_modulus(ctx, f, y, p, kz);
     }
-    double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
+    double analysis_deflection(const PyContext&, const Frame&, double r) const { return r; }
     double scheduled_deflection(int j) const {
         if (!cyclic) {
             const double step = as * y50;
@@ -303,15 +305,15 @@ struct StiffClayBelowWater {
     }
     double report_depth(const Site& s) const { return s.z; }
 
-    void write_header(AnalysisContext& ctx, const Frame&, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+    void write_header(const PyContext& ctx, const Frame&, const Site& s) const {
+        const report::UnitLabels& u = ctx.model.units;
         report::TextFile& out = ctx.files.report;
         write(out, kBelowWaterHeader, u.length_short, u.length_short, u.force_label, u.slash, u.length_short,
               u.power, u.square, u.force_label, u.slash, u.length_short, u.power, u.square, u.force_label,
               u.slash, u.length_short, u.power, u.cube, s.z, s.b, c, ca, gamma, e50);
         write(out, kBelowWaterColumns, as, ac, u.length_short, u.force_label, u.slash, u.length_short);
     }
-    void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
+    void write_point(const PyContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
         write_reported_point(ctx, f, s, kFixedPointRow, kPlotPointRow, y, p);
     }
 };
@@ -332,20 +334,20 @@ struct StiffClayAboveWater {
 
     // Initial modulus: kz with initial k, otherwise the secant of the curve at the small
     // deflection.
-    double initial_modulus(const AnalysisContext& ctx) const {
+    double initial_modulus(const PyContext& ctx) const {
         if (kInitialK) return kz;
-        return (0.5 * pu / y50) * std::pow(y50 / ctx.py.small_deflection, 0.75);
+        return (0.5 * pu / y50) * std::pow(y50 / ctx.carry.small_deflection, 0.75);
     }
 
-    void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
+    void setup(const PyContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
         cyclic = f.cyclic;
-        c = profile_strength(ctx, s.x, status);
+        c = profile_strength(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        gamma = average_unit_weight(ctx, s.x, status);
+        gamma = average_unit_weight(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        e50 = profile_e50(ctx, s.x);
-        const double k = kInitialK ? profile_subgrade_modulus(ctx, s.x) : 0.0;
+        e50 = profile_e50(ctx.model, s.x);
+        const double k = kInitialK ? profile_subgrade_modulus(ctx.model, s.x) : 0.0;
         ca = clay_average_strength(ctx, f, s, c, status);
         if (status != status::kOk) return;
         if (!has_strain50(ctx, s, e50, status)) return;
@@ -356,8 +358,8 @@ struct StiffClayAboveWater {
         y50 = 2.5 * e50 * b;
         // Static loading is one cycle. A cyclic run given fewer than one cycle is analysed
         // with one: the logarithm of the cycle count would otherwise be undefined.
-        if (!cyclic) ctx.py.cycle_count = 1.0;
-        cycles = std::max(ctx.py.cycle_count, 1.0);
+        if (!cyclic) ctx.carry.cycle_count = 1.0;
+        cycles = std::max(ctx.carry.cycle_count, 1.0);
         kz = k * z_eq;
         add_common_resistance(ctx, f, s, pu);
     }
@@ -373,11 +375,11 @@ struct StiffClayAboveWater {
         return p;
     }
 
-    double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
-        if (y < ctx.py.small_deflection) return initial_modulus(ctx);
+    double modulus(const PyContext& ctx, const Frame& f, double y, double p) const {
+        if (y < ctx.carry.small_deflection) return initial_modulus(ctx);
         return secant_modulus(ctx, f, y, p, 0.0);
     }
-    double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
+    double analysis_deflection(const PyContext&, const Frame&, double r) const { return r; }
     double scheduled_deflection(int j) const {
         // The schedule reaches the static plateau 16 y50 at N = 1 and stretches with log N.
         const double spread = kCycleSpread * std::log10(cycles) + 16.0;
@@ -386,33 +388,33 @@ struct StiffClayAboveWater {
     }
     double report_depth(const Site& s) const { return s.z; }
 
-    void write_header(AnalysisContext& ctx, const Frame&, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+    void write_header(const PyContext& ctx, const Frame&, const Site& s) const {
+        const report::UnitLabels& u = ctx.model.units;
         write(ctx.files.report, kAboveWaterHeader, u.length_short, u.length_short, u.force_label, u.slash,
               u.length_short, u.power, u.square, u.force_label, u.slash, u.length_short, u.power, u.square,
               u.force_label, u.slash, u.length_short, u.power, u.cube, s.z, s.b, c, ca, gamma, e50,
               u.length_short, u.force_label, u.slash, u.length_short);
     }
-    void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
+    void write_point(const PyContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
         write_reported_point(ctx, f, s, kPointNarrow, kPlotPointRow, y, p);
     }
 };
 
 }  // namespace
 
-void soft_clay(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
+void soft_clay(const PyContext& ctx, const Frame& f, int layer, int& status) {
     run_layer<SoftClay>(ctx, f, layer, status);
 }
 
-void stiff_clay_below_water(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
+void stiff_clay_below_water(const PyContext& ctx, const Frame& f, int layer, int& status) {
     run_layer<StiffClayBelowWater>(ctx, f, layer, status);
 }
 
-void stiff_clay_above_water(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
+void stiff_clay_above_water(const PyContext& ctx, const Frame& f, int layer, int& status) {
     run_layer<StiffClayAboveWater<false>>(ctx, f, layer, status);
 }
 
-void stiff_clay_initial_k(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
+void stiff_clay_initial_k(const PyContext& ctx, const Frame& f, int layer, int& status) {
     run_layer<StiffClayAboveWater<true>>(ctx, f, layer, status);
 }
 

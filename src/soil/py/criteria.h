@@ -74,7 +74,7 @@ struct Site {
 };
 
 // Soil type of layer i (1-based); a code outside 1..11 is soft clay.
-SoilType layer_soil_type(const AnalysisContext& ctx, int layer);
+SoilType layer_soil_type(const PyContext& ctx, int layer);
 
 // Depth over width t at which the coefficient tables are read, formed from the coordinate
 // G0 + depth as the tables take it.
@@ -100,52 +100,52 @@ struct LayerSoil {
 // Equivalent depth z_eq of a node: its depth below the ground surface for layer 1; for deeper
 // layers its depth below the layer's top plus the equivalent depth of that top, computed at
 // the group's first evaluation of the layer (at its first node) and kept.
-[[nodiscard]] double layered_depth(AnalysisContext& ctx, const Frame& f, const Site& s,
+[[nodiscard]] double layered_depth(const PyContext& ctx, const Frame& f, const Site& s,
                                    const LayerSoil& soil, int& status);
 // The depth in layer i's own soil (values at its first node `s`) at which the integral of its
 // ultimate resistance equals the summed resistance of the layers above.
-[[nodiscard]] double compute_equivalent_depth(AnalysisContext& ctx, const Frame& f, const Site& s,
+[[nodiscard]] double compute_equivalent_depth(const PyContext& ctx, const Frame& f, const Site& s,
                                               const LayerSoil& soil, int& status);
 
 // ------------------------------------------------------------------ layer resistance
 // Layer 1 with the head below the ground line (G0 <= 0): the wedge of soil between the ground
 // line and the head counts once, as -0.5 pu G0, before the first contribution.
-inline void add_layer_one_wedge(AnalysisContext& ctx, const Frame& f, const Site& s, double pu) {
-    double& sum = ctx.py.layer_resistance[0];
+inline void add_layer_one_wedge(const PyContext& ctx, const Frame& f, const Site& s, double pu) {
+    double& sum = ctx.carry.layer_resistance[0];
     if (s.layer == 1 && f.ground <= 0.0 && sum <= 0.0) sum = -0.5 * pu * f.ground;
 }
 // The common rule: nothing at the first node of a deeper layer (its top is counted by the
 // layer above), otherwise the wedge of layer 1 and h pu.
-inline void add_common_resistance(AnalysisContext& ctx, const Frame& f, const Site& s, double pu) {
+inline void add_common_resistance(const PyContext& ctx, const Frame& f, const Site& s, double pu) {
     if (s.first && s.layer >= 2) return;
     add_layer_one_wedge(ctx, f, s, pu);
-    ctx.py.layer_resistance[s.layer - 1] += s.h * pu;
+    ctx.carry.layer_resistance[s.layer - 1] += s.h * pu;
 }
 
 // ------------------------------------------------------------------ messages
 // Writes a layout (without items) to the output report and the runtime file.
-void write_report_and_runtime(AnalysisContext& ctx, const Layout& layout);
+void write_report_and_runtime(const PyContext& ctx, const Layout& layout);
 // Stops the evaluation: a message naming the layer, its soil, what is wrong and where, to the
 // report and the runtime file, and `status` := code.
-void stop_at_layer(AnalysisContext& ctx, int code, int layer, const char* what, double x, int& status);
+void stop_at_layer(const PyContext& ctx, int code, int layer, const char* what, double x, int& status);
 // A value that is not finite: the same message with the advice to check the layer.
-void stop_not_finite(AnalysisContext& ctx, int layer, double x, int& status);
+void stop_not_finite(const PyContext& ctx, int layer, double x, int& status);
 
 // ------------------------------------------------------------------ criteria
-void soft_clay(AnalysisContext& ctx, const Frame& f, int layer, int& status);
-void stiff_clay_below_water(AnalysisContext& ctx, const Frame& f, int layer, int& status);
-void stiff_clay_above_water(AnalysisContext& ctx, const Frame& f, int layer, int& status);
-void stiff_clay_initial_k(AnalysisContext& ctx, const Frame& f, int layer, int& status);
-void sand(AnalysisContext& ctx, const Frame& f, int layer, int& status);
-void api_sand(AnalysisContext& ctx, const Frame& f, int layer, int& status);
-void silt(AnalysisContext& ctx, const Frame& f, int layer, int& status);
-void liquefied_sand(AnalysisContext& ctx, const Frame& f, int layer, int& status);
-void weak_rock(AnalysisContext& ctx, const Frame& f, int layer, int& status);
-void vuggy_limestone(AnalysisContext& ctx, const Frame& f, int layer, int& status);
-void user_curves(AnalysisContext& ctx, Frame& f, int layer, int& status);
+void soft_clay(const PyContext& ctx, const Frame& f, int layer, int& status);
+void stiff_clay_below_water(const PyContext& ctx, const Frame& f, int layer, int& status);
+void stiff_clay_above_water(const PyContext& ctx, const Frame& f, int layer, int& status);
+void stiff_clay_initial_k(const PyContext& ctx, const Frame& f, int layer, int& status);
+void sand(const PyContext& ctx, const Frame& f, int layer, int& status);
+void api_sand(const PyContext& ctx, const Frame& f, int layer, int& status);
+void silt(const PyContext& ctx, const Frame& f, int layer, int& status);
+void liquefied_sand(const PyContext& ctx, const Frame& f, int layer, int& status);
+void weak_rock(const PyContext& ctx, const Frame& f, int layer, int& status);
+void vuggy_limestone(const PyContext& ctx, const Frame& f, int layer, int& status);
+void user_curves(const PyContext& ctx, Frame& f, int layer, int& status);
 
 // ------------------------------------------------------------------ the per-node procedure
-Site make_site(const AnalysisContext& ctx, const Frame& f, int layer, int node, bool cap);
+Site make_site(const PyContext& ctx, const Frame& f, int layer, int node, bool cap);
 
 // The point as reported: deflection times ym and resistance times pm, unscaled at the cap.
 inline std::pair<double, double> reported_point(const Frame& f, const Site& s, double y, double p) {
@@ -160,7 +160,7 @@ inline const Layout kFixedPointRow("(21X,2F20.3)");
 inline const Layout kExponentPointRow("(21X,2E20.3)");
 inline const Layout kPlotPointRow("(1P,2(1X,G15.8))");
 inline const Layout kWidePlotPointRow("(1P,2(2X,G15.8))");
-inline void write_reported_point(AnalysisContext& ctx, const Frame& f, const Site& s, const Layout& report_row,
+inline void write_reported_point(const PyContext& ctx, const Frame& f, const Site& s, const Layout& report_row,
                                  const Layout& plot_row, double y, double p) {
     const auto [yy, pp] = reported_point(f, s, y, p);
     write(ctx.files.report, report_row, yy, pp);
@@ -169,9 +169,9 @@ inline void write_reported_point(AnalysisContext& ctx, const Frame& f, const Sit
 
 // The secant modulus of a point with the group multipliers, or the criterion's initial
 // modulus (without them) below the small deflection.
-inline double secant_modulus(const AnalysisContext& ctx, const Frame& f, double y, double p,
+inline double secant_modulus(const PyContext& ctx, const Frame& f, double y, double p,
                              double initial) {
-    if (y < ctx.py.small_deflection) return initial;
+    if (y < ctx.carry.small_deflection) return initial;
     return p * f.pm / y / f.ym;
 }
 
@@ -187,19 +187,19 @@ inline double secant_modulus(const AnalysisContext& ctx, const Frame& f, double 
 //   void write_header(ctx, f, s) const;          report header of the curve
 //   void write_point(ctx, f, s, j, y, p) const;  report and plot lines of point j
 template <typename Curve>
-void run_node(AnalysisContext& ctx, const Frame& f, int layer, int node, bool cap, int& status) {
+void run_node(const PyContext& ctx, const Frame& f, int layer, int node, bool cap, int& status) {
     const Site s = make_site(ctx, f, layer, node, cap);
-    if (f.report && Curve::kCapPass && is(ctx.control.cap_embedded, Switch::on)) {
+    if (f.report && Curve::kCapPass && is(ctx.model.control.cap_embedded, Switch::on)) {
         // The report shows a curve at cap level with the cap's width and one below the cap
         // with the pile's: of the two passes only one prints.
-        if (cap != (s.z <= ctx.cap.thickness)) return;
+        if (cap != (s.z <= ctx.model.cap.thickness)) return;
     }
-    if (s.b < ctx.constants.tolerance) {
+    if (s.b < ctx.model.constants.tolerance) {
         stop_at_layer(ctx, status::kPyZeroWidth, layer,
                       cap ? "THE WIDTH OF THE PILE CAP IS 0" : "THE WIDTH OF THE PILE IS 0", s.x, status);
         return;
     }
-    if (s.first && (!f.report || Curve::kResetInReportPass)) ctx.py.layer_resistance[layer - 1] = 0.0;
+    if (s.first && (!f.report || Curve::kResetInReportPass)) ctx.carry.layer_resistance[layer - 1] = 0.0;
 
     Curve curve;
     curve.setup(ctx, f, s, status);
@@ -222,7 +222,7 @@ void run_node(AnalysisContext& ctx, const Frame& f, int layer, int node, bool ca
             stop_not_finite(ctx, layer, s.x, status);
             return;
         }
-        if (cap) ctx.py.cap_resistance = p;
+        if (cap) ctx.carry.cap_resistance = p;
         if (f.report) curve.write_point(ctx, f, s, j, y, p);
         else if (!cap) ctx.nodes.soil_modulus[node - 1] = es;
     }
@@ -231,10 +231,10 @@ void run_node(AnalysisContext& ctx, const Frame& f, int layer, int node, bool ca
 // Runs a criterion over the nodes of layer i: the cap pass of an embedded cap when the layer
 // holds the head, then every node of the layer in order.
 template <typename Curve>
-void run_layer(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
+void run_layer(const PyContext& ctx, const Frame& f, int layer, int& status) {
     const int first = ctx.nodes.first_node[layer - 1];
     const int last = ctx.nodes.last_node[layer - 1];
-    if (Curve::kCapPass && is(ctx.control.cap_embedded, Switch::on) && first == 1) {
+    if (Curve::kCapPass && is(ctx.model.control.cap_embedded, Switch::on) && first == 1) {
         run_node<Curve>(ctx, f, layer, first, true, status);
         if (status != status::kOk) return;
     }

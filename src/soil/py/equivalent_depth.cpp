@@ -79,7 +79,7 @@ double stiff_clay_below_depth(const Frame& f, double f_above, const LayerSoil& s
 // Sand, API sand and silt: the shallow wedge A (C1 t^2 + C2 b t) gamma integrated in 50 steps
 // down to t0, where it meets the flow-around resistance C3 b gamma z (silt adds its cohesive
 // resistance 3 c b + gamma b t + 0.5 c t).
-double sand_depth(AnalysisContext& ctx, const Frame& f, const Site& s, double f_above,
+double sand_depth(const PyContext& ctx, const Frame& f, const Site& s, double f_above,
                   const LayerSoil& soil, SoilType type) {
     const double b = s.b;
     const double phi = soil.phi;
@@ -113,7 +113,7 @@ double sand_depth(AnalysisContext& ctx, const Frame& f, const Site& s, double f_
         before = sum;
     }
     double z1 = s.x - f.ground - f.x_head;
-    if (z1 < kFirstNodeDepth) z1 = s.x - ctx.soil_layers[0].top;
+    if (z1 < kFirstNodeDepth) z1 = s.x - ctx.model.soil_layers[0].top;
     double deep = kSandDeep * c3 * g * b * z1;
     if (type == SoilType::silt) deep += kClayDeep * soil.c * b;
     return t0 + (f_above - sum) / deep;
@@ -126,10 +126,10 @@ bool is_clay(SoilType type) {
 
 }  // namespace
 
-double compute_equivalent_depth(AnalysisContext& ctx, const Frame& f, const Site& s,
+double compute_equivalent_depth(const PyContext& ctx, const Frame& f, const Site& s,
                                 const LayerSoil& soil, int& status) {
     double f_above = 0.0;
-    for (int j = 0; j + 1 < s.layer; ++j) f_above += ctx.py.layer_resistance[j];
+    for (int j = 0; j + 1 < s.layer; ++j) f_above += ctx.carry.layer_resistance[j];
     const SoilType type = layer_soil_type(ctx, s.layer);
     if (is_clay(type) && soil.c < kNoValue) {
         // Without strength at its top a clay layer has no depth whose resistance could match
@@ -155,15 +155,15 @@ double compute_equivalent_depth(AnalysisContext& ctx, const Frame& f, const Site
     return depth;
 }
 
-double layered_depth(AnalysisContext& ctx, const Frame& f, const Site& s, const LayerSoil& soil,
+double layered_depth(const PyContext& ctx, const Frame& f, const Site& s, const LayerSoil& soil,
                      int& status) {
     if (s.layer == 1) return s.z;
-    double& top_depth = ctx.py.equivalent_top_depth[f.group - 1][s.layer - 1];
-    if (is(ctx.py.curve_report_mode, CurveReportMode::analysis) && s.first && top_depth < ctx.constants.small) {
+    double& top_depth = ctx.equivalent_top_depth[s.layer - 1];
+    if (is(ctx.py.curve_report_mode, CurveReportMode::analysis) && s.first && top_depth < ctx.model.constants.small) {
         top_depth = compute_equivalent_depth(ctx, f, s, soil, status);
         if (status != status::kOk) return 0.0;
     }
-    if (s.z_raw < ctx.constants.small) return 0.0;
+    if (s.z_raw < ctx.model.constants.small) return 0.0;
     return s.x - s.top + top_depth;
 }
 

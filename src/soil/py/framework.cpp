@@ -40,7 +40,7 @@ const char* soil_name(SoilType type) {
     return "SOFT CLAY";
 }
 
-void layer_message(AnalysisContext& ctx, int layer, const char* what, double x, const char* advice) {
+void layer_message(const PyContext& ctx, int layer, const char* what, double x, const char* advice) {
     const char* name = soil_name(layer_soil_type(ctx, layer));
     write(ctx.files.report, kLayerFault, layer, name, what, x, advice);
     write(ctx.files.runtime, kLayerFault, layer, name, what, x, advice);
@@ -49,29 +49,29 @@ void layer_message(AnalysisContext& ctx, int layer, const char* what, double x, 
 
 }  // namespace
 
-SoilType layer_soil_type(const AnalysisContext& ctx, int layer) {
-    return soil_type_of(ctx.soil_layers[layer - 1].soil_type);
+SoilType layer_soil_type(const PyContext& ctx, int layer) {
+    return soil_type_of(ctx.model.soil_layers[layer - 1].soil_type);
 }
 
-void write_report_and_runtime(AnalysisContext& ctx, const Layout& layout) {
+void write_report_and_runtime(const PyContext& ctx, const Layout& layout) {
     write(ctx.files.report, layout);
     write(ctx.files.runtime, layout);
     report::flush(ctx.files.runtime);
 }
 
-void stop_at_layer(AnalysisContext& ctx, int code, int layer, const char* what, double x, int& status) {
+void stop_at_layer(const PyContext& ctx, int code, int layer, const char* what, double x, int& status) {
     layer_message(ctx, layer, what, x, kEnterCorrectValue);
     status = code;
 }
 
-void stop_not_finite(AnalysisContext& ctx, int layer, double x, int& status) {
+void stop_not_finite(const PyContext& ctx, int layer, double x, int& status) {
     layer_message(ctx, layer, "THE P-Y CURVE GIVES A VALUE THAT IS NOT A FINITE NUMBER", x, kCheckLayer);
     status = status::kPyNotFinite;
 }
 
-Site make_site(const AnalysisContext& ctx, const Frame& f, int layer, int node, bool cap) {
+Site make_site(const PyContext& ctx, const Frame& f, int layer, int node, bool cap) {
     const PileNodes& nodes = ctx.nodes;
-    const SoilLayer& soil = ctx.soil_layers[layer - 1];
+    const SoilLayer& soil = ctx.model.soil_layers[layer - 1];
     const int first = nodes.first_node[layer - 1];
     Site s;
     s.layer = layer;
@@ -85,8 +85,8 @@ Site make_site(const AnalysisContext& ctx, const Frame& f, int layer, int node, 
     s.h = first < f.node_count ? nodes.x[first] - nodes.x[first - 1]
                                : nodes.h;
     s.z_raw = s.x - f.ground - f.x_head;
-    s.z = s.z_raw < ctx.constants.small ? 0.0 : s.z_raw;
-    s.b = cap ? ctx.cap_soil_width : section_width_at(ctx, f.property, s.x - f.x_head);
+    s.z = s.z_raw < ctx.model.constants.small ? 0.0 : s.z_raw;
+    s.b = cap ? ctx.model.cap_soil_width : section_width_at(ctx.model, f.property, s.x - f.x_head);
     s.top = soil.top;
     s.bottom = soil.bottom;
     return s;
@@ -94,21 +94,21 @@ Site make_site(const AnalysisContext& ctx, const Frame& f, int layer, int node, 
 
 }  // namespace py
 
-void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
+void evaluate_py_moduli(const PyContext& ctx, int property, int& status) {
     using namespace py;
     status = status::kOk;
-    PyState& state = ctx.py;
+    PyScratch& state = ctx.py;
     PileNodes& nodes = ctx.nodes;
-    const int group_count = static_cast<int>(std::min<std::size_t>(ctx.groups.size(), kMaxPileGroups));
+    const int group_count = static_cast<int>(std::min<std::size_t>(ctx.model.groups.size(), kMaxPileGroups));
     if (nodes.group < 1 || nodes.group > group_count || property < 1 ||
-        property > static_cast<int>(ctx.pile_properties.size()) || nodes.node_count < 1 ||
+        property > static_cast<int>(ctx.model.pile_properties.size()) || nodes.node_count < 1 ||
         nodes.node_count > kMaxIncrements + 1) {
-        report_fault(ctx, "the soil moduli were asked for a pile group without a prepared node grid");
+        report_fault(ctx.files, "the soil moduli were asked for a pile group without a prepared node grid");
         status = status::kInvalidValue;
         return;
     }
-    const PileGroup& group = ctx.groups[nodes.group - 1];
-    const PileProperty& pile = ctx.pile_properties[property - 1];
+    const PileGroup& group = ctx.model.groups[nodes.group - 1];
+    const PileProperty& pile = ctx.model.pile_properties[property - 1];
 
     Frame f;
     f.group = nodes.group;
@@ -118,15 +118,15 @@ void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
     f.ground = group.ground;
     state.ground_offset = group.ground;
     f.report = state.report_pass != 0;
-    f.cyclic = is(state.loading_type, Loading::cyclic);
-    f.pi = ctx.constants.pi;
+    f.cyclic = is(ctx.run.loading_type, Loading::cyclic);
+    f.pi = ctx.model.constants.pi;
     f.first_spacing = nodes.node_count >= 2 ? nodes.x[1] - nodes.x[0] : nodes.h;
     f.increment = pile.increments > 0 ? pile.length / pile.increments : nodes.h;
     if (!f.report) state.reduction_group = nodes.group;
     const int k = std::clamp(state.reduction_group, 1, kMaxPileGroups);
-    f.pm = ctx.p_multiplier[k - 1];
-    f.ym = ctx.y_multiplier[k - 1];
-    if (std::abs(f.ym) < ctx.constants.tiny) {
+    f.pm = ctx.multipliers.p_multiplier[k - 1];
+    f.ym = ctx.multipliers.y_multiplier[k - 1];
+    if (std::abs(f.ym) < ctx.model.constants.tiny) {
         write(ctx.files.report, kZeroYMultiplierFault, k);
         write(ctx.files.runtime, kZeroYMultiplierFault, k);
         report::flush(ctx.files.runtime);
@@ -137,7 +137,7 @@ void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
     // Nodes outside every layer have no soil; the layers overwrite the rest.
     if (!f.report) std::fill_n(nodes.soil_modulus.begin(), nodes.node_count, 0.0);
 
-    const int layer_count = static_cast<int>(std::min<std::size_t>(ctx.soil_layers.size(), kMaxSoilLayers));
+    const int layer_count = static_cast<int>(std::min<std::size_t>(ctx.model.soil_layers.size(), kMaxSoilLayers));
     for (int i = 1; i <= layer_count; ++i) {
         const int a = nodes.first_node[i - 1];
         const int b = nodes.last_node[i - 1];
@@ -145,7 +145,7 @@ void evaluate_py_moduli(AnalysisContext& ctx, int property, int& status) {
         // A layer that holds only the tip node adds nothing to the analysis.
         if (is(state.curve_report_mode, CurveReportMode::analysis) && a == b && b == nodes.node_count) continue;
         if (a < 1 || b > nodes.node_count) {
-            report_fault(ctx, "the node range of a soil layer lies outside the pile's node grid");
+            report_fault(ctx.files, "the node range of a soil layer lies outside the pile's node grid");
             status = status::kInvalidValue;
             return;
         }

@@ -65,17 +65,17 @@ bool look_up(const SoilProfile& profile, const Column& values, double d, Boundar
     return false;
 }
 
-double quiet_lookup(const AnalysisContext& ctx, const Column& values, double d) {
+double quiet_lookup(const Model& model, const Column& values, double d) {
     double value = 0.0;
-    if (!look_up(ctx.profile, values, d, Boundary::mean, value)) return 0.0;
+    if (!look_up(model.profile, values, d, Boundary::mean, value)) return 0.0;
     return value;
 }
 
-void warn(AnalysisContext& ctx, const Layout& layout, double d, bool runtime) {
-    write(ctx.files.report, layout, d);
+void warn(const MessageFiles& files, const Layout& layout, double d, bool runtime) {
+    write(files.report, layout, d);
     if (!runtime) return;
-    write(ctx.files.runtime, layout, d);
-    report::flush(ctx.files.runtime);
+    write(files.runtime, layout, d);
+    report::flush(files.runtime);
 }
 
 // Trapezoidal mean of a column from its first point (depth z[0]) down to d, for d within the
@@ -101,39 +101,39 @@ double trapezoidal_mean(const Column& z, const Column& v, int n, double d, doubl
 
 }  // namespace
 
-double profile_strength(AnalysisContext& ctx, double d, int& status) {
+double profile_strength(const Model& model, const MessageFiles& files, double d, int& status) {
     double value = 0.0;
-    if (look_up(ctx.profile, ctx.profile.strength, d, Boundary::lower, value)) return value;
-    warn(ctx, kBeyondStrength, d, true);
+    if (look_up(model.profile, model.profile.strength, d, Boundary::lower, value)) return value;
+    warn(files, kBeyondStrength, d, true);
     status = status::kDepthBeyondStrength;
     return 0.0;
 }
 
-double profile_friction_angle(AnalysisContext& ctx, double d, int& status) {
+double profile_friction_angle(const Model& model, const MessageFiles& files, double d, int& status) {
     double value = 0.0;
-    if (look_up(ctx.profile, ctx.profile.friction_angle, d, Boundary::mean, value)) return value;
-    warn(ctx, kBeyondFriction, d, true);
+    if (look_up(model.profile, model.profile.friction_angle, d, Boundary::mean, value)) return value;
+    warn(files, kBeyondFriction, d, true);
     status = status::kDepthBeyondFriction;
     return 0.0;
 }
 
-double profile_subgrade_modulus(const AnalysisContext& ctx, double d) {
-    return quiet_lookup(ctx, ctx.profile.subgrade_modulus, d);
+double profile_subgrade_modulus(const Model& model, double d) {
+    return quiet_lookup(model, model.profile.subgrade_modulus, d);
 }
 
-double profile_rock_modulus(const AnalysisContext& ctx, double d) {
-    return quiet_lookup(ctx, ctx.profile.rock_modulus, d);
+double profile_rock_modulus(const Model& model, double d) {
+    return quiet_lookup(model, model.profile.rock_modulus, d);
 }
 
-double profile_e50(const AnalysisContext& ctx, double d) { return quiet_lookup(ctx, ctx.profile.e50, d); }
+double profile_e50(const Model& model, double d) { return quiet_lookup(model, model.profile.e50, d); }
 
-double profile_rqd(const AnalysisContext& ctx, double d) { return quiet_lookup(ctx, ctx.profile.rqd, d); }
+double profile_rqd(const Model& model, double d) { return quiet_lookup(model, model.profile.rqd, d); }
 
-double average_unit_weight(AnalysisContext& ctx, double d, int& status) {
-    const SoilProfile& p = ctx.profile;
+double average_unit_weight(const Model& model, const MessageFiles& files, double d, int& status) {
+    const SoilProfile& p = model.profile;
     const int n = p.unit_weight_point_count;
     if (n >= 1 && d < p.unit_weight_depth[0]) return 0.0;
-    if (n >= 1 && d - p.unit_weight_depth[0] < ctx.constants.small) {
+    if (n >= 1 && d - p.unit_weight_depth[0] < model.constants.small) {
         // At the top of the profile the mean is the first unit weight that is given.
         for (int j = 0; j < n; ++j) {
             if (p.unit_weight[j] > 0.0) return p.unit_weight[j];
@@ -141,26 +141,26 @@ double average_unit_weight(AnalysisContext& ctx, double d, int& status) {
         return p.unit_weight[n - 1];
     }
     if (n < 1 || d > p.unit_weight_depth[n - 1]) {
-        warn(ctx, kBeyondUnitWeight, d, true);
+        warn(files, kBeyondUnitWeight, d, true);
         status = status::kDepthBeyondUnitWeight;
         return 0.0;
     }
-    return trapezoidal_mean(p.unit_weight_depth, p.unit_weight, n, d, ctx.constants.small);
+    return trapezoidal_mean(p.unit_weight_depth, p.unit_weight, n, d, model.constants.small);
 }
 
-double average_strength(AnalysisContext& ctx, double d) {
-    const SoilProfile& p = ctx.profile;
+double average_strength(const Model& model, const MessageFiles& files, double d) {
+    const SoilProfile& p = model.profile;
     const int n = p.point_count;
     if (n >= 1 && d < p.depth[0]) return 0.0;
-    if (n >= 1 && d - p.depth[0] < ctx.constants.small) {
+    if (n >= 1 && d - p.depth[0] < model.constants.small) {
         int unused = status::kOk;
-        return profile_strength(ctx, d, unused);
+        return profile_strength(model, files, d, unused);
     }
     if (n < 1 || d > p.depth[n - 1]) {
-        warn(ctx, kBeyondAverageStrength, d, false);
+        warn(files, kBeyondAverageStrength, d, false);
         return 0.0;
     }
-    return trapezoidal_mean(p.depth, p.strength, n, d, ctx.constants.small);
+    return trapezoidal_mean(p.depth, p.strength, n, d, model.constants.small);
 }
 
 }  // namespace terva

@@ -55,18 +55,18 @@ struct WeakRock {
     double yrm = 0.0;            // reference deflection krm b
     double ya = 0.0;             // end of the initial straight line
 
-    void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
+    void setup(const PyContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
-        PyState& st = ctx.py;
-        if (st.cycle_count == 0.0) st.cycle_count = 1.0;
-        const double qu = profile_strength(ctx, s.x, status);
+        PyScratch& st = ctx.py;
+        if (ctx.carry.cycle_count == 0.0) ctx.carry.cycle_count = 1.0;
+        const double qu = profile_strength(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
         half_strength = 0.5 * qu;
-        gamma = average_unit_weight(ctx, s.x, status);
+        gamma = average_unit_weight(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        krm = profile_e50(ctx, s.x);
-        const double rqd = profile_rqd(ctx, s.x);
-        const double er = profile_rock_modulus(ctx, s.x);
+        krm = profile_e50(ctx.model, s.x);
+        const double rqd = profile_rqd(ctx.model, s.x);
+        const double er = profile_rock_modulus(ctx.model, s.x);
         if (!s.first && half_strength < kNearZero) {
             write_report_and_runtime(ctx, kWeakRockZeroStrength);
             status = status::kWeakRockZeroStrength;
@@ -77,9 +77,9 @@ struct WeakRock {
 
         double ca = 0.0;  // mean half strength above the node
         if (s.layer == 1) {
-            ca = 0.5 * average_strength(ctx, s.x);
+            ca = 0.5 * average_strength(ctx.model, ctx.files, s.x);
         } else if (f.report) {
-            const double qu_top = profile_strength(ctx, s.top, status);
+            const double qu_top = profile_strength(ctx.model, ctx.files, s.top, status);
             if (status != status::kOk) return;
             ca = 0.5 * (0.5 * qu_top + half_strength);
         } else if (s.first) {
@@ -107,7 +107,7 @@ struct WeakRock {
         ya = std::pow(0.5 * pur / (std::pow(yrm, 0.25) * kir), 4.0 / 3.0);
 
         if (!s.first) {
-            double& sum = st.layer_resistance[s.layer - 1];
+            double& sum = ctx.carry.layer_resistance[s.layer - 1];
             sum += f.first_spacing * pur;
             if (s.last) sum += (s.bottom - s.x) * pur;
             sum += pur * f.increment;
@@ -124,23 +124,23 @@ struct WeakRock {
         if (on_initial_line(y)) return kir * y;
         return std::min(0.5 * pur * std::pow(y / yrm, 0.25), pur);
     }
-    double modulus(const AnalysisContext&, const Frame& f, double y, double p) const {
+    double modulus(const PyContext&, const Frame& f, double y, double p) const {
         if (on_initial_line(y)) return kir;
         return p * f.pm / y / f.ym;
     }
-    double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
+    double analysis_deflection(const PyContext&, const Frame&, double r) const { return r; }
     double scheduled_deflection(int j) const { return kWeakRockSchedule[j - 1] * yrm; }
     double report_depth(const Site& s) const { return s.z_raw; }
 
-    void write_header(AnalysisContext& ctx, const Frame&, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+    void write_header(const PyContext& ctx, const Frame&, const Site& s) const {
+        const report::UnitLabels& u = ctx.model.units;
         // Columns: strength (stress), ultimate resistance (force per length), unit weight.
         write(ctx.files.report, kWeakRockHeader, u.length_short, u.length_short, u.force_label, u.slash,
               u.length_short, u.power, u.square, u.force_label, u.slash, u.length_short, "", "",
               u.force_label, u.slash, u.length_short, u.power, u.cube, s.z_raw, s.b, half_strength, pur, gamma,
               krm, u.length_short, u.force_label, u.slash, u.length_short);
     }
-    void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
+    void write_point(const PyContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
         write_reported_point(ctx, f, s, kExponentPointRow, kWidePlotPointRow, y, p);
     }
 };
@@ -159,13 +159,13 @@ struct VuggyLimestone {
     double y2 = 0.0;            // where the resistance reaches Su b and breaks off
     double pm = 1.0;            // the group's p-multiplier, inside p on the first two lines
 
-    void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
+    void setup(const PyContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
         width = b;
         pm = f.pm;
-        su = 0.5 * profile_strength(ctx, s.x, status);
+        su = 0.5 * profile_strength(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        gamma = average_unit_weight(ctx, s.x, status);
+        gamma = average_unit_weight(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
         if (su < kNoValue) {
             // The second line's length divides by the strength.
@@ -184,21 +184,21 @@ struct VuggyLimestone {
         if (y < y2) return (p1 + 100.0 * su * (y - y1)) * pm;
         return 2.0 * kVuggyResidual * width * gamma;  // residual, without the multiplier
     }
-    double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
-        if (y < ctx.py.small_deflection) return kir / f.ym;
+    double modulus(const PyContext& ctx, const Frame& f, double y, double p) const {
+        if (y < ctx.carry.small_deflection) return kir / f.ym;
         return p / y / f.ym;
     }
-    double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
+    double analysis_deflection(const PyContext&, const Frame&, double r) const { return r; }
     double scheduled_deflection(int j) const { return (j - 1) * (y2 / 15.0); }
     double report_depth(const Site& s) const { return s.z_raw; }
 
-    void write_header(AnalysisContext& ctx, const Frame&, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+    void write_header(const PyContext& ctx, const Frame&, const Site& s) const {
+        const report::UnitLabels& u = ctx.model.units;
         write(ctx.files.report, kVuggyHeader, u.length_short, u.length_short, u.force_label, u.slash,
               u.length_short, u.power, u.square, s.z_raw, s.b, su, u.length_short, u.force_label, u.slash,
               u.length_short);
     }
-    void write_point(AnalysisContext& ctx, const Frame& f, const Site&, int, double y, double p) const {
+    void write_point(const PyContext& ctx, const Frame& f, const Site&, int, double y, double p) const {
         // p already carries the p-multiplier where it applies.
         write(ctx.files.report, kVuggyPoint, y * f.ym, p);
         write(ctx.files.plot, kVuggyPlotPoint, y * f.ym, p);
@@ -207,11 +207,11 @@ struct VuggyLimestone {
 
 }  // namespace
 
-void weak_rock(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
+void weak_rock(const PyContext& ctx, const Frame& f, int layer, int& status) {
     run_layer<WeakRock>(ctx, f, layer, status);
 }
 
-void vuggy_limestone(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
+void vuggy_limestone(const PyContext& ctx, const Frame& f, int layer, int& status) {
     run_layer<VuggyLimestone>(ctx, f, layer, status);
 }
 

@@ -74,12 +74,12 @@ Wedge sand_wedge(const Frame& f, double phi, double gamma, double b, double z, d
 
 // Depth of API sand and silt: below a first or second layer that ends above the coordinate
 // origin, deeper layers measure the depth from the top of the profile.
-double frictional_depth(AnalysisContext& ctx, const Frame& f, const Site& s, const LayerSoil& soil, int& status) {
+double frictional_depth(const PyContext& ctx, const Frame& f, const Site& s, const LayerSoil& soil, int& status) {
     double z_eq = layered_depth(ctx, f, s, soil, status);
     if (status != status::kOk || s.layer < 2) return z_eq;
-    const bool negative = ctx.soil_layers[0].bottom < kNegativeBottom ||
-                          (ctx.soil_layers.size() >= 2 && ctx.soil_layers[1].bottom < kNegativeBottom);
-    if (negative) z_eq = s.x - ctx.soil_layers[0].top;
+    const bool negative = ctx.model.soil_layers[0].bottom < kNegativeBottom ||
+                          (ctx.model.soil_layers.size() >= 2 && ctx.model.soil_layers[1].bottom < kNegativeBottom);
+    if (negative) z_eq = s.x - ctx.model.soil_layers[0].top;
     return z_eq;
 }
 
@@ -105,14 +105,14 @@ struct Sand {
     FourPartCurve curve;
     double width = 0.0;
 
-    void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
+    void setup(const PyContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
         width = b;
-        phi = profile_friction_angle(ctx, s.x, status);
+        phi = profile_friction_angle(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        gamma = average_unit_weight(ctx, s.x, status);
+        gamma = average_unit_weight(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        const double k = profile_subgrade_modulus(ctx, s.x);
+        const double k = profile_subgrade_modulus(ctx.model, s.x);
         if (phi < kNearZero) {
             // Without friction the wedge has no resistance and the curve divides 0 by 0.
             stop_at_layer(ctx, status::kSandZeroFriction, s.layer, "THE FRICTION ANGLE IS 0", s.x, status);
@@ -132,22 +132,22 @@ struct Sand {
         cv.pm = b_coefficient * ps;
         cv.ym = b / 60.0;
         cv.yu = 3.0 * b / 80.0;
-        PyState& st = ctx.py;
+        PyCarry& carry = ctx.carry;
         if (z_eq > 0.0) {
-            st.sand_m = (cv.pu - cv.pm) / (cv.yu - cv.ym);
-            st.sand_n = cv.pm / (st.sand_m * cv.ym);
-            st.sand_c = cv.pm / std::pow(cv.ym, 1.0 / st.sand_n);
-            cv.yk = std::pow(st.sand_c / cv.kz, st.sand_n / (st.sand_n - 1.0));
+            carry.sand_m = (cv.pu - cv.pm) / (cv.yu - cv.ym);
+            carry.sand_n = cv.pm / (carry.sand_m * cv.ym);
+            carry.sand_c = cv.pm / std::pow(cv.ym, 1.0 / carry.sand_n);
+            cv.yk = std::pow(carry.sand_c / cv.kz, carry.sand_n / (carry.sand_n - 1.0));
         } else {
             // At the surface every p is 0 (kz = 0); the parabola of the node before stays.
             cv.yk = 2.0 * b;
         }
-        cv.m = st.sand_m;
-        cv.n = st.sand_n;
-        cv.c = st.sand_c;
+        cv.m = carry.sand_m;
+        cv.n = carry.sand_n;
+        cv.c = carry.sand_c;
 
         add_common_resistance(ctx, f, s, cv.pu);
-        if (s.last) ctx.py.layer_resistance[s.layer - 1] += (s.bottom - s.x) * cv.pu;
+        if (s.last) ctx.carry.layer_resistance[s.layer - 1] += (s.bottom - s.x) * cv.pu;
     }
 
     double resistance(double y) const {
@@ -160,23 +160,23 @@ struct Sand {
         return std::min(p, cv.kz * y);
     }
 
-    double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
+    double modulus(const PyContext& ctx, const Frame& f, double y, double p) const {
         return secant_modulus(ctx, f, y, p, curve.kz);
     }
-    double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
+    double analysis_deflection(const PyContext&, const Frame&, double r) const { return r; }
     double scheduled_deflection(int j) const {
         if (j <= 13) return (j - 1) * (curve.ym / 12.0);
         return curve.yu + (j - 14) * width;
     }
     double report_depth(const Site& s) const { return s.z; }
 
-    void write_header(AnalysisContext& ctx, const Frame& f, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+    void write_header(const PyContext& ctx, const Frame& f, const Site& s) const {
+        const report::UnitLabels& u = ctx.model.units;
         write(ctx.files.report, kSandHeader, u.length_short, u.length_short, u.force_label, u.slash,
               u.length_short, u.power, u.cube, s.z, s.b, in_degrees(f, phi), gamma, a, b_coefficient,
               wedge.pst, wedge.psd, u.length_short, u.force_label, u.slash, u.length_short);
     }
-    void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
+    void write_point(const PyContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
         write_reported_point(ctx, f, s, kFixedPointRow, kPlotPointRow, y, p);
     }
 };
@@ -196,14 +196,14 @@ struct ApiSand {
     double kz = 0.0;
     double width = 0.0;
 
-    void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
+    void setup(const PyContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
         width = b;
-        phi = profile_friction_angle(ctx, s.x, status);
+        phi = profile_friction_angle(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        gamma = average_unit_weight(ctx, s.x, status);
+        gamma = average_unit_weight(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        const double k = profile_subgrade_modulus(ctx, s.x);
+        const double k = profile_subgrade_modulus(ctx.model, s.x);
         // Also at the layer's first node: there a zero angle makes C1 = C2 = C3 = 0 and the
         // crossover depth 0/0.
         if (phi < kNearZero) {
@@ -235,14 +235,14 @@ struct ApiSand {
         apu = a * pu;
         kz = k * z_eq;
 
-        double& sum = ctx.py.layer_resistance[s.layer - 1];
+        double& sum = ctx.carry.layer_resistance[s.layer - 1];
         if (!(s.first && s.layer >= 2)) {
             add_layer_one_wedge(ctx, f, s, apu);
             sum += s.h * apu;
         }
         if (s.last) sum += (s.bottom - s.x) * apu;
-        if (s.layer == 1 && f.ground < -ctx.constants.tolerance) {
-            sum = (ctx.soil_layers[0].bottom - ctx.soil_layers[0].top) * apu * 0.5;
+        if (s.layer == 1 && f.ground < -ctx.model.constants.tolerance) {
+            sum = (ctx.model.soil_layers[0].bottom - ctx.model.soil_layers[0].top) * apu * 0.5;
         }
     }
 
@@ -251,10 +251,10 @@ struct ApiSand {
         return apu * std::tanh(kz * y / apu);
     }
 
-    double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
+    double modulus(const PyContext& ctx, const Frame& f, double y, double p) const {
         return secant_modulus(ctx, f, y, p, kz);
     }
-    double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
+    double analysis_deflection(const PyContext&, const Frame&, double r) const { return r; }
     double scheduled_deflection(int j) const {
         const double ym = width / 60.0;
         if (j <= 13) return (j - 1) * (ym / 12.0);
@@ -262,13 +262,13 @@ struct ApiSand {
     }
     double report_depth(const Site& s) const { return s.z; }
 
-    void write_header(AnalysisContext& ctx, const Frame& f, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+    void write_header(const PyContext& ctx, const Frame& f, const Site& s) const {
+        const report::UnitLabels& u = ctx.model.units;
         write(ctx.files.report, kApiSandHeader, u.length_short, u.length_short, u.force_label, u.slash,
               u.length_short, u.power, u.cube, z_act, s.b, in_degrees(f, phi), gamma, a, 0.0, pus, pud,
               u.length_short, u.force_label, u.slash, u.length_short);
     }
-    void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
+    void write_point(const PyContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
         write_reported_point(ctx, f, s, kExponentPointRow, kWidePlotPointRow, y, p);
     }
 };
@@ -285,16 +285,16 @@ struct Silt {
     FourPartCurve curve;
     double width = 0.0;
 
-    void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
+    void setup(const PyContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
         width = b;
-        c = profile_strength(ctx, s.x, status);
+        c = profile_strength(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        gamma = average_unit_weight(ctx, s.x, status);
+        gamma = average_unit_weight(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        phi = profile_friction_angle(ctx, s.x, status);
+        phi = profile_friction_angle(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
-        const double k = profile_subgrade_modulus(ctx, s.x);
+        const double k = profile_subgrade_modulus(ctx.model, s.x);
         if (!s.first && phi < kNearZero) {
             write_report_and_runtime(ctx, kSiltZeroFriction);
             status = status::kSiltZeroFriction;
@@ -333,15 +333,15 @@ struct Silt {
             cv.yk = 2.0 * b;
         }
 
-        double& sum = ctx.py.layer_resistance[s.layer - 1];
+        double& sum = ctx.carry.layer_resistance[s.layer - 1];
         if (!(s.first && s.layer >= 2)) {
             add_layer_one_wedge(ctx, f, s, cv.pu);
-            sum += 0.5 * (cv.pu + ctx.py.silt_pu_prev) * s.h;
+            sum += 0.5 * (cv.pu + ctx.carry.silt_pu_prev) * s.h;
         }
-        ctx.py.silt_pu_prev = cv.pu;
+        ctx.carry.silt_pu_prev = cv.pu;
         if (s.last) sum += (s.bottom - s.x) * cv.pu;
-        if (s.layer == 1 && f.ground < -ctx.constants.tolerance) {
-            sum = (ctx.soil_layers[0].bottom - ctx.soil_layers[0].top) * 0.5 * (3.0 * c * b + cv.pu);
+        if (s.layer == 1 && f.ground < -ctx.model.constants.tolerance) {
+            sum = (ctx.model.soil_layers[0].bottom - ctx.model.soil_layers[0].top) * 0.5 * (3.0 * c * b + cv.pu);
         }
     }
 
@@ -358,10 +358,10 @@ struct Silt {
         return std::min(p, cv.kz * y);
     }
 
-    double modulus(const AnalysisContext& ctx, const Frame& f, double y, double p) const {
+    double modulus(const PyContext& ctx, const Frame& f, double y, double p) const {
         return secant_modulus(ctx, f, y, p, curve.kz);
     }
-    double analysis_deflection(const AnalysisContext&, const Frame&, double r) const { return r; }
+    double analysis_deflection(const PyContext&, const Frame&, double r) const { return r; }
     double scheduled_deflection(int j) const {
         if (j <= 13) return (j - 1) * (curve.ym / 12.0);
         return curve.yu + (j - 14) * width;
@@ -369,13 +369,13 @@ struct Silt {
     double report_depth(const Site& s) const { return s.z; }
 
     // Unlike API sand, silt reports the depth below the ground surface floored at 0.
-    void write_header(AnalysisContext& ctx, const Frame& f, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+    void write_header(const PyContext& ctx, const Frame& f, const Site& s) const {
+        const report::UnitLabels& u = ctx.model.units;
         write(ctx.files.report, kSiltHeader, u.length_short, u.length_short, u.force_label, u.slash,
               u.length_short, u.power, u.cube, s.z, s.b, in_degrees(f, phi), gamma, a, b_coefficient, pc, ps,
               u.length_short, u.force_label, u.slash, u.length_short);
     }
-    void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
+    void write_point(const PyContext& ctx, const Frame& f, const Site& s, int, double y, double p) const {
         write_reported_point(ctx, f, s, kExponentPointRow, kWidePlotPointRow, y, p);
     }
 };
@@ -419,17 +419,17 @@ struct LiquefiedSand {
         return a * std::pow(b_fit * y * 1000.0, c_fit) * pd;
     }
 
-    void setup(AnalysisContext& ctx, const Frame& f, const Site& s, int& status) {
+    void setup(const PyContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
-        english = is(ctx.control.units_system, UnitsSystem::english);
-        gamma = average_unit_weight(ctx, s.x, status);
+        english = is(ctx.model.control.units_system, UnitsSystem::english);
+        gamma = average_unit_weight(ctx.model, ctx.files, s.x, status);
         if (status != status::kOk) return;
         double z_l = s.x - s.top;
-        if (ctx.soil_layers[0].bottom < kLayerOneBottom) z_l = s.x - f.ground;
+        if (ctx.model.soil_layers[0].bottom < kLayerOneBottom) z_l = s.x - f.ground;
         if (z_l <= kShallowest) z_l = kShallowDepth;
         // The fit is meaningless below 2e-5 times the width; from here on every criterion
         // uses its initial modulus below that deflection.
-        ctx.py.small_deflection = kSmallDeflectionPerWidth * b;
+        ctx.carry.small_deflection = kSmallDeflectionPerWidth * b;
         const double sigma = z_l * gamma;
         const double zr = english ? (sigma / kEnglishStressScale) * kInchInMetres + 1.0 : sigma / 10.0 + 1.0;
         a = kFitA * std::pow(zr, kFitAExponent);
@@ -438,7 +438,7 @@ struct LiquefiedSand {
         pd = kDiameterSlope * std::log(english ? kInchInMetres * b : b) + kDiameterOffset;
         pu = fit(0.5 * b);
 
-        double& sum = ctx.py.layer_resistance[s.layer - 1];
+        double& sum = ctx.carry.layer_resistance[s.layer - 1];
         if (!s.first) sum += 0.5 * (pu + ctx.py.liquefied_pu_prev) * s.h;
         if (s.last) sum += (s.bottom - s.x) * pu;
         ctx.py.liquefied_pu_prev = pu;
@@ -449,10 +449,10 @@ struct LiquefiedSand {
         return std::min(p, pu);
     }
 
-    double modulus(const AnalysisContext&, const Frame& f, double y, double p) const {
+    double modulus(const PyContext&, const Frame& f, double y, double p) const {
         return p * f.pm / y / f.ym;
     }
-    double analysis_deflection(const AnalysisContext&, const Frame& f, double r) const {
+    double analysis_deflection(const PyContext&, const Frame& f, double r) const {
         const double y = r / f.ym;
         return y == 0.0 ? scheduled_deflection(1) : y;
     }
@@ -461,13 +461,13 @@ struct LiquefiedSand {
     }
     double report_depth(const Site& s) const { return s.z; }
 
-    void write_header(AnalysisContext& ctx, const Frame& f, const Site& s) const {
-        const report::UnitLabels& u = ctx.units;
+    void write_header(const PyContext& ctx, const Frame& f, const Site& s) const {
+        const report::UnitLabels& u = ctx.model.units;
         write(ctx.files.report, kLiquefiedHeader, s.z, u.length_short, s.b, u.length_short, gamma, u.force_label,
               u.slash, u.length_short, u.power, u.cube, pu, u.force_label, u.slash, u.length_short, f.pm, f.ym,
               u.length_short, u.force_label, u.slash, u.length_short);
     }
-    void write_point(AnalysisContext& ctx, const Frame& f, const Site& s, int j, double y, double p) const {
+    void write_point(const PyContext& ctx, const Frame& f, const Site& s, int j, double y, double p) const {
         write_reported_point(ctx, f, s, kLiquefiedPoint, kLiquefiedPlotPoint, y, p);
         const int count = ctx.py.report_deflection_count > 0 ? ctx.py.report_deflection_count : kSchedulePoints;
         if (j == count && report::is_open(ctx.files.console)) report::new_line(ctx.files.console);
@@ -476,15 +476,15 @@ struct LiquefiedSand {
 
 }  // namespace
 
-void sand(AnalysisContext& ctx, const Frame& f, int layer, int& status) { run_layer<Sand>(ctx, f, layer, status); }
+void sand(const PyContext& ctx, const Frame& f, int layer, int& status) { run_layer<Sand>(ctx, f, layer, status); }
 
-void api_sand(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
+void api_sand(const PyContext& ctx, const Frame& f, int layer, int& status) {
     run_layer<ApiSand>(ctx, f, layer, status);
 }
 
-void silt(AnalysisContext& ctx, const Frame& f, int layer, int& status) { run_layer<Silt>(ctx, f, layer, status); }
+void silt(const PyContext& ctx, const Frame& f, int layer, int& status) { run_layer<Silt>(ctx, f, layer, status); }
 
-void liquefied_sand(AnalysisContext& ctx, const Frame& f, int layer, int& status) {
+void liquefied_sand(const PyContext& ctx, const Frame& f, int layer, int& status) {
     run_layer<LiquefiedSand>(ctx, f, layer, status);
 }
 

@@ -53,7 +53,7 @@ struct UserPoint {
 };
 
 // The curves that bracket depth x, found from the position of the node before (f.user_curve).
-UserPoint evaluate_at(AnalysisContext& ctx, Frame& f, const PyCurveSet& set, double x, double y, bool modulus) {
+UserPoint evaluate_at(const PyContext& ctx, Frame& f, const PyCurveSet& set, double x, double y, bool modulus) {
     const int count = set.curve_count;
     int& j = f.user_curve;  // 1-based position, kept from node to node within one evaluation
     if (j > count) j = count;
@@ -92,25 +92,25 @@ UserPoint evaluate_at(AnalysisContext& ctx, Frame& f, const PyCurveSet& set, dou
 
 }  // namespace
 
-void user_curves(AnalysisContext& ctx, Frame& f, int layer, int& status) {
+void user_curves(const PyContext& ctx, Frame& f, int layer, int& status) {
     if (f.report) return;  // the report shows no curves for these layers
-    const PileGroup& group = ctx.groups[f.group - 1];
+    const PileGroup& group = ctx.model.groups[f.group - 1];
     const int set_number = std::abs(group.py_set);
     const int first = ctx.nodes.first_node[layer - 1];
     const int last = ctx.nodes.last_node[layer - 1];
-    if (set_number < 1 || set_number > static_cast<int>(ctx.py_sets.size()) ||
-        ctx.py_sets[set_number - 1].curve_count < 1) {
+    if (set_number < 1 || set_number > static_cast<int>(ctx.model.py_sets.size()) ||
+        ctx.model.py_sets[set_number - 1].curve_count < 1) {
         write(ctx.files.report, kNoCurveSet, layer, f.group, set_number);
         write(ctx.files.runtime, kNoCurveSet, layer, f.group, set_number);
         report::flush(ctx.files.runtime);
         status = status::kUserPySetMissing;
         return;
     }
-    const PyCurveSet& set = ctx.py_sets[set_number - 1];
-    double& sum = ctx.py.layer_resistance[layer - 1];
+    const PyCurveSet& set = ctx.model.py_sets[set_number - 1];
+    double& sum = ctx.carry.layer_resistance[layer - 1];
     const double h = ctx.nodes.h;
 
-    if (is(ctx.control.cap_embedded, Switch::on) && first == 1) {
+    if (is(ctx.model.control.cap_embedded, Switch::on) && first == 1) {
         sum = 0.0;
         const UserPoint u = evaluate_at(ctx, f, set, kCapDepthFactor * f.x_head,
                                         std::abs(ctx.nodes.node_deflection[0]), false);
@@ -118,13 +118,13 @@ void user_curves(AnalysisContext& ctx, Frame& f, int layer, int& status) {
             stop_not_finite(ctx, layer, f.x_head, status);
             return;
         }
-        ctx.py.cap_resistance = u.p;
+        ctx.carry.cap_resistance = u.p;
         sum += h * u.ultimate;
     }
     for (int k = first; k <= last; ++k) {
         if (k == first) sum = 0.0;
         const double x = ctx.nodes.x[k - 1];
-        const double y = std::max(std::abs(ctx.nodes.node_deflection[k - 1]), ctx.py.small_deflection);
+        const double y = std::max(std::abs(ctx.nodes.node_deflection[k - 1]), ctx.carry.small_deflection);
         const UserPoint u = evaluate_at(ctx, f, set, x, y, true);
         if (!std::isfinite(u.modulus) || !std::isfinite(u.ultimate)) {
             stop_not_finite(ctx, layer, x, status);

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/context.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "report/report.h"
@@ -50,22 +51,26 @@ SoilLayerValues soil(double gamma, double c, double phi_degrees, double e50, dou
 
 // A small analysis: soil layers, pile properties of one section each, pile groups, and the
 // output files kept in memory.
-class Model {
+class Analysis {
 public:
-    explicit Model(int units_system, int analysis_type = 3) : ctx_(std::make_unique<AnalysisContext>()) {
+    explicit Analysis(int units_system, int analysis_type = 3) : ctx_(std::make_unique<AnalysisContext>()) {
         initialise_context(*ctx_);
-        ctx_->control.units_system = units_system;
-        ctx_->control.analysis_type = analysis_type;
-        ctx_->units = report::unit_labels_for(units_system);
+        ctx_->model.control.units_system = units_system;
+        ctx_->model.control.analysis_type = analysis_type;
+        ctx_->model.units = report::unit_labels_for(units_system);
         ctx_->files.report.memory = &report;
         ctx_->files.runtime.memory = &runtime;
         ctx_->files.plot.memory = &plot;
         ctx_->files.axial.memory = &axial;
     }
-    Model(const Model&) = delete;
-    Model& operator=(const Model&) = delete;
+    Analysis(const Analysis&) = delete;
+    Analysis& operator=(const Analysis&) = delete;
 
     AnalysisContext& ctx() { return *ctx_; }
+    // The view that the curve generators take.
+    AxialContext generators() { return {ctx_->model, *work_, message_files(ctx_->files), ctx_->files.axial}; }
+    // The working state of the generators.
+    AxialState& work() { return *work_; }
 
     void layer(int type, double top, double bottom, const SoilLayerValues& v) {
         SoilLayer l;
@@ -74,7 +79,7 @@ public:
         l.bottom = bottom;
         l.at_top = v;
         l.at_bottom = v;
-        ctx_->soil_layers.push_back(l);
+        ctx_->model.soil_layers.push_back(l);
     }
 
     // A pile property of one section over its whole length; returns its number.
@@ -84,7 +89,7 @@ public:
         cs.diameter = diameter;
         cs.area = area;
         cs.torsional_rigidity = gj;
-        ctx_->cross_sections.push_back(cs);
+        ctx_->model.cross_sections.push_back(cs);
         PileProperty p;
         p.section_count = 1;
         p.increments = increments;
@@ -93,9 +98,9 @@ public:
         p.pile_type = pile_type;
         p.sections[0].from = 0.0;
         p.sections[0].to = length;
-        p.sections[0].cross_section = static_cast<int>(ctx_->cross_sections.size());
-        ctx_->pile_properties.push_back(p);
-        return static_cast<int>(ctx_->pile_properties.size());
+        p.sections[0].cross_section = static_cast<int>(ctx_->model.cross_sections.size());
+        ctx_->model.pile_properties.push_back(p);
+        return static_cast<int>(ctx_->model.pile_properties.size());
     }
 
     // Ends the last section of `property` at `from` and adds one from there to the tip.
@@ -104,14 +109,14 @@ public:
         cs.diameter = diameter;
         cs.area = area;
         cs.torsional_rigidity = 1e10;
-        ctx_->cross_sections.push_back(cs);
-        PileProperty& p = ctx_->pile_properties[property - 1];
+        ctx_->model.cross_sections.push_back(cs);
+        PileProperty& p = ctx_->model.pile_properties[property - 1];
         PileSection& last = p.sections[p.section_count - 1];
         PileSection& next = p.sections[p.section_count++];
         next.from = from;
         next.to = last.to;
         last.to = from;
-        next.cross_section = static_cast<int>(ctx_->cross_sections.size());
+        next.cross_section = static_cast<int>(ctx_->model.cross_sections.size());
     }
 
     void group(int property, double x, int ls_curve = 0, int tr_curve = 0) {
@@ -121,19 +126,19 @@ public:
         row.ls_curve = ls_curve;
         row.tr_curve = tr_curve;
         row.x = x;
-        ctx_->pile_groups.push_back(row);
+        ctx_->model.pile_groups.push_back(row);
     }
 
     // The working tables that are derived before the axial curves.
     void derive() {
-        build_pile_groups(*ctx_);
-        build_section_properties(*ctx_);
-        build_soil_profile(*ctx_);
+        build_pile_groups(ctx_->model);
+        build_section_properties(ctx_->model);
+        build_soil_profile(ctx_->model);
     }
 
     // The input echo of the model: its report from TABLE H on.
     std::string echo_from_table_h() {
-        write_input_echo(*ctx_);
+        write_input_echo(ctx_->model, ctx_->files);
         const std::size_t at = report.find("\n\n\n     * TABLE H *");
         return at == std::string::npos ? "" : report.substr(at);
     }
@@ -142,6 +147,7 @@ public:
 
 private:
     std::unique_ptr<AnalysisContext> ctx_;
+    std::unique_ptr<AxialState> work_ = std::make_unique<AxialState>();
 };
 
 // The warning banner of the generators: an empty line and the banner line.
@@ -152,13 +158,13 @@ std::string warning_banner() { return "\n" + blanks(29) + "**** WARNING ****\n";
 // Two sand layers 0-100 and 100-200 and a layer of no thickness at 200, so that each rule of
 // the search shows: side friction 1 -> 3 in layer 1, 5 -> 7 in layer 2, 9 and 11 in layer 3.
 TEST(AxialLookups, LayerBoundaryTakesTheLowerLayersTopValue) {
-    Model m(1);
+    Analysis m(1);
     // A sand layer whose side friction runs from `side_top` to `side_bottom` and friction angle
     // from `phi_top` to `phi_bottom`; the tip resistance is ten times the side friction.
     auto ramp = [&m](double top, double bottom, double side_top, double side_bottom, double phi_top,
                      double phi_bottom) {
         m.layer(4, top, bottom, soil(0.04, 0.0, phi_top, 0.0, side_top, 10.0 * side_top));
-        m.ctx().soil_layers.back().at_bottom = soil(0.04, 0.0, phi_bottom, 0.0, side_bottom, 10.0 * side_bottom);
+        m.ctx().model.soil_layers.back().at_bottom = soil(0.04, 0.0, phi_bottom, 0.0, side_bottom, 10.0 * side_bottom);
     };
     ramp(0.0, 100.0, 1.0, 3.0, 30.0, 32.0);
     ramp(100.0, 200.0, 5.0, 7.0, 34.0, 36.0);
@@ -182,9 +188,9 @@ TEST(AxialLookups, LayerBoundaryTakesTheLowerLayersTopValue) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         int status = 0;
-        expect_close(profile_side_friction(m.ctx(), c.x, status), c.side, 1e-12);
-        expect_close(profile_tip_resistance(m.ctx(), c.x, status), 10.0 * c.side, 1e-12);
-        expect_close(profile_axial_friction_angle(m.ctx(), c.x, status), c.phi * degree, 1e-12);
+        expect_close(profile_side_friction(m.generators(), c.x, status), c.side, 1e-12);
+        expect_close(profile_tip_resistance(m.generators(), c.x, status), 10.0 * c.side, 1e-12);
+        expect_close(profile_axial_friction_angle(m.generators(), c.x, status), c.phi * degree, 1e-12);
         EXPECT_EQ(status, 0);
     }
     EXPECT_EQ(m.report, "");
@@ -193,7 +199,7 @@ TEST(AxialLookups, LayerBoundaryTakesTheLowerLayersTopValue) {
 TEST(AxialLookups, BeyondTheProfileWarnsAndStops) {
     struct Case {
         const char* why;
-        double (*lookup)(AnalysisContext&, double, int&);
+        double (*lookup)(const AxialContext&, double, int&);
         int status;
         const char* table;
     };
@@ -204,11 +210,11 @@ TEST(AxialLookups, BeyondTheProfileWarnsAndStops) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Model m(1);
+        Analysis m(1);
         m.layer(4, 0.0, 200.0, soil(0.04, 0.0, 30.0, 0.0, 5.0, 50.0));
         m.derive();
         int status = 0;
-        EXPECT_EQ(c.lookup(m.ctx(), 250.0, status), 0.0);
+        EXPECT_EQ(c.lookup(m.generators(), 250.0, status), 0.0);
         EXPECT_EQ(status, c.status);
         // (/,29X,"**** WARNING ****",/,5X,"THE VALUE OF X =",E9.2,"IS BEYOND THE EXTENT OF/",5X,...)
         // with x = 250 as E9.2: " 0.25E+03"; the second 5X continues the same line.
@@ -266,30 +272,30 @@ TEST(TzCurves, DefaultSideFrictionByPileTypeAndSoil) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Model m(c.units);
+        Analysis m(c.units);
         m.layer(c.soil_type, 0.0, c.bottom, c.v);
         m.group(m.pile(c.pile_type, 0.5 * c.bottom, 10, 4e6, 12.0, 100.0), 0.0);
         m.derive();
         int status = 0;
-        build_tz_curves(m.ctx(), 1, TzLayout::load_settlement, status);
+        build_tz_curves(m.generators(), 1, TzLayout::load_settlement, status);
         ASSERT_EQ(status, 0);
-        ASSERT_EQ(m.ctx().axial.tz.count, 5);  // 3 NL + 2
-        expect_close(m.ctx().axial.tz.curves[c.curve - 1].max_transfer, c.f);
+        ASSERT_EQ(m.work().tz.count, 5);  // 3 NL + 2
+        expect_close(m.work().tz.curves[c.curve - 1].max_transfer, c.f);
     }
 }
 
 TEST(TzCurves, TorqueRotationLayoutHasNoDefaults) {
     // Three curves per layer at the top, the middle and 1.0 above the bottom; a zero input side
     // friction stays zero, and the top and middle curves of layer 1 carry 1e-6.
-    Model m(1);
+    Analysis m(1);
     m.layer(1, 0.0, 120.0, soil(0.036, 2.0, 0, 0.01, 0.0, 0));
     m.layer(2, 120.0, 240.0, soil(0.036, 8.0, 0, 0.01, 6.0, 0));
     m.group(m.pile(1, 200.0, 10, 4e6, 12.0, 100.0), 0.0);
     m.derive();
     int status = 0;
-    build_tz_curves(m.ctx(), 1, TzLayout::torque_rotation, status);
+    build_tz_curves(m.generators(), 1, TzLayout::torque_rotation, status);
     ASSERT_EQ(status, 0);
-    const TzCurveSet& set = m.ctx().axial.tz;
+    const TzCurveSet& set = m.work().tz;
     ASSERT_EQ(set.count, 6);
     const double depth[6] = {0.0, 60.0, 119.0, 120.0, 180.0, 239.0};
     const double f[6] = {1e-6, 1e-6, 0.0, 6.0, 6.0, 6.0};
@@ -335,15 +341,15 @@ TEST(TzCurves, ShapesByPileTypeSoilAndUnits) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Model m(c.units);
+        Analysis m(c.units);
         const double bottom = c.units == 1 ? 240.0 : 10.0;
         m.layer(c.soil_type, 0.0, bottom, soil(c.units == 1 ? 0.04 : 9.0, 5.0, c.phi, 0.01, c.f, 0));
         m.group(m.pile(c.pile_type, 0.5 * bottom, 10, 4e6, c.d, 100.0), 0.0);
         m.derive();
         int status = 0;
-        build_tz_curves(m.ctx(), 1, TzLayout::load_settlement, status);
+        build_tz_curves(m.generators(), 1, TzLayout::load_settlement, status);
         ASSERT_EQ(status, 0);
-        const TzCurve& curve = m.ctx().axial.tz.curves[3];
+        const TzCurve& curve = m.work().tz.curves[3];
         ASSERT_EQ(curve.point_count, 10);
         EXPECT_EQ(curve.z[0], 0.0);
         EXPECT_EQ(curve.t[0], 0.0);
@@ -384,17 +390,17 @@ TEST(TipCurve, CapacityByPileTypeAndTipSoil) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Model m(c.units);
+        Analysis m(c.units);
         const bool si = c.units == 2;
         m.layer(c.soil_type, 0.0, si ? 15.0 : 600.0, c.v);
         m.group(m.pile(c.pile_type, si ? 12.0 : 480.0, 10, 4e6, si ? 0.3 : 12.0, si ? 0.1 : 100.0), 0.0);
         m.derive();
         int status = 0;
-        build_tz_curves(m.ctx(), 1, TzLayout::load_settlement, status);
-        build_tip_curve(m.ctx(), 1, si ? 0.1 : 100.0, status);
+        build_tz_curves(m.generators(), 1, TzLayout::load_settlement, status);
+        build_tip_curve(m.generators(), 1, si ? 0.1 : 100.0, status);
         ASSERT_EQ(status, 0);
-        EXPECT_EQ(m.ctx().axial.tip.soil_type, c.tip_type);
-        expect_close(m.ctx().axial.tip.capacity, c.capacity);
+        EXPECT_EQ(m.work().tip.soil_type, c.tip_type);
+        expect_close(m.work().tip.capacity, c.capacity);
     }
 }
 
@@ -402,15 +408,15 @@ TEST(TipCurve, ShapesOfClayAndSandTips) {
     // Driven pile in clay, D_t = 12, e50 = 0.005: w50 = 0.12, Q = 0.5 Qmax (w / w50)^0.5,
     // reaching Qmax at 4 w50 and holding it to 40 w50.
     {
-        Model m(1);
+        Analysis m(1);
         m.layer(1, 0.0, 600.0, soil(0.04, 5.0, 0, 0.005, 1.0, 100.0));
         m.group(m.pile(1, 480.0, 10, 4e6, 12.0, 100.0), 0.0);
         m.derive();
         int status = 0;
-        build_tz_curves(m.ctx(), 1, TzLayout::load_settlement, status);
-        build_tip_curve(m.ctx(), 1, 100.0, status);
+        build_tz_curves(m.generators(), 1, TzLayout::load_settlement, status);
+        build_tip_curve(m.generators(), 1, 100.0, status);
         ASSERT_EQ(status, 0);
-        const TipCurve& tip = m.ctx().axial.tip;
+        const TipCurve& tip = m.work().tip;
         const double qmax = 100.0 * 100.0;
         expect_close(tip.w[1], 0.06);
         expect_close(tip.q[1], 0.5 * qmax * std::sqrt(0.5));
@@ -424,29 +430,29 @@ TEST(TipCurve, ShapesOfClayAndSandTips) {
     // Driven pile in sand, phi of the deepest curve 30 (e = 0.5): Q = Qmax (w / (0.05 D))^0.5,
     // not limited to Qmax: at w = 5.0 in, Qmax sqrt(5 / 0.6).
     {
-        Model m(1);
+        Analysis m(1);
         m.layer(4, 0.0, 600.0, soil(0.04, 0, 30.0, 0, 1.0, 20.0));
         m.group(m.pile(1, 480.0, 10, 4e6, 12.0, 100.0), 0.0);
         m.derive();
         int status = 0;
-        build_tz_curves(m.ctx(), 1, TzLayout::load_settlement, status);
-        build_tip_curve(m.ctx(), 1, 100.0, status);
+        build_tz_curves(m.generators(), 1, TzLayout::load_settlement, status);
+        build_tip_curve(m.generators(), 1, 100.0, status);
         ASSERT_EQ(status, 0);
-        const TipCurve& tip = m.ctx().axial.tip;
+        const TipCurve& tip = m.work().tip;
         expect_close(tip.w[9], 5.0);
         expect_close(tip.q[9], 2000.0 * std::sqrt(5.0 / 0.6));
     }
     // Drilled shaft in sand (SI): w / D and Q / Qmax, 1.46 Qmax at 0.1 D.
     {
-        Model m(2);
+        Analysis m(2);
         m.layer(4, 0.0, 15.0, soil(9.0, 0, 30.0, 0, 1.0, 500.0));
         m.group(m.pile(2, 12.0, 10, 3e7, 0.9, 0.6), 0.0);
         m.derive();
         int status = 0;
-        build_tz_curves(m.ctx(), 1, TzLayout::load_settlement, status);
-        build_tip_curve(m.ctx(), 1, 0.6, status);
+        build_tz_curves(m.generators(), 1, TzLayout::load_settlement, status);
+        build_tip_curve(m.generators(), 1, 0.6, status);
         ASSERT_EQ(status, 0);
-        const TipCurve& tip = m.ctx().axial.tip;
+        const TipCurve& tip = m.work().tip;
         expect_close(tip.w[9], 0.09);
         expect_close(tip.q[9], 1.46 * 500.0 * 0.6);
     }
@@ -481,15 +487,15 @@ TEST(LoadSettlement, UniformFrictionMatchesTheHandIntegration) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Model m(c.units);
+        Analysis m(c.units);
         m.layer(1, 0.0, c.bottom, soil(c.gamma, c.c, 0, c.e50, c.f, c.q));
         m.group(m.pile(1, c.length, c.increments, c.modulus, c.d, c.area), 0.0);
         if (c.split > 0.0) m.split(1, c.split, c.d2, c.area2);
         m.derive();
         int status = 0;
-        generate_load_settlement_curves(m.ctx(), status);
+        generate_load_settlement_curves(m.generators(), status);
         ASSERT_EQ(status, 0);
-        const GeneratedLoadSettlement& curve = m.ctx().axial.load_settlement[0];
+        const GeneratedLoadSettlement& curve = m.ctx().model.generated_load_settlement[0];
         ASSERT_EQ(curve.point_count, 19);
         const double tau = 0.93 * c.f * kPi * c.d;
         const double length = c.length;
@@ -521,17 +527,17 @@ TEST(LoadSettlement, UniformFrictionMatchesTheHandIntegration) {
 // Every property is walked in as many segments as pile property 1 has increments: two
 // properties that differ only in their own increment count get the same curve.
 TEST(LoadSettlement, SegmentsFollowTheFirstProperty) {
-    Model m(1);
+    Analysis m(1);
     m.layer(4, 0.0, 120.0, soil(0.04, 0, 32.0, 0, 0, 0));
     m.layer(2, 120.0, 600.0, soil(0.035, 8.0, 0, 0.005, 0, 0));
     m.group(m.pile(1, 480.0, 40, 4e6, 12.0, 113.1), 0.0);
     m.group(m.pile(1, 480.0, 7, 4e6, 12.0, 113.1), 0.0);
     m.derive();
     int status = 0;
-    generate_load_settlement_curves(m.ctx(), status);
+    generate_load_settlement_curves(m.generators(), status);
     ASSERT_EQ(status, 0);
-    const GeneratedLoadSettlement& first = m.ctx().axial.load_settlement[0];
-    const GeneratedLoadSettlement& second = m.ctx().axial.load_settlement[1];
+    const GeneratedLoadSettlement& first = m.ctx().model.generated_load_settlement[0];
+    const GeneratedLoadSettlement& second = m.ctx().model.generated_load_settlement[1];
     ASSERT_EQ(second.point_count, 19);
     for (int j = 0; j < 19; ++j) {
         EXPECT_EQ(second.load[j], first.load[j]) << "point " << j + 1;
@@ -545,7 +551,7 @@ TEST(LoadSettlement, SegmentsFollowTheFirstProperty) {
 // is tau (L - 12) with tau = 0.93 f pi D R per unit length; the head rotation is the tip
 // rotation plus the twist tau ((L - 12)^2 / 2 + 12 (L - 12)) / GJ.
 TEST(TorqueRotation, UniformFrictionMatchesTheHandIntegration) {
-    Model m(1);
+    Analysis m(1);
     const SoilLayerValues clay = soil(0.04, 5.0, 0, 0.005, 10.0, 100.0);
     m.layer(1, 0.0, 12.0, clay);
     m.layer(1, 12.0, 600.0, clay);
@@ -553,9 +559,9 @@ TEST(TorqueRotation, UniformFrictionMatchesTheHandIntegration) {
     m.group(m.pile(1, length, 40, 4e6, d, 100.0, gj), 0.0);
     m.derive();
     int status = 0;
-    generate_torque_rotation_curves(m.ctx(), status);
+    generate_torque_rotation_curves(m.generators(), status);
     ASSERT_EQ(status, 0);
-    const GeneratedTorqueRotation& curve = m.ctx().axial.torque_rotation[0];
+    const GeneratedTorqueRotation& curve = m.ctx().model.generated_torque_rotation[0];
     ASSERT_EQ(curve.point_count, 19);
     const double tau = 0.93 * 10.0 * kPi * d * r;
     const double loaded = length - 12.0;
@@ -573,14 +579,14 @@ TEST(TorqueRotation, UniformFrictionMatchesTheHandIntegration) {
 
 // A layered profile with default friction (sand over clay over sand): the curves are not
 // trivial and depend on where the pile sits in the profile.
-void layered_soil(Model& m) {
+void layered_soil(Analysis& m) {
     m.layer(4, 0.0, 120.0, soil(0.04, 0, 32.0, 0, 0, 0));
     m.layer(2, 120.0, 360.0, soil(0.035, 8.0, 0, 0.005, 0, 0));
     m.layer(8, 360.0, 720.0, soil(0.04, 0, 36.0, 0, 0, 0));
 }
 
 // The layered profile with two driven properties and a drilled one.
-void layered_model(Model& m) {
+void layered_model(Analysis& m) {
     layered_soil(m);
     const int p1 = m.pile(1, 480.0, 40, 4e6, 12.0, 113.1, 8e9);
     const int p2 = m.pile(1, 300.0, 20, 4e6, 18.0, 254.5, 4e10);
@@ -593,17 +599,17 @@ void layered_model(Model& m) {
 
 // Derives the working tables and generates both kinds of curve, as the derivation of a run
 // does; false when a generator stops.
-[[nodiscard]] bool derive_and_generate(Model& m) {
+[[nodiscard]] bool derive_and_generate(Analysis& m) {
     m.derive();
     int status = 0;
-    generate_load_settlement_curves(m.ctx(), status);
+    generate_load_settlement_curves(m.generators(), status);
     if (status != 0) return false;
-    generate_torque_rotation_curves(m.ctx(), status);
+    generate_torque_rotation_curves(m.generators(), status);
     return status == 0;
 }
 
 TEST(GeneratedCurves, NineteenPointsThroughTheOriginInAscendingOrder) {
-    Model m(1);
+    Analysis m(1);
     layered_model(m);
     ASSERT_TRUE(derive_and_generate(m));
 
@@ -611,16 +617,16 @@ TEST(GeneratedCurves, NineteenPointsThroughTheOriginInAscendingOrder) {
     const int ls[4] = {-1, -1, 1, -3};
     for (int g = 0; g < 4; ++g) {
         SCOPED_TRACE("group " + std::to_string(g + 1));
-        EXPECT_EQ(m.ctx().groups[g].ls_curve, ls[g]);
-        EXPECT_EQ(m.ctx().groups[g].tr_curve, ls[g]);
+        EXPECT_EQ(m.ctx().model.groups[g].ls_curve, ls[g]);
+        EXPECT_EQ(m.ctx().model.groups[g].tr_curve, ls[g]);
     }
-    EXPECT_EQ(m.ctx().axial.load_settlement[1].point_count, 0);
-    EXPECT_EQ(m.ctx().axial.torque_rotation[1].point_count, 0);
+    EXPECT_EQ(m.ctx().model.generated_load_settlement[1].point_count, 0);
+    EXPECT_EQ(m.ctx().model.generated_torque_rotation[1].point_count, 0);
 
     for (int p : {1, 3}) {
         SCOPED_TRACE("property " + std::to_string(p));
-        const GeneratedLoadSettlement& ls_curve = m.ctx().axial.load_settlement[p - 1];
-        const GeneratedTorqueRotation& tr_curve = m.ctx().axial.torque_rotation[p - 1];
+        const GeneratedLoadSettlement& ls_curve = m.ctx().model.generated_load_settlement[p - 1];
+        const GeneratedTorqueRotation& tr_curve = m.ctx().model.generated_torque_rotation[p - 1];
         ASSERT_EQ(ls_curve.point_count, 19);
         ASSERT_EQ(tr_curve.point_count, 19);
         EXPECT_EQ(ls_curve.load[9], 0.0);
@@ -640,7 +646,7 @@ TEST(GeneratedCurves, NineteenPointsThroughTheOriginInAscendingOrder) {
 }
 
 TEST(GeneratedCurves, TablesHAndIInTheReportAndThePlotFile) {
-    Model m(1);
+    Analysis m(1);
     layered_model(m);
     ASSERT_TRUE(derive_and_generate(m));
     const std::vector<std::string> report = lines_of(m.echo_from_table_h());
@@ -692,28 +698,28 @@ TEST(GeneratedCurves, TablesHAndIInTheReportAndThePlotFile) {
 
 TEST(GeneratedCurves, NothingWithoutSoilOrWithoutAGroupThatNeedsOne) {
     {
-        Model m(1);  // no soil layers
+        Analysis m(1);  // no soil layers
         m.group(m.pile(1, 480.0, 40, 4e6, 12.0, 100.0), 0.0);
         m.derive();
         int status = 0;
-        generate_load_settlement_curves(m.ctx(), status);
+        generate_load_settlement_curves(m.generators(), status);
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(m.ctx().groups[0].ls_curve, 0);
-        EXPECT_FALSE(m.ctx().axial.load_settlement_marks.wanted);
+        EXPECT_EQ(m.ctx().model.groups[0].ls_curve, 0);
+        EXPECT_FALSE(m.ctx().model.load_settlement_marks.wanted);
         EXPECT_EQ(m.echo_from_table_h().find("GENERATED INTERNALLY"), std::string::npos);
         EXPECT_EQ(m.plot, "");
     }
     {
-        Model m(1, 2);  // two-dimensional: no torque-rotation curves
+        Analysis m(1, 2);  // two-dimensional: no torque-rotation curves
         m.layer(1, 0.0, 600.0, soil(0.04, 5.0, 0, 0.005, 10.0, 100.0));
         m.group(m.pile(1, 480.0, 40, 4e6, 12.0, 100.0), 0.0);
         m.derive();
         int status = 0;
-        generate_torque_rotation_curves(m.ctx(), status);
+        generate_torque_rotation_curves(m.generators(), status);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(m.report, "");
-        EXPECT_FALSE(m.ctx().axial.torque_rotation_marks.wanted);
-        EXPECT_EQ(m.ctx().axial.torque_rotation[0].point_count, 0);
+        EXPECT_FALSE(m.ctx().model.torque_rotation_marks.wanted);
+        EXPECT_EQ(m.ctx().model.generated_torque_rotation[0].point_count, 0);
     }
 }
 
@@ -727,7 +733,7 @@ struct HeadRow {
 
 // The layered profile with two driven properties of different length and diameter, and the
 // pile group rows of `rows`.
-void two_properties(Model& m, const std::vector<HeadRow>& rows) {
+void two_properties(Analysis& m, const std::vector<HeadRow>& rows) {
     layered_soil(m);
     m.pile(1, 480.0, 40, 4e6, 12.0, 113.1, 8e9);
     m.pile(1, 300.0, 20, 4e6, 18.0, 254.5, 4e10);
@@ -739,23 +745,25 @@ void two_properties(Model& m, const std::vector<HeadRow>& rows) {
 // origin, must get the curves that the same model with its two rows swapped gives it, where
 // row 2 is its own row: the same points, the same t-z and Q-w blocks, the same tables.
 TEST(GeneratedCurves, APropertyWhoseRowUsesAnotherTakesTheHeadOfItsFirstRow) {
-    Model own_rows(1), other_rows(1);
+    Analysis own_rows(1), other_rows(1);
     two_properties(own_rows, {{1, 0.0}, {2, 24.0}});
     two_properties(other_rows, {{2, 24.0}, {1, 0.0}});
     ASSERT_TRUE(derive_and_generate(own_rows));
     ASSERT_TRUE(derive_and_generate(other_rows));
     for (int p : {1, 2}) {
         SCOPED_TRACE("property " + std::to_string(p));
-        const AxialState& want = own_rows.ctx().axial;
-        const AxialState& got = other_rows.ctx().axial;
-        ASSERT_EQ(got.load_settlement[p - 1].point_count, 19);
-        ASSERT_EQ(got.torque_rotation[p - 1].point_count, 19);
+        const Model& want = own_rows.ctx().model;
+        const Model& got = other_rows.ctx().model;
+        ASSERT_EQ(got.generated_load_settlement[p - 1].point_count, 19);
+        ASSERT_EQ(got.generated_torque_rotation[p - 1].point_count, 19);
         for (int j = 0; j < 19; ++j) {
             SCOPED_TRACE("point " + std::to_string(j + 1));
-            EXPECT_EQ(got.load_settlement[p - 1].load[j], want.load_settlement[p - 1].load[j]);
-            EXPECT_EQ(got.load_settlement[p - 1].settlement[j], want.load_settlement[p - 1].settlement[j]);
-            EXPECT_EQ(got.torque_rotation[p - 1].torque[j], want.torque_rotation[p - 1].torque[j]);
-            EXPECT_EQ(got.torque_rotation[p - 1].rotation[j], want.torque_rotation[p - 1].rotation[j]);
+            const GeneratedLoadSettlement& ls = got.generated_load_settlement[p - 1];
+            const GeneratedTorqueRotation& tr = got.generated_torque_rotation[p - 1];
+            EXPECT_EQ(ls.load[j], want.generated_load_settlement[p - 1].load[j]);
+            EXPECT_EQ(ls.settlement[j], want.generated_load_settlement[p - 1].settlement[j]);
+            EXPECT_EQ(tr.torque[j], want.generated_torque_rotation[p - 1].torque[j]);
+            EXPECT_EQ(tr.rotation[j], want.generated_torque_rotation[p - 1].rotation[j]);
         }
     }
     EXPECT_EQ(other_rows.axial, own_rows.axial);
@@ -790,7 +798,7 @@ TEST(GeneratedCurves, RowsOfAPropertyWithHeadsApartAreNamedOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Model m(1);
+        Analysis m(1);
         two_properties(m, c.rows);
         ASSERT_TRUE(derive_and_generate(m));
         EXPECT_EQ(m.runtime, c.warning);
@@ -814,14 +822,14 @@ TEST(AxialCurveFile, TzAndQwBlocksOfOneProperty) {
     // .93, .93 at z = 0, .01, .02, .04, .06, .08, .12, .16, .5, 10 in. Tip: Qmax = 100 * 100,
     // w50 = 2 * 0.005 * 12 = 0.12, w = j w50 / 2 and Q = 0.5 Qmax sqrt(j / 2) for j = 1 ... 7,
     // then (0.48, Qmax) and (4.8, Qmax).
-    Model m(1);
+    Analysis m(1);
     m.layer(1, 0.0, 60.0, soil(0.04, 5.0, 0, 0.005, 10.0, 100.0));
     m.group(m.pile(1, 48.0, 8, 4e6, 12.0, 100.0), 0.0);
     m.derive();
     int status = 0;
-    generate_load_settlement(m.ctx(), 1, AxialDirection::uplift, status);
+    generate_load_settlement(m.generators(), 1, AxialDirection::uplift, status);
     ASSERT_EQ(status, 0);
-    generate_load_settlement(m.ctx(), 1, AxialDirection::compression, status);
+    generate_load_settlement(m.generators(), 1, AxialDirection::compression, status);
     ASSERT_EQ(status, 0);
 
     // (8X,I5,I11,E16.4) and (40X,E17.4,E16.4), values as E.4 with no scale factor.
@@ -898,15 +906,15 @@ TEST(TipChecks, ZeroStrainOrCapacityAtAClayTipStops) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Model m(1);
+        Analysis m(1);
         m.layer(c.soil_type, 0.0, 600.0, c.v);
         m.group(m.pile(1, 480.0, 40, 4e6, 12.0, 100.0), 0.0);
         m.derive();
         int status = 0;
         if (c.torsion) {
-            generate_torque_rotation_curves(m.ctx(), status);
+            generate_torque_rotation_curves(m.generators(), status);
         } else {
-            generate_load_settlement_curves(m.ctx(), status);
+            generate_load_settlement_curves(m.generators(), status);
         }
         EXPECT_EQ(status, c.status);
         // The warning alone: the generated table is not printed and no curve is stored.
@@ -914,9 +922,9 @@ TEST(TipChecks, ZeroStrainOrCapacityAtAClayTipStops) {
         EXPECT_EQ(m.report, expected);
         EXPECT_EQ(m.runtime, expected);
         EXPECT_EQ(m.plot, "");
-        EXPECT_EQ(m.ctx().axial.run.point_count, 0);
-        EXPECT_EQ(m.ctx().axial.load_settlement[0].point_count, 0);
-        EXPECT_EQ(m.ctx().axial.torque_rotation[0].point_count, 0);
+        EXPECT_EQ(m.work().run.point_count, 0);
+        EXPECT_EQ(m.ctx().model.generated_load_settlement[0].point_count, 0);
+        EXPECT_EQ(m.ctx().model.generated_torque_rotation[0].point_count, 0);
     }
 }
 
@@ -939,20 +947,20 @@ TEST(GeneratorStops, ZeroRigidityStopsInsteadOfDividingByZero) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Model m(1);
+        Analysis m(1);
         m.layer(1, 0.0, 600.0, soil(0.04, 5.0, 0, 0.005, 10.0, 100.0));
         m.group(m.pile(1, 480.0, 40, c.modulus, 12.0, 100.0, c.gj), 0.0);
         m.derive();
         int status = 0;
         if (c.torsion) {
-            generate_torque_rotation(m.ctx(), 1, AxialDirection::uplift, status);
+            generate_torque_rotation(m.generators(), 1, AxialDirection::uplift, status);
         } else {
-            generate_load_settlement(m.ctx(), 1, AxialDirection::compression, status);
+            generate_load_settlement(m.generators(), 1, AxialDirection::compression, status);
         }
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(m.report, c.text);
         EXPECT_EQ(m.runtime, c.text);
-        EXPECT_EQ(m.ctx().axial.run.point_count, 0);
+        EXPECT_EQ(m.work().run.point_count, 0);
     }
 }
 
@@ -978,18 +986,18 @@ TEST(GeneratorStops, FreeUnitsStopWhereADrilledShaftDefaultNeedsAConversion) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Model m(3);
+        Analysis m(3);
         m.layer(4, 0.0, 600.0, c.v);
         m.group(m.pile(2, 480.0, 40, 4e6, 36.0, 1000.0), 0.0);
         m.derive();
         int status = 0;
-        generate_load_settlement_curves(m.ctx(), status);
+        generate_load_settlement_curves(m.generators(), status);
         EXPECT_EQ(status, c.status);
         if (c.status != status::kOk) {
             EXPECT_EQ(m.report, c.text);
             EXPECT_EQ(m.runtime, c.text);
         } else {
-            EXPECT_EQ(m.ctx().axial.load_settlement[0].point_count, 19);
+            EXPECT_EQ(m.ctx().model.generated_load_settlement[0].point_count, 19);
         }
     }
 }
@@ -1016,20 +1024,20 @@ TEST(GeneratorStops, ASegmentThatNeverSettlesStopsAtTheBound) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        Model m(1);
+        Analysis m(1);
         m.layer(c.soil_type, 0.0, 600.0, soil(0.04, 5.0, 0, 0.005, -10.0, 100.0));
         m.group(m.pile(1, 480.0, 40, c.modulus, 12.0, 100.0, c.gj), 0.0);
         m.derive();
         int status = 0;
         if (c.torsion) {
-            generate_torque_rotation_curves(m.ctx(), status);
+            generate_torque_rotation_curves(m.generators(), status);
         } else {
-            generate_load_settlement_curves(m.ctx(), status);
+            generate_load_settlement_curves(m.generators(), status);
         }
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(m.report, c.text);
         EXPECT_EQ(m.runtime, c.text);
-        EXPECT_EQ(m.ctx().axial.run.point_count, 0);
+        EXPECT_EQ(m.work().run.point_count, 0);
     }
 }
 
@@ -1038,15 +1046,15 @@ TEST(GeneratorStops, ASegmentThatNeverSettlesStopsAtTheBound) {
 // carrying practically nothing; the eight below carry 0.93 f each. Head load at the largest
 // tip movement: Qmax + 0.93 * 10 * pi * 12 * (8 * 12).
 TEST(LoadSettlement, SegmentsAboveTheFirstCurveUseIt) {
-    Model m(1);
+    Analysis m(1);
     m.layer(1, 0.0, 600.0, soil(0.04, 5.0, 0, 0.005, 10.0, 100.0));
     m.group(m.pile(1, 120.0, 10, 4e6, 12.0, 100.0), -24.0);
     m.derive();
     int status = 0;
-    generate_load_settlement(m.ctx(), 1, AxialDirection::compression, status);
+    generate_load_settlement(m.generators(), 1, AxialDirection::compression, status);
     ASSERT_EQ(status, 0);
-    ASSERT_EQ(m.ctx().axial.run.point_count, 9);
-    expect_close(m.ctx().axial.run.force[8], 100.0 * 100.0 + 0.93 * 10.0 * kPi * 12.0 * 96.0);
+    ASSERT_EQ(m.work().run.point_count, 9);
+    expect_close(m.work().run.force[8], 100.0 * 100.0 + 0.93 * 10.0 * kPi * 12.0 * 96.0);
 }
 
 }  // namespace

@@ -51,8 +51,8 @@ TEST(PyEvaluation, AllocatesNothing) {
             layer(SoilType::vuggy_limestone, 18.0, 23.0, values(20.0, 4000.0, 0, 0)),
         },
         setup);
-    pile->ctx.py.loading_type = 0;
-    pile->ctx.py.cycle_count = 10.0;
+    pile->ctx.run.loading_type = 0;
+    pile->ctx.chain.carry.cycle_count = 10.0;
     allocations = 0;
     counting = true;
     const int first = pile->evaluate(0.002);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/driver.h"
 #include "model/status.h"
 #include "soil/py/py_fixture.h"
 
@@ -19,7 +20,7 @@ using namespace py_test;
 std::unique_ptr<Pile> soft_clay_pile(int loading) {
     auto pile = std::make_unique<Pile>(std::vector<SoilLayer>{
         layer(SoilType::soft_clay, 0.0, 10.0, values(8.0, 20.0, 0, 0, 0, 0.01), values(8.0, 40.0, 0, 0, 0, 0.01))});
-    pile->ctx.py.loading_type = loading;
+    pile->ctx.run.loading_type = loading;
     return pile;
 }
 
@@ -92,7 +93,7 @@ TEST(SoftClay, BelowTheSmallDeflectionTheInitialModulus) {
     ASSERT_EQ(pile->evaluate(0.0), 0);
     // The secant of the curve at 1e-14.
     const double es0 = (0.5 * s.pu / s.y50) * std::pow(s.y50 / 1e-14, 2.0 / 3.0);
-    EXPECT_NEAR(pile->ctx.nodes.soil_modulus[pile->node_at(4.0) - 1], es0, rel(es0));
+    EXPECT_NEAR(pile->ctx.workspace.nodes.soil_modulus[pile->node_at(4.0) - 1], es0, rel(es0));
 }
 
 TEST(SoftClay, BelowTheSmallDeflectionTheResistanceLiesOnTheInitialLine) {
@@ -102,13 +103,13 @@ TEST(SoftClay, BelowTheSmallDeflectionTheResistanceLiesOnTheInitialLine) {
     // itself would give 15 * 0.004^(1/3) = 2.38).
     auto pile = soft_clay_pile(1);
     AnalysisContext& ctx = pile->ctx;
-    ctx.control.cap_embedded = 1;
-    ctx.cap_soil_width = 0.5;
-    ctx.py.small_deflection = 1e-4;
+    ctx.model.control.cap_embedded = 1;
+    ctx.model.cap_soil_width = 0.5;
+    ctx.chain.carry.small_deflection = 1e-4;
     const double pu = 0.5 * 20.0 * 3.0, y50 = 2.5 * 0.01 * 0.5, y = 5e-5;
     const double es0 = (0.5 * pu / y50) * std::pow(y50 / 1e-4, 2.0 / 3.0);
     ASSERT_EQ(pile->evaluate(y), 0);
-    EXPECT_NEAR(ctx.py.cap_resistance, y * es0, rel(y * es0));
+    EXPECT_NEAR(ctx.chain.carry.cap_resistance, y * es0, rel(y * es0));
 }
 
 TEST(SoftClay, TheSmallDeflectionWarningFollowsThePrintedDeflection) {
@@ -127,16 +128,16 @@ TEST(SoftClay, TheSmallDeflectionWarningFollowsThePrintedDeflection) {
         SCOPED_TRACE(c.why);
         auto pile = soft_clay_pile(1);
         AnalysisContext& ctx = pile->ctx;
-        ctx.y_multiplier[0] = c.ym;
+        ctx.multipliers.y_multiplier[0] = c.ym;
         PyPrintRequest r;
         r.group = 1;
         r.depth = 3.0;
         r.deflection_count = 2;
         r.deflections[0] = 0.0;
         r.deflections[1] = c.y;
-        ctx.py_print_requests = {r};
+        ctx.model.py_print_requests = {r};
         int status = -1;
-        print_requested_py_curves(ctx, status);
+        print_py_curves(ctx, status);
         ASSERT_EQ(status, 0);
         EXPECT_EQ(pile->report.find("DEFLECTION IS LESS THAN 1.0E-14.") != std::string::npos, c.warned);
     }
@@ -158,7 +159,7 @@ std::unique_ptr<Pile> below_water_pile(int loading) {
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{layer(SoilType::stiff_clay_below_water, 0.0, 10.0, values(9.0, 50.0, 0, 1e6, 0, 0.005))},
         setup);
-    pile->ctx.py.loading_type = loading;
+    pile->ctx.run.loading_type = loading;
     return pile;
 }
 
@@ -210,7 +211,7 @@ TEST(StiffClayBelowWater, CyclicCurveAndTheInitialLine) {
     }
     // Below the small deflection the modulus is kz = k z, without multipliers.
     ASSERT_EQ(pile->evaluate(0.0), 0);
-    EXPECT_NEAR(pile->ctx.nodes.soil_modulus[k - 1], 1e6 * 3.0, 1e-6);
+    EXPECT_NEAR(pile->ctx.workspace.nodes.soil_modulus[k - 1], 1e6 * 3.0, 1e-6);
 }
 
 TEST(StiffClayBelowWater, BelowTheSmallDeflectionTheResistanceIsKzY) {
@@ -225,14 +226,14 @@ TEST(StiffClayBelowWater, BelowTheSmallDeflectionTheResistanceIsKzY) {
         std::vector<SoilLayer>{layer(SoilType::stiff_clay_below_water, 0.0, 10.0, values(9.0, 50.0, 0, 1e6, 0, 0.005))},
         setup);
     AnalysisContext& ctx = pile->ctx;
-    ctx.py.loading_type = 0;
-    ctx.control.cap_embedded = 1;
-    ctx.cap_soil_width = 0.6;
-    ctx.py.small_deflection = 1e-4;
+    ctx.run.loading_type = 0;
+    ctx.model.control.cap_embedded = 1;
+    ctx.model.cap_soil_width = 0.6;
+    ctx.chain.carry.small_deflection = 1e-4;
     const double kz = 1e6 * 1.0, y = 5e-5;
     ASSERT_EQ(pile->evaluate(y), 0);
-    EXPECT_NEAR(ctx.py.cap_resistance, kz * y, rel(kz * y));
-    EXPECT_NEAR(ctx.nodes.soil_modulus[0], kz, rel(kz));
+    EXPECT_NEAR(ctx.chain.carry.cap_resistance, kz * y, rel(kz * y));
+    EXPECT_NEAR(ctx.workspace.nodes.soil_modulus[0], kz, rel(kz));
 }
 
 // Stiff clay above water 0..10: c 100, gamma' 9, e50 0.005; 0.6 m pile. At z = 2:
@@ -245,8 +246,8 @@ std::unique_ptr<Pile> above_water_pile(SoilType type, int loading, double cycles
     setup.width = 0.6;
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{layer(type, 0.0, 10.0, values(9.0, 100.0, 0, k, 0, 0.005))}, setup);
-    pile->ctx.py.loading_type = loading;
-    pile->ctx.py.cycle_count = cycles;
+    pile->ctx.run.loading_type = loading;
+    pile->ctx.chain.carry.cycle_count = cycles;
     return pile;
 }
 
@@ -273,7 +274,7 @@ TEST(StiffClayAboveWater, StaticPlateauAndCyclicCurve) {
         EXPECT_NEAR(c.pile->p_at(k, c.y), c.p, rel(c.p));
     }
     // Static loading counts as one cycle.
-    EXPECT_EQ(stat->ctx.py.cycle_count, 1.0);
+    EXPECT_EQ(stat->ctx.chain.carry.cycle_count, 1.0);
     // Cyclic loading of one cycle is the static curve.
     for (double y : {0.3 * kAboveY50, 5.0 * kAboveY50, 20.0 * kAboveY50}) {
         SCOPED_TRACE(y);
@@ -292,7 +293,7 @@ TEST(StiffClayAboveWater, WithInitialKTheCurveStaysBelowTheLine) {
         EXPECT_NEAR(pile->p_at(k, y), std::min(curve, kz * y), rel(kz * y));
     }
     ASSERT_EQ(pile->evaluate(0.0), 0);
-    EXPECT_NEAR(pile->ctx.nodes.soil_modulus[k - 1], kz, 1e-9);
+    EXPECT_NEAR(pile->ctx.workspace.nodes.soil_modulus[k - 1], kz, 1e-9);
 }
 
 TEST(ClayCriteria, ZeroStrain50StopsTheEvaluation) {
@@ -319,7 +320,7 @@ std::unique_ptr<Pile> clay_below_sand(int loading) {
             layer(SoilType::soft_clay, 5.0, 15.0, values(8.0, 30.0, 0, 0, 0, 0.01), values(8.0, 50.0, 0, 0, 0, 0.01)),
         },
         setup);
-    pile->ctx.py.loading_type = loading;
+    pile->ctx.run.loading_type = loading;
     return pile;
 }
 
@@ -327,8 +328,8 @@ TEST(EquivalentDepth, ClayBelowSandMatchesTheResistanceAbove) {
     auto pile = clay_below_sand(1);
     ASSERT_EQ(pile->evaluate(0.001), 0);
     const AnalysisContext& ctx = pile->ctx;
-    const double f_above = ctx.py.layer_resistance[0];
-    const double ze = ctx.py.equivalent_top_depth[0][1];
+    const double f_above = ctx.chain.carry.layer_resistance[0];
+    const double ze = ctx.chain.equivalent_top_depth[0][1];
     ASSERT_GT(f_above, 0.0);
     ASSERT_GT(ze, 0.0);
     // The clay's properties at its first node (x = 5): c = 30, the mean unit weight above it
@@ -358,12 +359,12 @@ TEST(EquivalentDepth, IsComputedOnceAndKeptForLaterLoadings) {
     auto cyc = clay_below_sand(0);
     ASSERT_EQ(stat->evaluate(0.001), 0);
     ASSERT_EQ(cyc->evaluate(0.001), 0);
-    const double static_depth = stat->ctx.py.equivalent_top_depth[0][1];
+    const double static_depth = stat->ctx.chain.equivalent_top_depth[0][1];
     // The cyclic sand above resists less, so a first cyclic evaluation gives another depth.
-    ASSERT_GT(std::abs(cyc->ctx.py.equivalent_top_depth[0][1] - static_depth), 1e-3);
-    stat->ctx.py.loading_type = 0;
+    ASSERT_GT(std::abs(cyc->ctx.chain.equivalent_top_depth[0][1] - static_depth), 1e-3);
+    stat->ctx.run.loading_type = 0;
     ASSERT_EQ(stat->evaluate(0.002), 0);
-    EXPECT_EQ(stat->ctx.py.equivalent_top_depth[0][1], static_depth);
+    EXPECT_EQ(stat->ctx.chain.equivalent_top_depth[0][1], static_depth);
 }
 
 TEST(EquivalentDepth, KeptForEveryPileGroupOfTheArrangement) {
@@ -379,8 +380,8 @@ TEST(EquivalentDepth, KeptForEveryPileGroupOfTheArrangement) {
         setup);
     place_nodes(pile->ctx, kMaxPileGroups);
     ASSERT_EQ(pile->evaluate(0.001), 0);
-    EXPECT_GT(pile->ctx.py.equivalent_top_depth[kMaxPileGroups - 1][1], 0.0);
-    EXPECT_EQ(pile->ctx.py.equivalent_top_depth[0][1], 0.0);
+    EXPECT_GT(pile->ctx.chain.equivalent_top_depth[kMaxPileGroups - 1][1], 0.0);
+    EXPECT_EQ(pile->ctx.chain.equivalent_top_depth[0][1], 0.0);
 }
 
 TEST(EquivalentDepth, ClayWithoutStrengthAtItsTopStops) {

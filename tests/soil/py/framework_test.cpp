@@ -34,10 +34,10 @@ TEST(PyFramework, NoSoilResistanceAboveTheGroundLine) {
     ASSERT_EQ(pile->evaluate(0.01), 0);
     for (double x : {0.0, 1.0, 2.0}) {
         SCOPED_TRACE(x);
-        EXPECT_EQ(pile->ctx.nodes.soil_modulus[pile->node_at(x) - 1], 0.0);
+        EXPECT_EQ(pile->ctx.workspace.nodes.soil_modulus[pile->node_at(x) - 1], 0.0);
     }
     // Below it the depth counts from the ground line: x = 4 lies 2 m deep.
-    EXPECT_NEAR(pile->ctx.nodes.soil_modulus[pile->node_at(4.0) - 1] * 0.01, soft_clay_p(2.0, 0.5, 0.01),
+    EXPECT_NEAR(pile->ctx.workspace.nodes.soil_modulus[pile->node_at(4.0) - 1] * 0.01, soft_clay_p(2.0, 0.5, 0.01),
                 rel(soft_clay_p(2.0, 0.5, 0.01)));
 }
 
@@ -50,43 +50,43 @@ TEST(PyFramework, GroundLineIsMeasuredFromThePileHead) {
     setup.ground = 1.0;
     auto pile = soft_clay(setup);
     ASSERT_EQ(pile->evaluate(0.01), 0);
-    EXPECT_EQ(pile->ctx.nodes.soil_modulus[pile->node_at(0.0) - 1], 0.0);
+    EXPECT_EQ(pile->ctx.workspace.nodes.soil_modulus[pile->node_at(0.0) - 1], 0.0);
     // x = 0.5 lies 0.5 m below the ground surface.
-    EXPECT_NEAR(pile->ctx.nodes.soil_modulus[pile->node_at(0.5) - 1] * 0.01, soft_clay_p(0.5, 0.5, 0.01),
+    EXPECT_NEAR(pile->ctx.workspace.nodes.soil_modulus[pile->node_at(0.5) - 1] * 0.01, soft_clay_p(0.5, 0.5, 0.01),
                 rel(soft_clay_p(0.5, 0.5, 0.01)));
 }
 
 TEST(PyFramework, MultipliersScaleTheSecantButNotTheInitialModulus) {
     auto plain = soft_clay();
     auto reduced = soft_clay();
-    reduced->ctx.p_multiplier[0] = 0.5;
-    reduced->ctx.y_multiplier[0] = 2.0;
+    reduced->ctx.multipliers.p_multiplier[0] = 0.5;
+    reduced->ctx.multipliers.y_multiplier[0] = 2.0;
     const int k = plain->node_at(3.0);
     // Es = pm p / (ym y).
     EXPECT_NEAR(reduced->p_at(k, 0.01), plain->p_at(k, 0.01) * 0.5 / 2.0, 1e-9);
     ASSERT_EQ(plain->evaluate(0.0), 0);
     ASSERT_EQ(reduced->evaluate(0.0), 0);
-    EXPECT_EQ(reduced->ctx.nodes.soil_modulus[k - 1], plain->ctx.nodes.soil_modulus[k - 1]);
+    EXPECT_EQ(reduced->ctx.workspace.nodes.soil_modulus[k - 1], plain->ctx.workspace.nodes.soil_modulus[k - 1]);
 }
 
 TEST(PyFramework, EmbeddedCapGetsTheResistanceOfTheCapWidth) {
     PileSetup setup;
     setup.ground = -1.0;  // the ground surface lies 1 m above the head: the cap is embedded
     auto pile = soft_clay(setup);
-    pile->ctx.control.cap_embedded = 1;
-    pile->ctx.cap_soil_width = 3.0;
-    pile->ctx.cap.thickness = 1.0;
+    pile->ctx.model.control.cap_embedded = 1;
+    pile->ctx.model.cap_soil_width = 3.0;
+    pile->ctx.model.cap.thickness = 1.0;
     const double y = 0.075;
     // The head lies 1 m below the ground surface: the cap pass reads the curve there with the
     // cap's width, the regular pass with the pile's.
     EXPECT_NEAR(pile->p_at(1, y), soft_clay_p(1.0, 0.5, y), rel(soft_clay_p(1.0, 0.5, y)));
-    EXPECT_NEAR(pile->ctx.py.cap_resistance, soft_clay_p(1.0, 3.0, y), rel(soft_clay_p(1.0, 3.0, y)));
+    EXPECT_NEAR(pile->ctx.chain.carry.cap_resistance, soft_clay_p(1.0, 3.0, y), rel(soft_clay_p(1.0, 3.0, y)));
 
     // Without an embedded cap the cap resistance is left as it was.
     auto free_cap = soft_clay(setup);
-    free_cap->ctx.py.cap_resistance = -7.0;
+    free_cap->ctx.chain.carry.cap_resistance = -7.0;
     ASSERT_EQ(free_cap->evaluate(y), 0);
-    EXPECT_EQ(free_cap->ctx.py.cap_resistance, -7.0);
+    EXPECT_EQ(free_cap->ctx.chain.carry.cap_resistance, -7.0);
 }
 
 TEST(PyFramework, ALayerHoldingOnlyTheTipIsNotEvaluated) {
@@ -96,10 +96,10 @@ TEST(PyFramework, ALayerHoldingOnlyTheTipIsNotEvaluated) {
         layer(SoilType::soft_clay, 0.0, 10.0, values(8.0, 20.0, 0, 0, 0, 0.01)),
         layer(SoilType::vuggy_limestone, 10.0, 20.0, values(20.0, 0.0, 0, 0)),
     });
-    ASSERT_EQ(pile->ctx.nodes.first_node[1], 21);
-    ASSERT_EQ(pile->ctx.nodes.last_node[1], 21);
+    ASSERT_EQ(pile->ctx.workspace.nodes.first_node[1], 21);
+    ASSERT_EQ(pile->ctx.workspace.nodes.last_node[1], 21);
     EXPECT_EQ(pile->evaluate(0.01), 0);
-    EXPECT_EQ(pile->ctx.nodes.soil_modulus[20], 0.0);
+    EXPECT_EQ(pile->ctx.workspace.nodes.soil_modulus[20], 0.0);
 }
 
 // Curves specified by the user: set 1 with a curve at x = 2 and one at x = 6, points (p, y).
@@ -107,10 +107,10 @@ std::unique_ptr<Pile> user_curve_pile() {
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{layer(SoilType::user_curves, 0.0, 10.0, values(0, 0, 0, 0))});
     AnalysisContext& ctx = pile->ctx;
-    ctx.control.user_py_curves = 1;
-    ctx.groups[0].py_set = 1;
-    ctx.py_sets.resize(1);
-    PyCurveSet& set = ctx.py_sets[0];
+    ctx.model.control.user_py_curves = 1;
+    ctx.model.groups[0].py_set = 1;
+    ctx.model.py_sets.resize(1);
+    PyCurveSet& set = ctx.model.py_sets[0];
     set.curve_count = 2;
     const double depths[2] = {2.0, 6.0};
     const double p[2][3] = {{0.0, 10.0, 20.0}, {0.0, 30.0, 60.0}};
@@ -139,17 +139,17 @@ TEST(UserCurves, ModulusInterpolatedBetweenTheCurvesInDepth) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         ASSERT_EQ(pile->evaluate(c.y), 0);
-        EXPECT_NEAR(pile->ctx.nodes.soil_modulus[pile->node_at(c.x) - 1], c.es, 1e-9 * c.es);
+        EXPECT_NEAR(pile->ctx.workspace.nodes.soil_modulus[pile->node_at(c.x) - 1], c.es, 1e-9 * c.es);
     }
     // Below the deepest curve: the message, and the deepest curve alone.
     EXPECT_NE(pile->report.find("\n\n     P-Y CURVES DO NOT EXTEND THE LENGTH OF THE PILE\n"), std::string::npos);
     ASSERT_EQ(pile->evaluate(0.01), 0);
-    EXPECT_NEAR(pile->ctx.nodes.soil_modulus[pile->node_at(8.0) - 1], 3000.0, 1e-9);
+    EXPECT_NEAR(pile->ctx.workspace.nodes.soil_modulus[pile->node_at(8.0) - 1], 3000.0, 1e-9);
 }
 
 TEST(UserCurves, AGroupWithoutItsCurveSetStops) {
     auto pile = user_curve_pile();
-    pile->ctx.groups[0].py_set = 4;
+    pile->ctx.model.groups[0].py_set = 4;
     EXPECT_EQ(pile->evaluate(0.01), status::kUserPySetMissing);
     EXPECT_NE(pile->report.find("NAMES P-Y CURVE SET     4, WHICH DOES NOT EXIST."), std::string::npos);
 }
@@ -166,9 +166,10 @@ TEST(PyFramework, InputsThatWouldDivideByZeroStopWithTheirCodes) {
     const Case cases[] = {
         {"zero pile width", [](PileSetup& s, Layers&) { s.width = 0.0; }, [](AnalysisContext&) {},
          status::kPyZeroWidth, "THE WIDTH OF THE PILE IS 0"},
-        {"zero cap width", [](PileSetup&, Layers&) {}, [](AnalysisContext& ctx) { ctx.control.cap_embedded = 1; },
+        {"zero cap width", [](PileSetup&, Layers&) {}, [](AnalysisContext& ctx) { ctx.model.control.cap_embedded = 1; },
          status::kPyZeroWidth, "THE WIDTH OF THE PILE CAP IS 0"},
-        {"zero y-multiplier", [](PileSetup&, Layers&) {}, [](AnalysisContext& ctx) { ctx.y_multiplier[0] = 0.0; },
+        {"zero y-multiplier", [](PileSetup&, Layers&) {},
+         [](AnalysisContext& ctx) { ctx.multipliers.y_multiplier[0] = 0.0; },
          status::kZeroYMultiplier, "PILE GROUP     1 HAS A Y-MULTIPLIER OF 0"},
         {"API sand without unit weight, at zero deflection",
          [](PileSetup&, Layers& l) { l = {layer(SoilType::api_sand, 0.0, 10.0, values(0.0, 0, 30.0, 1e4))}; },

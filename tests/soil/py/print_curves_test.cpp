@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "driver/driver.h"
 #include "model/status.h"
 #include "soil/py/py_fixture.h"
 
@@ -54,10 +55,10 @@ TEST(PrintedPyCurves, EveryCaseOfARequest) {
         layer(SoilType::user_curves, 5.0, 10.0, values(0, 0, 0, 0)),
     }, PileSetup{1.0, 10.0, 20});
     AnalysisContext& ctx = pile->ctx;
-    ctx.py_print_requests = {request(1, 0.0), request(1, 10.0), request(1, 7.0),
+    ctx.model.py_print_requests = {request(1, 0.0), request(1, 10.0), request(1, 7.0),
                              request(1, 3.0, {0.0, 0.00625, 0.05, 0.4, 1.0})};
     int status = -1;
-    print_requested_py_curves(ctx, status);
+    print_py_curves(ctx, status);
     ASSERT_EQ(status, 0);
 
     const std::string curve = blanks(9) + "CURVE NUMBER              =";
@@ -94,20 +95,20 @@ TEST(PrintedPyCurves, EveryCaseOfARequest) {
         "  0.40000000       60.000001    \n"
         "   1.0000000       60.000000    \n";
     EXPECT_EQ(pile->plot, plot);
-    EXPECT_EQ(ctx.py.report_pass, 1);  // the printing mode stays on
+    EXPECT_EQ(ctx.workspace.py.report_pass, 1);  // the printing mode stays on
 }
 
 TEST(PrintedPyCurves, OnlyTheFirstCurveAtCapLevelAndItIsUnscaled) {
     auto pile = std::make_unique<Pile>(std::vector<SoilLayer>{layer(SoilType::soft_clay, 0.0, 10.0, soft_clay_values())},
                                        PileSetup{1.0, 10.0, 20});
     AnalysisContext& ctx = pile->ctx;
-    ctx.control.cap_embedded = 1;
-    ctx.cap_soil_width = 3.0;
-    ctx.cap.thickness = 1.0;
-    ctx.p_multiplier[0] = 0.5;
-    ctx.py_print_requests = {request(1, 0.5), request(1, 0.8), request(1, 3.0)};
+    ctx.model.control.cap_embedded = 1;
+    ctx.model.cap_soil_width = 3.0;
+    ctx.model.cap.thickness = 1.0;
+    ctx.multipliers.p_multiplier[0] = 0.5;
+    ctx.model.py_print_requests = {request(1, 0.5), request(1, 0.8), request(1, 3.0)};
     int status = -1;
-    print_requested_py_curves(ctx, status);
+    print_py_curves(ctx, status);
     ASSERT_EQ(status, 0);
 
     const std::string curve = blanks(9) + "CURVE NUMBER              =";
@@ -160,9 +161,9 @@ TEST(PrintedPyCurves, LiquefiedSandEndsItsScheduleAt150Millimetres) {
         setup.units_system = c.units;
         auto pile = std::make_unique<Pile>(
             std::vector<SoilLayer>{layer(SoilType::liquefied_sand, 0.0, 400.0, values(c.gamma, 0, 0, 0))}, setup);
-        pile->ctx.py_print_requests = {request(1, c.depth)};
+        pile->ctx.model.py_print_requests = {request(1, c.depth)};
         int status = -1;
-        print_requested_py_curves(pile->ctx, status);
+        print_py_curves(pile->ctx, status);
         ASSERT_EQ(status, 0);
         const std::vector<std::string> lines = lines_of(pile->report);
         ASSERT_GE(lines.size(), 17u);
@@ -175,9 +176,9 @@ TEST(PrintedPyCurves, LiquefiedSandEndsItsScheduleAt150Millimetres) {
 // check, the printing stops with the same code before it reads past the table of groups.
 TEST(PrintedPyCurves, ARequestForAMissingGroupStops) {
     auto pile = std::make_unique<Pile>(std::vector<SoilLayer>{layer(SoilType::soft_clay, 0.0, 10.0, soft_clay_values())});
-    pile->ctx.py_print_requests = {request(1, 3.0), request(7, 3.0)};
+    pile->ctx.model.py_print_requests = {request(1, 3.0), request(7, 3.0)};
     int status = 0;
-    print_requested_py_curves(pile->ctx, status);
+    print_py_curves(pile->ctx, status);
     EXPECT_EQ(status, status::kDanglingReference);
     EXPECT_EQ(pile->runtime, "     *** ERROR: reference error: p-y curve print request 2 refers to pile group 7,"
                              " which does not exist (1 given)\n");
@@ -198,9 +199,9 @@ TEST(PrintedPyCurves, SiltHeaderShowsTheDepthBelowTheGroundSurfaceFlooredAtZero)
     setup.ground = 1.0;
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{layer(SoilType::silt, 0.0, 10.0, values(10.0, 20.0, 30.0, 1e4))}, setup);
-    pile->ctx.py_print_requests = {request(1, 0.5)};
+    pile->ctx.model.py_print_requests = {request(1, 0.5)};
     int status = -1;
-    print_requested_py_curves(pile->ctx, status);
+    print_py_curves(pile->ctx, status);
     ASSERT_EQ(status, 0);
     // Values line 2F10.2,F10.1,E10.3,2F10.2,2E10.3: z = 0, b = 1, phi 30, gamma 10; A = 2.83 and
     // B = 2.14 at z / b = 0 (static); pc = c b Np with Np = 3 at the surface, 3 * 20 * 1 = 60;

@@ -51,11 +51,12 @@ TEST(ProfileLookup, BoundaryAndInterpolationRules) {
         SCOPED_TRACE(c.why);
         auto pile = two_layers(c.c2_top, c.k1);
         AnalysisContext& ctx = pile->ctx;
+        const MessageFiles files = message_files(ctx.files);
         int status = 0;
-        EXPECT_NEAR(profile_strength(ctx, c.depth, status), c.strength, 1e-12);
-        EXPECT_NEAR(profile_friction_angle(ctx, c.depth, status), c.friction_degrees * kDeg, 1e-12);
-        EXPECT_NEAR(profile_subgrade_modulus(ctx, c.depth), c.subgrade, 1e-9);
-        EXPECT_NEAR(profile_e50(ctx, c.depth), c.e50, 1e-15);
+        EXPECT_NEAR(profile_strength(ctx.model, files, c.depth, status), c.strength, 1e-12);
+        EXPECT_NEAR(profile_friction_angle(ctx.model, files, c.depth, status), c.friction_degrees * kDeg, 1e-12);
+        EXPECT_NEAR(profile_subgrade_modulus(ctx.model, c.depth), c.subgrade, 1e-9);
+        EXPECT_NEAR(profile_e50(ctx.model, c.depth), c.e50, 1e-15);
         EXPECT_EQ(status, 0);
         EXPECT_TRUE(pile->report.empty());
     }
@@ -70,14 +71,14 @@ TEST(ProfileLookup, BeyondTheDeepestPointWarnsAndStops) {
         "     THE VALUE OF X =  0.1E+02 IS BEYOND THE EXTENT OF\n"
         "     THE INPUT STRENGTH CURVE\n";
     int status = 0;
-    EXPECT_EQ(profile_strength(ctx, 10.5, status), 0.0);
+    EXPECT_EQ(profile_strength(ctx.model, message_files(ctx.files), 10.5, status), 0.0);
     EXPECT_EQ(status, status::kDepthBeyondStrength);
     EXPECT_EQ(pile->report, strength_warning);
     EXPECT_EQ(pile->runtime, strength_warning);
 
     pile->report.clear();
     status = 0;
-    EXPECT_EQ(profile_friction_angle(ctx, 10.5, status), 0.0);
+    EXPECT_EQ(profile_friction_angle(ctx.model, message_files(ctx.files), 10.5, status), 0.0);
     EXPECT_EQ(status, status::kDepthBeyondFriction);
     EXPECT_EQ(pile->report, "\n" + std::string(29, ' ') + "**** WARNING ****\n"
                             "     THE VALUE OF X =  0.1E+02 IS BEYOND THE EXTENT OF\n"
@@ -87,12 +88,12 @@ TEST(ProfileLookup, BeyondTheDeepestPointWarnsAndStops) {
     status = 0;
     // E9.2 of 12.0 is " 0.12E+02". The text runs on without a blank, and the slash is part of
     // the literal: the layout ends no line there, so 5X continues the same line.
-    EXPECT_EQ(average_unit_weight(ctx, 12.0, status), 0.0);
+    EXPECT_EQ(average_unit_weight(ctx.model, message_files(ctx.files), 12.0, status), 0.0);
     EXPECT_EQ(status, status::kDepthBeyondUnitWeight);
     EXPECT_EQ(pile->report, "\n" + std::string(29, ' ') + "**** WARNING ****\n"
                             "     THE VALUE OF X = 0.12E+02IS BEYOND THE EXTENT OF/     THE INPUT CURVE FOR UNIT WEIGHT\n");
 
-    EXPECT_EQ(profile_subgrade_modulus(ctx, 10.5), 0.0);
+    EXPECT_EQ(profile_subgrade_modulus(ctx.model, 10.5), 0.0);
 }
 
 TEST(AverageUnitWeight, TrapezoidalMeanFromTheTop) {
@@ -116,7 +117,8 @@ TEST(AverageUnitWeight, TrapezoidalMeanFromTheTop) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         int status = 0;
-        EXPECT_NEAR(average_unit_weight(pile->ctx, c.depth, status), c.expected, 1e-12);
+        const double mean = average_unit_weight(pile->ctx.model, message_files(pile->ctx.files), c.depth, status);
+        EXPECT_NEAR(mean, c.expected, 1e-12);
         EXPECT_EQ(status, 0);
     }
 }
@@ -124,9 +126,10 @@ TEST(AverageUnitWeight, TrapezoidalMeanFromTheTop) {
 TEST(AverageStrength, TrapezoidalMeanFromTheTop) {
     auto pile = two_layers();
     // Strength 10 -> 20 over 0..5, then 30 -> 40 over 5..10.
-    EXPECT_NEAR(average_strength(pile->ctx, 0.0), 10.0, 1e-12);   // the strength at the top
-    EXPECT_NEAR(average_strength(pile->ctx, 2.5), 12.5, 1e-12);   // (10 + 12.5) / 2
-    EXPECT_NEAR(average_strength(pile->ctx, 7.5), (75.0 + 2.5 * 32.5) / 7.5, 1e-12);
+    const auto mean = [&](double d) { return average_strength(pile->ctx.model, message_files(pile->ctx.files), d); };
+    EXPECT_NEAR(mean(0.0), 10.0, 1e-12);   // the strength at the top
+    EXPECT_NEAR(mean(2.5), 12.5, 1e-12);   // (10 + 12.5) / 2
+    EXPECT_NEAR(mean(7.5), (75.0 + 2.5 * 32.5) / 7.5, 1e-12);
 }
 
 TEST(CoefficientTables, ReadLinearlyWithTheEndSegmentsExtended) {

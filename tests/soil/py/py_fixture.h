@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "driver/context.h"
 #include "model/model.h"
 #include "soil/py/py.h"
 
@@ -58,9 +59,9 @@ struct PileSetup {
 // increments, each node in the deepest layer whose top is not below it (a node on a boundary
 // belongs to the lower layer).
 inline void place_nodes(AnalysisContext& ctx, int g) {
-    const PileGroup& group = ctx.groups[g - 1];
-    const PileProperty& prop = ctx.pile_properties[group.property - 1];
-    PileNodes& nodes = ctx.nodes;
+    const PileGroup& group = ctx.model.groups[g - 1];
+    const PileProperty& prop = ctx.model.pile_properties[group.property - 1];
+    PileNodes& nodes = ctx.workspace.nodes;
     nodes = PileNodes{};
     nodes.group = g;
     nodes.node_count = prop.increments + 1;
@@ -68,10 +69,10 @@ inline void place_nodes(AnalysisContext& ctx, int g) {
     for (int k = 0; k < nodes.node_count; ++k) nodes.x[k] = group.x + k * nodes.h;
     for (int k = 1; k <= nodes.node_count; ++k) {
         int in = 0;
-        for (int i = 1; i <= static_cast<int>(ctx.soil_layers.size()); ++i) {
-            if (ctx.soil_layers[i - 1].top <= nodes.x[k - 1]) in = i;
+        for (int i = 1; i <= static_cast<int>(ctx.model.soil_layers.size()); ++i) {
+            if (ctx.model.soil_layers[i - 1].top <= nodes.x[k - 1]) in = i;
         }
-        if (in == 0 || nodes.x[k - 1] > ctx.soil_layers.back().bottom) continue;
+        if (in == 0 || nodes.x[k - 1] > ctx.model.soil_layers.back().bottom) continue;
         if (nodes.first_node[in - 1] == 0) nodes.first_node[in - 1] = k;
         nodes.last_node[in - 1] = k;
     }
@@ -83,17 +84,17 @@ class Pile {
 public:
     Pile(std::vector<SoilLayer> layers, const PileSetup& setup = {}) {
         initialise_context(ctx);
-        ctx.control.units_system = setup.units_system;
-        ctx.control.analysis_type = 3;
-        ctx.units = report::unit_labels_for(setup.units_system);
+        ctx.model.control.units_system = setup.units_system;
+        ctx.model.control.analysis_type = 3;
+        ctx.model.units = report::unit_labels_for(setup.units_system);
         ctx.files.report.memory = &report;
         ctx.files.runtime.memory = &runtime;
         ctx.files.plot.memory = &plot;
         ctx.files.console.memory = &console;
-        ctx.cross_sections.resize(1);
-        ctx.cross_sections[0].diameter = setup.width;
-        ctx.pile_properties.resize(1);
-        PileProperty& p = ctx.pile_properties[0];
+        ctx.model.cross_sections.resize(1);
+        ctx.model.cross_sections[0].diameter = setup.width;
+        ctx.model.pile_properties.resize(1);
+        PileProperty& p = ctx.model.pile_properties[0];
         p.section_count = 1;
         p.increments = setup.increments;
         p.length = setup.length;
@@ -101,16 +102,17 @@ public:
         p.sections[0].from = 0.0;
         p.sections[0].to = setup.length;
         p.sections[0].cross_section = 1;
-        ctx.pile_groups.resize(static_cast<std::size_t>(setup.groups));
-        for (PileGroupRow& row : ctx.pile_groups) {
+        ctx.model.pile_groups.resize(static_cast<std::size_t>(setup.groups));
+        for (PileGroupRow& row : ctx.model.pile_groups) {
             row.property = 1;
             row.x = setup.x_head;
             row.ground = setup.ground;
         }
-        ctx.soil_layers = std::move(layers);
-        build_pile_groups(ctx);
-        build_section_properties(ctx);
-        build_soil_profile(ctx);
+        ctx.model.soil_layers = std::move(layers);
+        build_pile_groups(ctx.model);
+        build_section_properties(ctx.model);
+        build_soil_profile(ctx.model);
+        size_chain(ctx.chain, ctx.model.groups.size());
         place_nodes(ctx, 1);
     }
     Pile(const Pile&) = delete;
@@ -118,20 +120,20 @@ public:
 
     // Evaluates the moduli with every node at deflection y; the status of the call.
     int evaluate(double y) {
-        for (int k = 0; k < ctx.nodes.node_count; ++k) ctx.nodes.node_deflection[k] = y;
+        for (int k = 0; k < ctx.workspace.nodes.node_count; ++k) ctx.workspace.nodes.node_deflection[k] = y;
         int status = -1;
-        evaluate_py_moduli(ctx, 1, status);
+        evaluate_py_moduli(py_context(ctx), 1, status);
         return status;
     }
     // Soil resistance at node k (1-based) for deflection y: the secant modulus times y (the
     // multipliers are 1 unless a test sets them).
     double p_at(int k, double y) {
         last_status = evaluate(y);
-        return ctx.nodes.soil_modulus[k - 1] * y;
+        return ctx.workspace.nodes.soil_modulus[k - 1] * y;
     }
     // The node (1-based) at coordinate x of the grid.
     int node_at(double x) const {
-        return static_cast<int>((x - ctx.nodes.x[0]) / ctx.nodes.h + 0.5) + 1;
+        return static_cast<int>((x - ctx.workspace.nodes.x[0]) / ctx.workspace.nodes.h + 0.5) + 1;
     }
 
     AnalysisContext ctx;

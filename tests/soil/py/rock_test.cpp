@@ -77,7 +77,7 @@ TEST(WeakRock, BothFormsOfPurAndKirMeetAtThreeWidths) {
         const double pur = weak_rock_pur(c.x, 0.0);
         EXPECT_NEAR(pile->p_at(k, 100.0 * kKrm * kWidth), pur, rel(pur));
         ASSERT_EQ(pile->evaluate(0.0), 0);
-        EXPECT_NEAR(pile->ctx.nodes.soil_modulus[k - 1], weak_rock_kir(c.x), rel(weak_rock_kir(c.x)));
+        EXPECT_NEAR(pile->ctx.workspace.nodes.soil_modulus[k - 1], weak_rock_kir(c.x), rel(weak_rock_kir(c.x)));
     }
 }
 
@@ -104,7 +104,7 @@ TEST(WeakRock, LayerResistanceCountsEachNodeTwice) {
     ASSERT_EQ(pile->evaluate(0.001), 0);
     const double expected = weak_rock_pur(0.5, 0.0) + weak_rock_pur(1.0, 0.0) + weak_rock_pur(1.5, 0.0) +
                             2.0 * 0.25 * weak_rock_pur(1.5, 0.0);
-    EXPECT_NEAR(pile->ctx.py.layer_resistance[0], expected, rel(expected));
+    EXPECT_NEAR(pile->ctx.chain.carry.layer_resistance[0], expected, rel(expected));
 }
 
 TEST(WeakRock, ZeroStrengthStopsBelowTheFirstNodeOnly) {
@@ -123,9 +123,9 @@ TEST(WeakRock, ZeroStrengthStopsBelowTheFirstNodeOnly) {
     for (double y : {0.0, 0.001}) {
         SCOPED_TRACE(y);
         ASSERT_EQ(rising->evaluate(y), 0);
-        EXPECT_TRUE(std::isfinite(rising->ctx.nodes.soil_modulus[0]));
+        EXPECT_TRUE(std::isfinite(rising->ctx.workspace.nodes.soil_modulus[0]));
     }
-    EXPECT_NEAR(rising->ctx.nodes.soil_modulus[0], 0.0, 1e-9);  // p = 0 at y > 0
+    EXPECT_NEAR(rising->ctx.workspace.nodes.soil_modulus[0], 0.0, 1e-9);  // p = 0 at y > 0
     EXPECT_TRUE(rising->report.empty());
 }
 
@@ -136,7 +136,7 @@ TEST(VuggyLimestone, TrilinearCurveWithTheMultiplierInside) {
     setup.width = 0.6;
     auto pile = std::make_unique<Pile>(
         std::vector<SoilLayer>{layer(SoilType::vuggy_limestone, 0.0, 10.0, values(20.0, 2000.0, 0, 0))}, setup);
-    pile->ctx.p_multiplier[0] = 0.5;
+    pile->ctx.multipliers.p_multiplier[0] = 0.5;
     const int k = pile->node_at(2.0);
     const double kir = 2e6, y1 = 0.00024, p1 = 480.0, y2 = 0.0024 * 0.6, pm = 0.5;
     struct Case {

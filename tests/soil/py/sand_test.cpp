@@ -41,7 +41,7 @@ std::unique_ptr<Pile> sand_pile(SoilType type, int loading, double width = 0.6, 
     setup.width = width;
     setup.increments = increments;
     auto pile = std::make_unique<Pile>(std::vector<SoilLayer>{layer(type, 0.0, 10.0, values(10.0, 0, 35.0, k))}, setup);
-    pile->ctx.py.loading_type = loading;
+    pile->ctx.run.loading_type = loading;
     return pile;
 }
 
@@ -81,7 +81,7 @@ TEST(Sand, AtTheGroundSurfaceThereIsNoResistance) {
     for (double y : {0.0, 1e-3, 0.1, 1.0}) {
         SCOPED_TRACE(y);
         ASSERT_EQ(pile->evaluate(y), 0);
-        EXPECT_EQ(pile->ctx.nodes.soil_modulus[0], 0.0);
+        EXPECT_EQ(pile->ctx.workspace.nodes.soil_modulus[0], 0.0);
     }
 }
 
@@ -159,7 +159,7 @@ TEST(Silt, WithoutCohesionItIsSandWithPmOfOneAndAHalfPs) {
     EXPECT_NEAR(pile->p_at(k, yu + b), 0.88 * ps, rel(ps));
     // At the ground surface nothing divides by the missing cohesion: no resistance.
     ASSERT_EQ(pile->evaluate(0.01), 0);
-    EXPECT_EQ(pile->ctx.nodes.soil_modulus[0], 0.0);
+    EXPECT_EQ(pile->ctx.workspace.nodes.soil_modulus[0], 0.0);
 }
 
 TEST(Silt, CohesionAddsItsOwnResistance) {
@@ -236,7 +236,7 @@ TEST(LiquefiedSand, CappedAt15AndAtPu) {
         EXPECT_LE(p, 15.0);
     }
     // From now on the small deflection is 2e-5 b.
-    EXPECT_NEAR(pile->ctx.py.small_deflection, 2e-5 * 1.2, 1e-12);
+    EXPECT_NEAR(pile->ctx.chain.carry.small_deflection, 2e-5 * 1.2, 1e-12);
 }
 
 TEST(LiquefiedSand, EnglishUnitsConvertToTheFitAndCapAt85) {

@@ -1,11 +1,8 @@
-#include "model/context.h"
+#include "model/model.h"
 
 #include <array>
-#include <cstdio>
 #include <string_view>
 
-#include "model/model.h"
-#include "report/text_file.h"
 
 namespace terva {
 namespace {
@@ -34,32 +31,15 @@ constexpr int kSpecialLoadType = 12;
 
 }  // namespace
 
-void initialise_context(AnalysisContext& ctx) {
-    ctx.constants = SharedConstants{};  // pi as 3.14159 in single precision, the tolerances
-    ctx.p_multiplier.fill(1.0);
-    ctx.y_multiplier.fill(1.0);
-    ctx.p_multiplier_y.fill(1.0);
-    ctx.y_multiplier_y.fill(1.0);
-    ctx.p_multiplier_z.fill(1.0);
-    ctx.y_multiplier_z.fill(1.0);
+void initialise_model(Model& model) {
+    model.constants = SharedConstants{};  // pi as 3.14159 in single precision, the tolerances
+    model.multipliers = GroupMultipliers{};
 }
 
 std::string_view load_type_name(int load_type) {
     const int index = load_type >= 0 && load_type < kSpecialLoadType ? load_type : kSpecialLoadType;
     const PaddedName& name = kLoadTypeNames[static_cast<std::size_t>(index)];
     return {name.text.data(), name.text.size()};
-}
-
-void report_fault(AnalysisContext& ctx, std::string_view reason) {
-    report::TextFile& log = ctx.files.runtime;
-    if (report::is_open(log)) {
-        report::put(log, "     *** ERROR: ");
-        report::put(log, reason);
-        report::new_line(log);
-        report::flush(log);
-    }
-    std::fprintf(stderr, "terva: %.*s\n", static_cast<int>(reason.size()), reason.data());
-    ctx.fault_reported = true;
 }
 
 }  // namespace terva

@@ -1,9 +1,7 @@
-// Run identification and the current control values of the run being analysed.
-//
-// The driver copies the control values of a load case or combination here before its runs;
-// the cap solution reads them. The values that the lateral pile solver reads (deflection
-// tolerance, pile iteration limit, resistance factors, distributed loads) live in its own
-// controls (ctx.lateral.controls), and the loading type and cycle count in ctx.py.
+// The controls of the run being analysed: which load case or combination it is, the control
+// values of the cap and pile iterations, the printing, the loading, the resistance factors
+// and the loads of the run. The driver makes them current in one place before the runs of a
+// case or combination; the cap, pile and soil code only read them.
 #pragma once
 
 #include <array>
@@ -13,16 +11,21 @@
 
 namespace terva {
 
-struct RunState {
+// Distributed lateral load of one pile group on its own node grid: for node k = 0 .. n the
+// distance from the pile head and the load per unit length along local y and local z.
+struct DistributedLoadProfile {
+    int node_count = 0;  // n + 1, or 0 when the group carries no distributed load
+    std::array<double, kMaxIncrements + 1> x{};
+    std::array<double, kMaxIncrements + 1> load_y{};
+    std::array<double, kMaxIncrements + 1> load_z{};
+};
+
+struct RunControls {
     // Run identification.
     int current_case = 0;          // load case being analysed; the combination in that loop
     int case_count = 0;            // number of load cases
     int combination_count = 0;     // number of load combinations
     int current_combination = 0;   // combination being analysed; 0 during the load cases
-    // 1 at the first load case and again at the first combination; raised by one after every
-    // run that produced results. The envelopes start afresh while it is 1.
-    int completed_runs = 0;
-    std::array<double, 6> case_load{};  // assembled cap load of the current case or combination
     int dof_run_count = 1;    // runs of the current case: 1, or the cap DOFs + 1 with estimation
     int active_dof = 1;       // run being made, 1 .. dof_run_count (the last is the final run)
     int level_count = 0;      // foundation-stiffness load levels of the current case
@@ -42,8 +45,25 @@ struct RunState {
     int print_level = 0;
     int print_interval = 0;
 
+    // Control values of the pile analyses.
+    double deflection_tolerance = 0.0;  // convergence tolerance on node deflections (length)
+    int max_pile_iterations = 0;        // iterations allowed to one pile solution
+    // Resistance factors of the demand/capacity ratios: 1.0 for a load case, the factors of
+    // the combination being analysed otherwise.
+    double bending_resistance_factor = 1.0;
+    double shear_resistance_factor = 1.0;
+    // Loading of the p-y curves: 1 static, 0 cyclic; and the number of load cycles as given.
+    int loading_type = 1;
+    double cycles = 0.0;
+
+    // Loads of the run. The equivalent concentrated load on the cap at the origin, the axial
+    // resultants of the distributed loads included.
+    std::array<double, 6> case_load{};
+    // One distributed-load profile per pile group, in group order. An empty table, or a
+    // profile with node count 0, means no distributed load.
+    std::vector<DistributedLoadProfile> load_profiles;
     // Axial part of the globally oriented distributed load of every pile group, carried as a
-    // concentrated force at the pile head when the case asks for it. Sized once per analysis.
+    // concentrated force at the pile head when the case asks for it.
     std::vector<double> axial_head_load;
     int axial_head_load_present = 0;  // 1 when some group received an axial resultant
 };

@@ -1,30 +1,14 @@
-// The analysis context: every input table, working table and run value of one analysis.
-// One context is made per call of the entry and passed by reference to every stage; nothing
-// survives from one call to the next. Entries are numbered from 1 in the input and in the
-// reports; the tables here are indexed from 0, so entry n is element n - 1.
+// The input records: the tables of the input data file as the reader stores them. Entries
+// are numbered from 1 in the input and in the reports; the tables are indexed from 0, so entry
+// n is element n - 1.
 #pragma once
 
 #include <array>
-#include <cstdio>
 #include <string>
-#include <vector>
 
-#include "model/codes.h"
 #include "model/limits.h"
-#include "model/numeric.h"
-#include "cap/cap_state.h"
-#include "driver/envelope_state.h"
-#include "driver/run_state.h"
-#include "model/working.h"
-#include "pile/pile_state.h"
-#include "soil/axial/axial_state.h"
-#include "soil/py/py_state.h"
-#include "report/progress.h"
-#include "report/report.h"
 
 namespace terva {
-
-// ---------------------------------------------------------------- input records
 
 struct RunHeader {
     std::string title;   // 80 characters, printed at the head of the input information
@@ -288,103 +272,5 @@ struct MomentCurvatureSet {
     int curve_count = 0;
     std::array<MomentCurvatureCurve, kMaxCurvesPerMomentCurvatureSet> curves{};
 };
-
-// ---------------------------------------------------------------- the file set
-
-// Names from the file list and the open files of one run.
-struct FileSet {
-    std::string version;  // line 1, 8 characters
-    std::array<std::string, kFileListLines> names;  // the 15 lines, trailing blanks removed
-    std::FILE* input = nullptr; // input data file, read once
-    report::TextFile report;    // output report
-    report::TextFile summary;   // output summary
-    report::TextFile plot;      // plot output file
-    report::TextFile runtime;   // runtime file (the run log), flushed after every group
-    report::TextFile status;    // status file (outcome records)
-    report::TextFile results;   // results data file
-    report::TextFile axial;     // axial curve file
-    report::TextFile console;   // standard output
-    std::string progress_path;  // progress file, reopened for every message
-    std::string input_path;     // input data file
-};
-
-// ---------------------------------------------------------------- the context
-
-struct SharedConstants {
-    double pi = sp(3.14159f);  // replaced by 2*asin(1) when the pile rows are processed
-    double tiny = 1e-14;
-    double small = 1e-6;
-    double tolerance = 1e-5;
-};
-
-struct AnalysisContext {
-    FileSet files;
-    // Where the stages send their progress messages; set by the run sequence, null when a
-    // stage runs on its own.
-    report::ProgressObserver* progress = nullptr;
-    bool fault_reported = false;  // a one-line reason for the stop has gone to standard error
-    report::UnitLabels units;
-    SharedConstants constants;
-
-    // Input tables, filled once by the reader.
-    RunHeader header;
-    ControlParameters control;
-    PileCap cap;
-    FlexibleCapParameters flexible;
-    LoadCaseSet case_set;
-    std::vector<LoadCase> load_cases;              // case_set.count entries
-    LoadCombinationSet combination_set;
-    std::vector<LoadCombination> combinations;     // combination_set.count entries
-    std::vector<DistributedLoadSet> distributed_sets;
-    std::vector<PileGroupRow> pile_groups;
-    std::vector<PileProperty> pile_properties;
-    std::vector<CrossSection> cross_sections;
-    std::vector<SoilLayer> soil_layers;
-    std::vector<PyPrintRequest> py_print_requests;
-    std::vector<PyCurveSet> py_sets;
-    std::vector<LoadSettlementCurve> ls_curves;
-    std::vector<TorqueRotationCurve> tr_curves;
-    std::vector<MomentCurvatureSet> mc_sets;
-
-    // Working tables derived from the input tables ahead of the input echo.
-    std::vector<PileGroup> groups;                   // one per pile group row
-    std::vector<PropertySections> section_props;     // one per pile property
-    SoilProfile profile;
-    int min_increments = 0;      // smallest increment count over the pile properties
-    // Width of the cap in the soil curves of an embedded cap: in 3D the cap's diagonal.
-    double cap_soil_width = 0.0;
-    // Equivalent concentrated load at the origin of every load case, scale factor included.
-    std::vector<std::array<double, 6>> equivalent_loads;
-    DerivationNotes derivation;  // what the derivation leaves for the echo to print
-    int py_print_switch = 0;     // print_py_curves handed to the driver
-    PileNodes nodes;             // node geometry of the current pile group
-
-    // Cap vectors in global axes at the origin: along X (vertical), Y, Z, about X, Y, Z.
-    std::array<double, 6> cap_load{};  // equivalent concentrated load of the current run
-
-    // State of the analysis subsystems.
-    RunState run;                // run identification and current control values
-    CapState cap_state;          // pile-cap solution
-    PyState py;                  // p-y curve evaluation
-    AxialState axial;            // t-z, Q-w and the generated whole-pile curves
-    LateralPileState lateral;    // laterally loaded pile solver
-    EnvelopeState envelopes;     // pile-group results and the envelopes over the runs
-
-    // Tables the two-dimensional summary repeats (set right after the control record).
-    bool summary_repeats_load_settlement = false;
-    bool summary_repeats_user_py = false;
-
-    // Group multipliers of every pile group: current, along Y, along Z.
-    std::array<double, kMaxPileGroups> p_multiplier;
-    std::array<double, kMaxPileGroups> y_multiplier;
-    std::array<double, kMaxPileGroups> p_multiplier_y;
-    std::array<double, kMaxPileGroups> y_multiplier_y;
-    std::array<double, kMaxPileGroups> p_multiplier_z;
-    std::array<double, kMaxPileGroups> y_multiplier_z;
-};
-
-// Sets the values that exist before the input is read: the shared constants and every
-// multiplier 1.0.
-void initialise_context(AnalysisContext& ctx);
 
 }  // namespace terva

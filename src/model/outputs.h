@@ -1,0 +1,80 @@
+// The outputs of one analysis: the names of the file list, the open files of the run, and
+// the observer that shows its progress. The run sequence opens and closes them; the stages
+// write their reports into them.
+#pragma once
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "model/limits.h"
+#include "report/progress.h"
+#include "report/text_file.h"
+
+namespace terva {
+
+struct Outputs {
+    std::string version;  // line 1 of the file list, 8 characters
+    std::array<std::string, kFileListLines> names;  // the 15 lines, trailing blanks removed
+    std::FILE* input = nullptr;  // input data file, read once
+    report::TextFile report;     // output report
+    report::TextFile summary;    // output summary
+    report::TextFile plot;       // plot output file
+    report::TextFile runtime;    // runtime file (the run log), flushed after every group
+    report::TextFile status;     // status file (outcome records)
+    report::TextFile results;    // results data file
+    report::TextFile axial;      // axial curve file
+    report::TextFile console;    // standard output
+    // Individual-pile file: written by the final evaluation of a completed run and by an
+    // envelope, and read back by the pile-top summary.
+    report::TextFile individual_pile;
+    std::string progress_path;   // progress file, reopened for every message
+    std::string input_path;      // input data file
+    // Where the stages send their progress messages; set by the run sequence, null when a
+    // stage runs on its own.
+    report::ProgressObserver* progress = nullptr;
+    bool fault_reported = false;  // a one-line reason for the stop has gone to standard error
+};
+
+// The files that a stage of the analysis writes its messages to (its warnings, its fatal
+// errors, the tables of the printed p-y curves): the files of the run, or the buffers of one
+// pile evaluation, which its caller writes out in group order.
+struct MessageFiles {
+    report::TextFile& report;
+    report::TextFile& runtime;
+    report::TextFile& summary;
+    report::TextFile& plot;
+    report::TextFile& console;
+    bool& fault_reported;  // a one-line reason for a stop has gone to standard error
+};
+
+// The files of the run as message files.
+[[nodiscard]] MessageFiles message_files(Outputs& files);
+
+// Messages held in memory while a pile group is evaluated, so that the evaluation writes to
+// no file of the run: its caller writes them out after the call, in group order, and the
+// files then read as if they had been written directly. The buffers keep their memory from
+// one evaluation to the next.
+class MessageBuffers {
+public:
+    MessageBuffers();
+
+    [[nodiscard]] MessageFiles files();
+    // Appends what is held to the files of the run, each buffer to its own file, flushes the
+    // runtime file when it received lines, carries the mark of a reported fault over, and
+    // empties the buffers.
+    void write_to(Outputs& out);
+
+private:
+    std::string report_text_, runtime_text_, summary_text_, plot_text_, console_text_;
+    report::TextFile report_, runtime_, summary_, plot_, console_;
+    bool fault_reported_ = false;
+};
+
+// Writes a one-line reason for a fault that ends the run to the runtime file (when it is
+// open, then flushed) and to standard error, and marks the stop as explained.
+void report_fault(const MessageFiles& files, std::string_view reason);
+void report_fault(Outputs& files, std::string_view reason);
+
+}  // namespace terva
