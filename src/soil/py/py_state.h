@@ -17,6 +17,11 @@ struct SandNodeSetup {
     std::array<double, 9> key{};
     std::array<double, 13> value{};
     bool valid = false;
+    // The profile's friction angle, unit weight and subgrade modulus at the node, as the
+    // profile of the model at `profile` gave them at coordinate `profile_at`.
+    const void* profile = nullptr;
+    std::array<double, 1> profile_at{};
+    std::array<double, 3> soil{};
 };
 
 // Scratch of one evaluation of the p-y curves, and the mode the caller sets for it.

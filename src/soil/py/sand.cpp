@@ -119,11 +119,29 @@ struct Sand {
     void setup(const PyContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
         width = b;
-        phi = profile_friction_angle(ctx.model, ctx.files, s.x, status);
-        if (status != status::kOk) return;
-        gamma = average_unit_weight(ctx.model, ctx.files, s.x, status);
-        if (status != status::kOk) return;
-        const double k = profile_subgrade_modulus(ctx.model, s.x);
+        // The analysis pass of a pile node reuses the set-up of the node's last evaluation when
+        // everything it is formed from is unchanged; the cap and report passes form their own.
+        SandNodeSetup* kept = nullptr;
+        if (!f.report && !s.cap && s.node >= 1 && s.node <= kMaxIncrements + 1) kept = &ctx.py.sand_setup[s.node - 1];
+        // The profile of the analysis is constant: at the same coordinate it reads the same.
+        double k = 0.0;
+        const std::array<double, 1> at = {s.x};
+        if (kept != nullptr && kept->profile == &ctx.model && same_bits(kept->profile_at, at)) {
+            phi = kept->soil[0];
+            gamma = kept->soil[1];
+            k = kept->soil[2];
+        } else {
+            phi = profile_friction_angle(ctx.model, ctx.files, s.x, status);
+            if (status != status::kOk) return;
+            gamma = average_unit_weight(ctx.model, ctx.files, s.x, status);
+            if (status != status::kOk) return;
+            k = profile_subgrade_modulus(ctx.model, s.x);
+            if (kept != nullptr) {
+                kept->profile = &ctx.model;
+                kept->profile_at = at;
+                kept->soil = {phi, gamma, k};
+            }
+        }
         if (phi < kNearZero) {
             // Without friction the wedge has no resistance and the curve divides 0 by 0.
             stop_at_layer(ctx, status::kSandZeroFriction, s.layer, "THE FRICTION ANGLE IS 0", s.x, status);
@@ -134,12 +152,8 @@ struct Sand {
 
         FourPartCurve& cv = curve;
         PyCarry& carry = ctx.carry;
-        // The analysis pass of a pile node reuses the set-up of the node's last evaluation when
-        // everything it is formed from is unchanged; the cap and report passes form their own.
-        SandNodeSetup* kept = nullptr;
         std::array<double, 9> key{};
-        if (!f.report && !s.cap && s.node >= 1 && s.node <= kMaxIncrements + 1) {
-            kept = &ctx.py.sand_setup[s.node - 1];
+        if (kept != nullptr) {
             key = {f.pi, f.ground, phi, gamma, k, b, z_eq, s.z, f.cyclic ? 1.0 : 0.0};
             if (kept->valid && same_bits(kept->key, key)) {
                 take_setup(*kept, z_eq, carry);
