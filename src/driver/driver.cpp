@@ -12,6 +12,7 @@
 #include "model/model.h"
 #include "model/report_blocks.h"
 #include "model/status.h"
+#include "plate/export.h"
 #include "report/progress.h"
 #include "report/report.h"
 #include "soil/py/py.h"
@@ -138,6 +139,29 @@ void make_run_current(AnalysisContext& ctx, RunKind kind, int number) {
     start_run(ctx.chain, run.cycles);
 }
 
+// A flexible cap whose plate model is exported (flexible_cap 2) in place of the cap solution:
+// gslab.dat, and the model deck and the keyword model file as the content of the output
+// report and the status file when the run closes them. Nothing is solved; the analysis of a
+// flexible cap (flexible_cap 1) stops in the cap solution.
+void export_plate_model(AnalysisContext& ctx, int& status) {
+    const Model& model = ctx.model;
+    const RunControls& run = ctx.run;
+    ctx.cap_state.outcome = RunOutcome::none;
+    const plate::CapModelSource source = {
+        .cap = model.cap,
+        .flexible = model.flexible,
+        .groups = model.groups,
+        .time = {.dt = run.load_increment_factor,
+                 .dtmin = run.min_load_increment_factor,
+                 .max_iterations = run.max_foundation_iterations,
+                 .tolerance = run.foundation_tolerance},
+        .cap_load = ctx.cap_state.cap_load,
+    };
+    std::string reason;
+    status = plate::export_cap_model(source, ctx.files.names, ctx.files.report, ctx.files.status, reason);
+    if (status != status::kOk) report_fault(ctx.files, reason);
+}
+
 // One run of the cap solution of the analysis type.
 void solve_run(AnalysisContext& ctx, int& status) {
     if (is(ctx.model.control.analysis_type, AnalysisType::two_dimensional)) {
@@ -145,6 +169,10 @@ void solve_run(AnalysisContext& ctx, int& status) {
         report::write(ctx.files.runtime, kTwoDimensionalUnavailable);
         report::flush(ctx.files.runtime);
         status = status::kTwoDimensionalUnavailable;
+        return;
+    }
+    if (is(ctx.model.control.flexible_cap, FlexibleCap::exported_plate)) {
+        export_plate_model(ctx, status);
         return;
     }
     solve_cap_equilibrium(cap_context(ctx), status);

@@ -68,6 +68,11 @@ inline constexpr int kMaxIndividualPiles = 2000;
 // this, since every one halves the increment towards its minimum.
 inline constexpr int kMaxLoadSteps = 10000;
 
+// Divisions of a flexible cap along each side. An a x a plate has about 8a^2 nodes, and the
+// plate analysis keeps its eliminated equations in memory, which grows with a^3 (some 3 MB
+// at 10 x 10, 3 GB at 100 x 100).
+inline constexpr int kMaxPlateDivisions = 100;
+
 // Work of one analysis: node iterations of the laterally loaded pile solver (the nodes of the
 // pile times the iterations of a solution, summed over every solution of every run), which
 // the time of an analysis follows. The iteration limits of the input multiply (load steps,

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "model/model.h"
@@ -150,6 +151,37 @@ void validate_references(const Model& model, Outputs& files, int& status) {
             if (refers_to_generated_curve_of(row.tr_curve) && status == status::kOk &&
                 !generated(false, -row.tr_curve)) {
                 check.entry(row.tr_curve, 0, where, "generated torque-rotation curve");
+            }
+        }
+    }
+
+    // The plate of a flexible cap: its mesh spacing divides by the divisions, its rigidities
+    // by 1 - nu^2, and the torsion ring's radius is the smallest of its dimensions, which also
+    // give its elements their area and its bending stiffness E t^3 / 12.
+    if (at_least(c.flexible_cap, FlexibleCap::plate) && status == status::kOk) {
+        const FlexibleCapParameters& f = model.flexible;
+        const std::string where = "flexible cap record";
+        for (const auto& [value, name] : {std::pair{f.divisions_y, "divisions_y"}, std::pair{f.divisions_z, "divisions_z"}}) {
+            if (value < 1) {
+                check.invalid(where + " has " + name + " = " + std::to_string(value) +
+                              "; the plate needs at least 1 division along each side");
+            } else if (value > kMaxPlateDivisions && status == status::kOk) {
+                report_fault(files, "capacity exceeded: " + where + " has " + name + " = " + std::to_string(value) +
+                                      "; the plate takes at most " + std::to_string(kMaxPlateDivisions) +
+                                      " divisions along each side");
+                status = status::kCapacityExceeded;
+            }
+        }
+        if (!(f.plate_poisson > -1.0 && f.plate_poisson < 1.0)) {
+            check.invalid(where + " has plate_poisson = " + shown(f.plate_poisson) +
+                          "; the plate needs a Poisson's ratio strictly between -1 and 1");
+        }
+        const PileCap& cap = model.cap;
+        for (const auto& [value, name] : {std::pair{cap.length, "length"}, std::pair{cap.width, "width"},
+                                          std::pair{cap.thickness, "thickness"}}) {
+            if (!(value > 0.0)) {
+                check.invalid("pile cap record has " + std::string(name) + " = " + shown(value) +
+                              "; the plate of a flexible cap (and its torsion ring) needs a " + name + " above 0");
             }
         }
     }

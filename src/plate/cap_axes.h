@@ -14,6 +14,16 @@
 //
 // The map is a signed permutation, orthogonal, so forces and moments follow it exactly as
 // displacements and rotations do, and a stiffness turns by T^T K T.
+//
+// The cap model deck is written in cap axes and read by the plate through this one map:
+//   - a node record (n, label, x, y, z) puts node n at plate (X, Y) = (z, y): plate_point(y, z);
+//     x, the cap's normal coordinate, is 0 and not used;
+//   - a concentrated-load record (x, y, z, six values in cap order) is a plate load at
+//     plate_point(y, z) with the six plate values plate_from_cap(values);
+//   - a pile record (x, y, z, six values) is the pile point plate_point(y, z); its six values
+//     (the pile's direction cosines and head fixity) are no components and are not mapped.
+// With the cap mesh numbered along +y and down in z, every element's corners then run
+// counter-clockwise in plate axes (a positive Jacobian).
 #pragma once
 
 #include "numeric/linear_algebra.h"

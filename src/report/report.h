@@ -58,7 +58,14 @@ void write(TextFile& file, const Layout& layout, std::span<const Item> items);
 
 // Called where a layout's notation text does not compile; it is never defined, so that a
 // layout of the engine with a text that does not compile stops the build at this name.
+// clang before 15 does not evaluate the consteval conversion of a layout's text at build time
+// in every context and emits it as run-time code instead; there the check is left to g++
+// (the release build), and the call does nothing.
+#if defined(__clang__) && __clang_major__ < 15
+inline void layout_notation_does_not_compile() {}
+#else
 void layout_notation_does_not_compile();
+#endif
 
 // The notation text of a layout, checked when the program is built.
 class Notation {

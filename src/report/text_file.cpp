@@ -1,6 +1,7 @@
 #include "report/text_file.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace terva::report {
 namespace {
@@ -59,6 +60,8 @@ void put_char(TextFile& file, char c) {
 }
 
 void new_line(TextFile& file) { put_char(file, '\n'); }
+
+void replace_at_close(TextFile& file, std::string content) { file.closing_content = std::move(content); }
 
 void flush(TextFile& file) {
     if (file.stream == nullptr) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,6 +15,9 @@ struct TextFile {
     std::string* memory = nullptr; // in-memory sink used by tests (takes precedence)
     std::string path;              // name the file was opened under, for messages
     bool write_failed = false;     // a write or flush failed since the file was opened
+    // What the file holds once a successful run closes it, in place of everything written
+    // to it (set by replace_at_close); a run that stops keeps what it wrote.
+    std::optional<std::string> closing_content;
 };
 
 // Opens an output file for writing from its start (an existing file is overwritten). Null when
@@ -29,6 +33,10 @@ void put_char(TextFile& file, char c);
 
 // Ends the current line.
 void new_line(TextFile& file);
+
+// Makes `content` the whole content of the file when the run closes it with success; a later
+// call replaces it again.
+void replace_at_close(TextFile& file, std::string content);
 
 // Commits buffered output to disk (the runtime file is flushed after every group of lines so
 // that the front end can follow the run).

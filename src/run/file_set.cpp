@@ -41,8 +41,22 @@ void note_failure(const report::TextFile& file, std::string& failures) {
     failures += file.path;
 }
 
-void close_text_file(report::TextFile& file, std::string& failures) {
+// A file whose content the run has replaced (the exported cap model) is written again from
+// its start with that content when the run has succeeded; a run that stops keeps its
+// messages there.
+void close_text_file(report::TextFile& file, std::string& failures, bool succeeded) {
     if (file.stream == nullptr) return;
+    if (succeeded && file.closing_content) {
+        std::fclose(file.stream);
+        file.stream = report::open_output(file.path);
+        if (file.stream == nullptr) {
+            file.write_failed = true;
+            note_failure(file, failures);
+            return;
+        }
+        file.write_failed = false;
+        report::put(file, *file.closing_content);
+    }
     report::flush(file);
     if (std::fclose(file.stream) != 0) file.write_failed = true;
     file.stream = nullptr;
@@ -214,7 +228,7 @@ void close_file_set(AnalysisContext& ctx, int& status) {
     report::flush(f.runtime);
     std::string failures;
     for (report::TextFile* file : {&f.report, &f.summary, &f.plot, &f.status, &f.results, &f.axial}) {
-        close_text_file(*file, failures);
+        close_text_file(*file, failures, status == status::kOk);
     }
     if (f.runtime.stream != nullptr && f.runtime.write_failed) note_failure(f.runtime, failures);
     if (!failures.empty() && !ctx.files.fault_reported) {
@@ -223,7 +237,7 @@ void close_file_set(AnalysisContext& ctx, int& status) {
     // A failure of the runtime file's last flush or of its close, which no message can follow.
     const bool runtime_failed_before = f.runtime.write_failed;
     std::string runtime_failure;
-    close_text_file(f.runtime, runtime_failure);
+    close_text_file(f.runtime, runtime_failure, status == status::kOk);
     const bool runtime_failed_at_close = !runtime_failure.empty() && !runtime_failed_before;
     if (runtime_failed_at_close && !ctx.files.fault_reported) {
         std::fprintf(stderr, "terva: writing to the runtime file %s failed\n", runtime_failure.c_str());

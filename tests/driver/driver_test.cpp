@@ -204,9 +204,11 @@ std::string edited(const std::string& from, const std::string& to) {
     return edited(linear_group_input({LinearPile{}}, {LinearCase{.py = 100.0}}), from, to);
 }
 
-// The same pile under a flexible cap: the control switch and the record of the plate.
+// The same pile under a flexible cap of 10 x 6 x 1: the control switch, the cap and the record
+// of the plate.
 std::string flexible_cap_input() {
-    return edited(edited("3 3 0 0 1 1 1", "3 3 0 1 1 1 1"), "LOAD CASES\n", "0.0 0.0 2 2 3.0E6 0.2\nLOAD CASES\n");
+    return edited(edited(edited("3 3 0 0 1 1 1", "3 3 0 1 1 1 1"), "PILE CAP\n0.0 0.0 0\n", "PILE CAP\n10.0 6.0 1.0\n"),
+                  "LOAD CASES\n", "0.0 0.0 2 2 3.0E6 0.2\nLOAD CASES\n");
 }
 
 TEST(Driver, RunsThatThisVersionCannotMake) {

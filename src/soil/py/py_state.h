@@ -10,6 +10,20 @@
 
 namespace terva {
 
+// The deflection-free part of a sand node's curve as the node's last analysis evaluation set
+// it up: `key` holds what that part is formed from, `value` the parts themselves. An
+// evaluation whose key is the same bit for bit takes the values instead of forming them again.
+struct SandNodeSetup {
+    std::array<double, 9> key{};
+    std::array<double, 13> value{};
+    bool valid = false;
+    // The profile's friction angle, unit weight and subgrade modulus at the node, as the
+    // profile of the model at `profile` gave them at coordinate `profile_at`.
+    const void* profile = nullptr;
+    std::array<double, 1> profile_at{};
+    std::array<double, 3> soil{};
+};
+
 // Scratch of one evaluation of the p-y curves, and the mode the caller sets for it.
 struct PyScratch {
     // Pile group (1-based) whose p- and y-multipliers apply. Set to the current group by every
@@ -38,6 +52,9 @@ struct PyScratch {
     double rock_strength_prev = 0.0; // weak rock: half strength at the node before
     double rock_x_prev = 0.0;
     double rock_x_first = 0.0;
+
+    // Sand set-ups of the nodes (node k at k - 1), kept across evaluations.
+    std::array<SandNodeSetup, kMaxIncrements + 1> sand_setup{};
 };
 
 // What one evaluation of the p-y curves leaves for the next, whichever pile that is: the

@@ -2,6 +2,9 @@
 // with a cohesive resistance) and liquefied sand (Rollins).
 #include <algorithm>
 #include <cmath>
+#include <array>
+#include <bit>
+#include <cstdint>
 
 #include "soil/py/criteria.h"
 
@@ -47,6 +50,14 @@ const Layout kLiquefiedPoint("(F15.4,F17.3)");
 const Layout kLiquefiedPlotPoint("(7X,1P,2G20.8)");
 
 double in_degrees(const Frame& f, double phi) { return phi * 180.0 / f.pi; }
+
+// Equal bit for bit: a value formed from either gives the same result (0 and -0 differ).
+template <std::size_t N>
+bool same_bits(const std::array<double, N>& u, const std::array<double, N>& v) {
+    std::uint64_t differ = 0;
+    for (std::size_t i = 0; i < N; ++i) differ |= std::bit_cast<std::uint64_t>(u[i]) ^ std::bit_cast<std::uint64_t>(v[i]);
+    return differ == 0;
+}
 
 // The sand wedge: resistance of a wedge at shallow depth (pst) and of flow around the pile at
 // depth (psd), for friction angle phi, unit weight gamma and width b; psd at depth z_flow.
@@ -108,11 +119,29 @@ struct Sand {
     void setup(const PyContext& ctx, const Frame& f, const Site& s, int& status) {
         const double b = s.b;
         width = b;
-        phi = profile_friction_angle(ctx.model, ctx.files, s.x, status);
-        if (status != status::kOk) return;
-        gamma = average_unit_weight(ctx.model, ctx.files, s.x, status);
-        if (status != status::kOk) return;
-        const double k = profile_subgrade_modulus(ctx.model, s.x);
+        // The analysis pass of a pile node reuses the set-up of the node's last evaluation when
+        // everything it is formed from is unchanged; the cap and report passes form their own.
+        SandNodeSetup* kept = nullptr;
+        if (!f.report && !s.cap && s.node >= 1 && s.node <= kMaxIncrements + 1) kept = &ctx.py.sand_setup[s.node - 1];
+        // The profile of the analysis is constant: at the same coordinate it reads the same.
+        double k = 0.0;
+        const std::array<double, 1> at = {s.x};
+        if (kept != nullptr && kept->profile == &ctx.model && same_bits(kept->profile_at, at)) {
+            phi = kept->soil[0];
+            gamma = kept->soil[1];
+            k = kept->soil[2];
+        } else {
+            phi = profile_friction_angle(ctx.model, ctx.files, s.x, status);
+            if (status != status::kOk) return;
+            gamma = average_unit_weight(ctx.model, ctx.files, s.x, status);
+            if (status != status::kOk) return;
+            k = profile_subgrade_modulus(ctx.model, s.x);
+            if (kept != nullptr) {
+                kept->profile = &ctx.model;
+                kept->profile_at = at;
+                kept->soil = {phi, gamma, k};
+            }
+        }
         if (phi < kNearZero) {
             // Without friction the wedge has no resistance and the curve divides 0 by 0.
             stop_at_layer(ctx, status::kSandZeroFriction, s.layer, "THE FRICTION ANGLE IS 0", s.x, status);
@@ -122,6 +151,17 @@ struct Sand {
         if (status != status::kOk) return;
 
         FourPartCurve& cv = curve;
+        PyCarry& carry = ctx.carry;
+        std::array<double, 9> key{};
+        if (kept != nullptr) {
+            key = {f.pi, f.ground, phi, gamma, k, b, z_eq, s.z, f.cyclic ? 1.0 : 0.0};
+            if (kept->valid && same_bits(kept->key, key)) {
+                take_setup(*kept, z_eq, carry);
+                add_common_resistance(ctx, f, s, cv.pu);
+                if (s.last) ctx.carry.layer_resistance[s.layer - 1] += (s.bottom - s.x) * cv.pu;
+                return;
+            }
+        }
         cv.kz = k * z_eq;
         wedge = sand_wedge(f, phi, gamma, b, z_eq, s.z);
         const double ps = std::min(wedge.pst, wedge.psd);
@@ -132,7 +172,6 @@ struct Sand {
         cv.pm = b_coefficient * ps;
         cv.ym = b / 60.0;
         cv.yu = 3.0 * b / 80.0;
-        PyCarry& carry = ctx.carry;
         if (z_eq > 0.0) {
             carry.sand_m = (cv.pu - cv.pm) / (cv.yu - cv.ym);
             carry.sand_n = cv.pm / (carry.sand_m * cv.ym);
@@ -145,9 +184,39 @@ struct Sand {
         cv.m = carry.sand_m;
         cv.n = carry.sand_n;
         cv.c = carry.sand_c;
+        if (kept != nullptr) {
+            kept->key = key;
+            kept->value = {wedge.pst, wedge.psd, a, b_coefficient, cv.pu, cv.pm, cv.ym,
+                           cv.yu,     cv.kz,     cv.m, cv.n,         cv.c,  cv.yk};
+            kept->valid = true;
+        }
 
         add_common_resistance(ctx, f, s, cv.pu);
         if (s.last) ctx.carry.layer_resistance[s.layer - 1] += (s.bottom - s.x) * cv.pu;
+    }
+
+    // The kept set-up; at the surface the parabola stays the one the node before left.
+    void take_setup(const SandNodeSetup& kept, double z_eq, PyCarry& carry) {
+        const std::array<double, 13>& v = kept.value;
+        FourPartCurve& cv = curve;
+        wedge.pst = v[0];
+        wedge.psd = v[1];
+        a = v[2];
+        b_coefficient = v[3];
+        cv.pu = v[4];
+        cv.pm = v[5];
+        cv.ym = v[6];
+        cv.yu = v[7];
+        cv.kz = v[8];
+        if (z_eq > 0.0) {
+            carry.sand_m = v[9];
+            carry.sand_n = v[10];
+            carry.sand_c = v[11];
+        }
+        cv.m = carry.sand_m;
+        cv.n = carry.sand_n;
+        cv.c = carry.sand_c;
+        cv.yk = z_eq > 0.0 ? v[12] : 2.0 * width;
     }
 
     double resistance(double y) const {
