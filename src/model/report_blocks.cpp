@@ -53,14 +53,4 @@ void write_axial_curve_heading(report::TextFile& out, const report::UnitLabels& 
     }
 }
 
-void write_curve_point(report::TextFile& out, int number, double a, double b, int width, int digits) {
-    report::write_blanks(out, 10);
-    report::write_int_field(out, 5, number);
-    report::write_blanks(out, 11);
-    report::write_real_field(out, width, digits, a);
-    report::write_blanks(out, 9);
-    report::write_real_field(out, width, digits, b);
-    report::end_report_line(out);
-}
-
 }  // namespace terva

@@ -1,6 +1,6 @@
 // Report blocks that the input echo and the analysis share: the title of the run, and the
-// listing of curves (the number of curves, the heading and column titles of a load-settlement
-// or torque-rotation curve, and the row of one point).
+// listing of curves (the number of curves, and the heading and column titles of a
+// load-settlement or torque-rotation curve).
 #pragma once
 
 #include <string_view>
@@ -21,9 +21,5 @@ void write_axial_curve_count(report::TextFile& out, int curves);
 // The heading of curve `number` of `point_count` points, and its column titles.
 void write_axial_curve_heading(report::TextFile& out, const report::UnitLabels& u, AxialCurveKind kind, int number,
                                int point_count);
-
-// A point row: the point number, then the point's two values each in `width` columns with
-// `digits` digits (12 and 5 in the output report).
-void write_curve_point(report::TextFile& out, int number, double a, double b, int width = 12, int digits = 5);
 
 }  // namespace terva
