@@ -83,6 +83,10 @@ const char* meaning(int code) {
             return "plate analysis: a zero pivot in the equation solution (the plate is not held)";
         case kPlateElementNodeCount:
             return "plate analysis: elements of other than 4, 8 or 9 nodes are not available";
+        case kPlateDeckUnreadable:
+            return "plate analysis: the plate file list or the model deck cannot be read";
+        case kPlateIncrementInvalid:
+            return "plate analysis: a load increment or a minimum increment of 0 or less";
         case kInternalError: return "an unexpected internal fault stopped the run";
         default: return "unknown status code";
     }
