@@ -57,8 +57,6 @@ const char* meaning(int code) {
             return "free units: a drilled-shaft default side friction or tip resistance needs a unit conversion";
         case kTwoDimensionalUnavailable:
             return "the two-dimensional analysis is not available in this version of the engine";
-        case kFlexibleCapUnavailable:
-            return "the analysis of a flexible pile cap is not available in this version of the engine";
         case kLoadIncrementOutOfRange:
             return "a load increment factor outside 0 to 1, or a minimum load increment factor of 0 or less";
         case kWorkBoundReached:

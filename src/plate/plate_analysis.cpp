@@ -167,16 +167,53 @@ ShapeFunctions shape_at(const PlateMesh& mesh, const LocatedPoint& p) {
     return s;
 }
 
-// The six values at a located point, interpolated from a nodal vector.
-SixComponents interpolate(const PlateMesh& mesh, const LocatedPoint& p, const std::vector<double>& a,
+// The motion of a point of the plate from its element's nodal variables, as a pile head or
+// the cap origin follows it: u, v, w, theta1 and theta2 interpolated by the shape functions,
+// and the rotation about the normal taken from the membrane, (dv/dX - du/dY) / 2, which is
+// what turns the plate in its plane. The nodes' own drilling variables are held by springs of
+// their own and do not enter: a pile's torsion then acts on the plate's rotation in its
+// plane, as it acts on a rigid cap's rotation about its vertical axis.
+struct PointMap {
+    int element = 0;
+    int nodes = 0;
+    std::array<double, kMaxElementNodes> n{};
+    std::array<double, kMaxElementNodes> on_u{};  // weight of node i's u in the rotation
+    std::array<double, kMaxElementNodes> on_v{};  // weight of node i's v in the rotation
+    // G(a, k): point component a per element variable k.
+    [[nodiscard]] double g(int a, int k) const {
+        const int i = k / kDofsPerNode, c = k % kDofsPerNode;
+        if (a < 5) return c == a ? n[i] : 0.0;
+        return c == 0 ? on_u[i] : c == 1 ? on_v[i] : 0.0;
+    }
+};
+
+PointMap point_map(const PlateMesh& mesh, const LocatedPoint& p, report::TextFile& listing, int& status) {
+    PointMap m;
+    if (p.element == 0) return m;
+    m.element = p.element;
+    m.nodes = mesh.nodes_per_element;
+    ShapeFunctions s;
+    (void)shape_functions(p.xi, p.eta, m.nodes, s);
+    CartesianShape c;
+    element_jacobian(p.element, element_geometry(mesh, p.element), s, c, listing, status);
+    for (int i = 0; i < m.nodes; ++i) {
+        m.n[i] = s.n[i];
+        m.on_u[i] = -0.5 * c.dn_dy[i];
+        m.on_v[i] = 0.5 * c.dn_dx[i];
+    }
+    return m;
+}
+
+// The six plate components of the point's motion from the nodal vectors a (+ b).
+SixComponents interpolate(const PlateMesh& mesh, const PointMap& m, const std::vector<double>& a,
                           const std::vector<double>* b) {
-    const ShapeFunctions s = shape_at(mesh, p);
     SixComponents u{};
-    for (int i = 0; i < mesh.nodes_per_element; ++i) {
-        const int node = mesh.element_nodes[static_cast<std::size_t>((p.element - 1) * mesh.nodes_per_element + i)];
+    for (int i = 0; i < m.nodes; ++i) {
+        const int node = mesh.element_nodes[static_cast<std::size_t>((m.element - 1) * m.nodes + i)];
         for (int c = 0; c < kDofsPerNode; ++c) {
             const std::size_t at = static_cast<std::size_t>(kDofsPerNode * (node - 1) + c);
-            u[c] += s.n[i] * (a[at] + (b != nullptr ? (*b)[at] : 0.0));
+            const double q = a[at] + (b != nullptr ? (*b)[at] : 0.0);
+            for (int r = 0; r < kDofsPerNode; ++r) u[r] += m.g(r, kDofsPerNode * i + c) * q;
         }
     }
     return u;
@@ -233,6 +270,7 @@ private:
     std::vector<PlateMaterial> materials_;
     std::vector<int> first_element_;  // per node
     std::vector<LocatedPoint> load_points_, stiffness_points_, pile_points_;
+    std::vector<PointMap> pile_maps_;
     std::vector<int> codes_;
     std::vector<double> prescribed_, prescribed_now_;
     FrontalWorkspace work_;
@@ -246,6 +284,11 @@ private:
     std::vector<numeric::Mat<6>> pile_k_;
     std::vector<SixComponents> pile_f_;
     ElementVector element_disp_{};
+    // K G of a pile point: 6 rows by the element variables.
+    struct PointTangent {
+        std::array<double, 6 * kMaxElementDofs> v{};
+        double& operator()(int a, int col) { return v[static_cast<std::size_t>(a * kMaxElementDofs + col)]; }
+    } kg_;
     ElementVector internal_{};
     ElementRecovery scratch_recovery_{};
     std::string_view rest_;
@@ -468,6 +511,10 @@ void PlateRun::run(std::string_view text) {
             pile_points_[k].element = 0;
         }
     }
+    for (const LocatedPoint& p : pile_points_) {
+        pile_maps_.push_back(point_map(mesh_, p, f_.listing, status_));
+        if (status_ != status::kOk) return;
+    }
     pile_k_.assign(deck_.piles.size(), numeric::Mat<6>{});
     pile_f_.assign(deck_.piles.size(), SixComponents{});
 
@@ -479,8 +526,9 @@ void PlateRun::run(std::string_view text) {
     step_loop();
     if (status_ != status::kOk) return;
     if (origin.element != 0) {
+        const PointMap m = point_map(mesh_, origin, f_.listing, status_);
         out_.origin_located = true;
-        out_.origin_disp = cap_from_plate(interpolate(mesh_, origin, disp_, nullptr));
+        out_.origin_disp = cap_from_plate(interpolate(mesh_, m, disp_, nullptr));
     }
 }
 
@@ -505,7 +553,7 @@ bool PlateRun::evaluate_piles() {
     for (std::size_t k = 0; k < deck_.piles.size(); ++k) {
         if (pile_points_[k].element == 0) continue;
         const int group = static_cast<int>(k + 1);
-        const SixComponents u = interpolate(mesh_, pile_points_[k], disp_, &step_disp_);
+        const SixComponents u = interpolate(mesh_, pile_maps_[k], disp_, &step_disp_);
         const numeric::Mat<6> link = head_link(deck_.piles[k].offset);
         SixComponents head{};
         const SixComponents at_point = cap_from_plate(u);
@@ -670,22 +718,30 @@ int PlateRun::element_feed(int e, ElementMatrix& k, ElementVector& r, double fac
         }
     }
 
-    // The piles: the point's motion is the interpolation of the nodes', so its tangent enters
-    // every pair of nodes with N_i N_j and its forces every node with N_i.
+    // The piles: the point's motion is the interpolation of the nodes' (G), so its tangent
+    // enters every pair of element variables as G^T K G and its forces as G^T F; with the
+    // shape functions alone that is N_i N_j K and N_i F.
     if (couple_piles_) {
         for (std::size_t p = 0; p < deck_.piles.size(); ++p) {
             if (pile_points_[p].element != e) continue;
-            const ShapeFunctions sf = shape_at(mesh_, pile_points_[p]);
+            const PointMap& m = pile_maps_[p];
             const numeric::Mat<6>& kp = pile_k_[p];
             const SixComponents& fp = pile_f_[p];
-            for (int i = 0; i < nodes; ++i) {
-                for (int a = 0; a < 6; ++a) {
-                    if (std::fabs(fp[a]) >= kNegligible) r[kDofsPerNode * i + a] += sf.n[i] * fp[a];
-                    for (int j = 0; j < nodes; ++j)
-                        for (int b = 0; b < 6; ++b) {
-                            if (std::fabs(kp(a, b)) < kNegligible) continue;
-                            k(kDofsPerNode * i + a, kDofsPerNode * j + b) -= sf.n[i] * sf.n[j] * kp(a, b);
-                        }
+            // G^T K G and G^T F, G the point's motion per element variable.
+            for (int a = 0; a < 6; ++a)
+                for (int col = 0; col < dofs; ++col) {
+                    double sum = 0.0;
+                    for (int b = 0; b < 6; ++b) sum += kp(a, b) * m.g(b, col);
+                    kg_(a, col) = sum;
+                }
+            for (int row = 0; row < dofs; ++row) {
+                double force = 0.0;
+                for (int a = 0; a < 6; ++a) force += m.g(a, row) * fp[a];
+                if (std::fabs(force) >= kNegligible) r[row] += force;
+                for (int col = 0; col < dofs; ++col) {
+                    double sum = 0.0;
+                    for (int a = 0; a < 6; ++a) sum += m.g(a, row) * kg_(a, col);
+                    if (std::fabs(sum) >= kNegligible) k(row, col) -= sum;
                 }
             }
         }
@@ -843,7 +899,7 @@ void PlateRun::final_evaluation() {
             every_group = false;
             continue;
         }
-        const SixComponents u = interpolate(mesh_, pile_points_[k], disp_, nullptr);
+        const SixComponents u = interpolate(mesh_, pile_maps_[k], disp_, nullptr);
         SixComponents head{};
         const SixComponents at_point = cap_from_plate(u);
         numeric::matrix_product(head, head_link(deck_.piles[k].offset), at_point, 1);
