@@ -33,9 +33,9 @@ constexpr double kNegligible = 1.0e-30;
 constexpr double kLocateStep = 1.0e-10;
 constexpr int kLocateIterations = 50;
 constexpr double kLocateSlack = 1.0e-9;
-// The number of lines of the plate file list that the analysis reads.
+// The number of lines of the plate file list that the analysis reads; each is read whole (a
+// name is never cut), its trailing blanks removed.
 constexpr int kFileListLinesRead = 5;
-constexpr std::size_t kFileListWidth = 128;
 
 // Fixed values of the model, echoed with the read ones.
 constexpr int kDimensions = 2;
@@ -986,7 +986,6 @@ void run_plate_analysis(const std::string& file_list, PileCoupling* coupling, co
             fail("the plate file list " + file_list + " cannot be read");
             return;
         }
-        if (line.size() > kFileListWidth) line.resize(kFileListWidth);
         while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
     }
     std::ifstream deck(lines[1], std::ios::binary);

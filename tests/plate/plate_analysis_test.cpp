@@ -355,6 +355,16 @@ TEST(PlateAnalysis, PrescribedDisplacementsAreReachedOnceAStep) {
     EXPECT_NE(r->listing.text.find(" RESTRAINED NODES"), std::string::npos);
     EXPECT_NE(r->listing.text.find("      1  111111  0.00000E+00  0.00000E+00 -0.10000E-01"), std::string::npos)
         << r->listing.text;
+    // The listing of the last step, from its layouts: the step line, the displacements (node
+    // 1 at w = -0.01) and the reactions, which carry the load that holds the plate there.
+    const std::string step =
+        "   STEP =    2   TIME =    1.0000\n\n      DISPLACEMENTS\n\n"
+        "      NODE     X-DISP        Y-DISP       Z-DISP        XZ-ROT.       YZ-ROT.       Z-ROT\n"
+        "         1  0.000000E+00  0.000000E+00 -0.100000E-01  0.000000E+00  0.000000E+00  0.000000E+00\n";
+    EXPECT_NE(r->listing.text.find(step), std::string::npos) << r->listing.text;
+    EXPECT_NE(r->listing.text.find("\n      REACTIONS\n\n      NODE    X-FORCE       Y-FORCE       Z-FORCE      "
+                                   "XZ-MOMENT      YZ-MOMENT     Z-MOMENT\n"),
+              std::string::npos);
 }
 
 TEST(PlateAnalysis, WithoutTranslationInAStepItsErrorIsTheCorrection) {
