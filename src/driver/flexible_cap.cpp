@@ -147,12 +147,30 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
         return;
     }
 
+    // The trace, when the file list asks for one, recreated by every run.
+    report::TextFile trace;
+    if (!f.plate_trace_path.empty()) {
+        trace.path = f.plate_trace_path;
+        trace.stream = report::open_output(trace.path);
+        if (trace.stream == nullptr) {
+            report_fault(f, "cannot open the plate trace file " + trace.path + ": " + std::strerror(errno));
+            status = status::kFileOpenFailed;
+            return;
+        }
+    }
     CapPileCoupling coupling(cap_context(ctx));
-    report::TextFile no_trace;
-    const plate::PlateFiles files{f.summary, f.plot, f.runtime, f.console, f.report, no_trace};
+    const plate::PlateFiles files{f.summary, f.plot, f.runtime, f.console, f.report, trace};
     plate::PlateOutcome plate;
     plate::run_plate_analysis(plate::kPlateFileListName, &coupling, files, plate, status);
     cs.print_pass = 0;
+    if (trace.stream != nullptr) {
+        report::flush(trace);
+        const bool closed = std::fclose(trace.stream) == 0 && !trace.write_failed;
+        if (!closed && status == status::kOk) {
+            report_fault(f, "writing the plate trace file " + trace.path + " failed");
+            status = status::kFileWriteFailed;
+        }
+    }
     if (status != status::kOk) {
         report_fault(f, status::meaning(status));
         return;

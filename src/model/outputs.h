@@ -31,6 +31,9 @@ struct Outputs {
     report::TextFile individual_pile;
     std::string progress_path;   // progress file, reopened for every message
     std::string input_path;      // input data file
+    // Trace file of a flexible cap's plate analysis (debug lines of every iteration): written
+    // only when the file list names one on a line after its last.
+    std::string plate_trace_path;
     // Where the stages send their progress messages; set by the run sequence, null when a
     // stage runs on its own.
     report::ProgressObserver* progress = nullptr;

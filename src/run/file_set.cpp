@@ -169,6 +169,9 @@ bool read_file_list(const std::string& path, Outputs& files) {
             files.names[i] = trim_right(fixed_field(line, kFileNameLength));
         }
     }
+    // An optional line after the last names the trace file of a flexible cap's plate analysis.
+    files.plate_trace_path.clear();
+    if (std::getline(in, line)) files.plate_trace_path = trim_right(fixed_field(line, kFileNameLength));
     files.input_path = files.names[3];
     files.progress_path = files.names[10];
     return true;

@@ -16,6 +16,7 @@
 
 #include "../cap/cap_fixture.h"
 #include "plate/export.h"
+#include "run/run.h"
 #include "plate/model_deck.h"
 #include "plate/plate_analysis.h"
 #include "plate_support.h"
@@ -469,6 +470,40 @@ TEST(PlateAnalysis, AnAnalysisThatCannotWriteItsDeckStopsAndTheNextOneRuns) {
     EXPECT_NE(b->status_file.find("    1 ANALYSIS COMPLETED"), std::string::npos);
     EXPECT_NE(b->report.find("PILE POINT    5 AT X =    0.0000 Y =    8.0000 LIES IN NO ELEMENT"), std::string::npos)
         << b->report;
+}
+
+TEST(PlateAnalysis, TheTraceIsWrittenOnlyWhenTheFileListNamesIt) {
+    // Through the entry: a file list of fifteen lines writes no trace; a sixteenth line names
+    // the trace, which then holds the iteration lines and the pile points' motion. The deck
+    // goes to the report's name with ".deck", which gslab.dat names.
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "trace asked for" : "no trace");
+        in_scratch_folder("trace", [&] {
+            std::ofstream("cap.dat") << cap_input(four_piles(0.5), {.px = 400.0}, 1, 2, 1, 1.0e5);
+            {
+                std::ofstream list("Names.dat");
+                list << "TEST1.0 \ntrace\n\ncap.dat\n";
+                for (const char* ext : {".out", ".sum", ".plt", ".run", ".sta", ".res", ".prg", ".axl", ".sf1", ".sf2", ".ind"})
+                    list << "cap" << ext << '\n';
+                if (asked) list << "cap.trace\n";
+            }
+            EXPECT_EQ(run::run_analysis(run::kHandshake), status::kOk);
+            EXPECT_EQ(fs::exists("cap.trace"), asked);
+            if (asked) {
+                std::ifstream in("cap.trace");
+                std::stringstream text;
+                text << in.rdbuf();
+                EXPECT_NE(text.str().find("ITER =    2 ERR1 ="), std::string::npos);
+                EXPECT_NE(text.str().find("DD2  "), std::string::npos);
+            }
+            std::ifstream list("gslab.dat");
+            std::string first, second;
+            std::getline(list, first);
+            std::getline(list, second);
+            EXPECT_EQ(second, "cap.out.deck" + std::string(75 - 12, ' '));
+            EXPECT_TRUE(fs::exists("cap.out.deck"));
+        });
+    }
 }
 
 TEST(PlateLocation, EveryPointOfTheExportedMeshIsFoundAndNoOtherOne) {
