@@ -125,6 +125,9 @@ const Layout kDeckError("(/,' **** FATAL ERROR ****',/,5X,'THE PLATE MODEL DECK 
 const Layout kIncrementError(
     "(/,' **** FATAL ERROR ****',/,5X,'THE PLATE LOAD INCREMENT DT AND THE MINIMUM INCREMENT DTMIN',"
     "' MUST BE ABOVE 0; DT =',1PE12.4,' DTMIN =',1PE12.4)");
+const Layout kUnsupported(
+    "(/,' **** FATAL ERROR ****',/,5X,'THE PLATE IS HELD BY NOTHING: NO PILE POINT LIES ON IT,',"
+    "' AND IT HAS NO RESTRAINT OR SPRING')");
 const Layout kNotLocated(
     "(/,29X,'**** WARNING ****',/,5X,A,I5,' AT X =',F10.4,' Y =',F10.4,' LIES IN NO ELEMENT OF THE PLATE;',"
     "' IT IS NOT APPLIED')");
@@ -514,6 +517,24 @@ void PlateRun::run(std::string_view text) {
     for (const LocatedPoint& p : pile_points_) {
         pile_maps_.push_back(point_map(mesh_, p, f_.listing, status_));
         if (status_ != status::kOk) return;
+    }
+    // A plate that nothing holds has no solution; its pivots are rounding noise rather than
+    // exactly 0, so the solver would not say so.
+    const bool piles_hold =
+        couple_piles_ && std::any_of(pile_points_.begin(), pile_points_.end(), [](const LocatedPoint& p) {
+            return p.element != 0;
+        });
+    const bool springs_hold =
+        !deck_.restraints.empty() || !deck_.nodal_stiffnesses.empty() || !deck_.distributed_stiffnesses.empty() ||
+        !deck_.edge_stiffnesses.empty() ||
+        std::any_of(stiffness_points_.begin(), stiffness_points_.end(), [](const LocatedPoint& p) {
+            return p.element != 0;
+        });
+    if (!piles_hold && !springs_hold) {
+        for (report::TextFile* out : {&f_.listing, &f_.iteration_log, &f_.console}) report::write(*out, kUnsupported);
+        log_done();
+        status_ = status::kPlateUnsupported;
+        return;
     }
     pile_k_.assign(deck_.piles.size(), numeric::Mat<6>{});
     pile_f_.assign(deck_.piles.size(), SixComponents{});

@@ -502,6 +502,18 @@ TEST(PlateAnalysis, APlateFileListWithoutItsDeckStops) {
     });
 }
 
+TEST(PlateAnalysis, APlateThatNothingHoldsStops) {
+    // Both piles lie outside the plate (each named in a warning), and the plate has no other
+    // support: the run stops with its message and status instead of solving a free body.
+    std::vector<LinearPile> outside;
+    for (double y : {-8.0, 8.0}) outside.push_back({.y = y, .z = 0.0});
+    std::unique_ptr<cap_test::Analysis> a;
+    in_scratch_folder("free", [&] { a = cap_test::analyse(cap_input(outside, {.px = 400.0}, 1, 4, 2, 1.0e5)); });
+    EXPECT_EQ(a->status, status::kPlateUnsupported);
+    EXPECT_NE(a->summary.find("THE PLATE IS HELD BY NOTHING"), std::string::npos);
+    EXPECT_NE(a->report.find("PILE POINT    2 AT X =    0.0000 Y =    8.0000 LIES IN NO ELEMENT"), std::string::npos);
+}
+
 TEST(PlateAnalysis, AnAnalysisThatCannotWriteItsDeckStopsAndTheNextOneRuns) {
     // The working file of the deck is a folder: the run ends with the open status and its
     // reason; once it is gone, the next analysis in the process completes. A pile outside
