@@ -150,7 +150,7 @@ std::array<double, 2> nodal_norms(const std::vector<double>& v) {
 
 // The rigid link from the plate point to a pile head `depth` below it along the cap's x:
 // head = link x plate-point motion (cap components): the head moves with the rotations of
-// the point as a rigid offset, v += depth r_z, w -= depth r_y.
+// the point as a rigid offset, its y by + depth r_z and its z by - depth r_y.
 numeric::Mat<6> head_link(double depth) {
     numeric::Mat<6> t{};
     for (int i = 0; i < 6; ++i) t(i, i) = 1.0;
@@ -254,7 +254,7 @@ private:
     void locate();
     // Stepping.
     void step_loop();
-    int iterate(double tcur, double factor, int step, bool& converged);
+    void iterate(double factor, int step, bool& converged);
     bool evaluate_piles();
     int element_feed(int e, ElementMatrix& k, ElementVector& r, double factor);
     void write_step(int step, double tcur, bool first);
@@ -774,8 +774,9 @@ int PlateRun::element_feed(int e, ElementMatrix& k, ElementVector& r, double fac
     return status::kOk;
 }
 
-// One Newton iteration; returns ITER.
-int PlateRun::iterate(double /*tcur*/, double factor, int step, bool& converged) {
+// The Newton iterations of one step at the load factor `factor`: `converged` says how the
+// step ended.
+void PlateRun::iterate(double factor, int step, bool& converged) {
     converged = false;
     const int max_iterations = deck_.time.max_iterations;
     numeric::ConvergenceRule rule{.tolerance = kTolerance, .floor = kNormFloor, .late_floor = 0.0,
@@ -784,17 +785,17 @@ int PlateRun::iterate(double /*tcur*/, double factor, int step, bool& converged)
         std::fill(correction_.begin(), correction_.end(), 0.0);
         std::fill(rhs_.begin(), rhs_.end(), 0.0);
         out_.pile_fault_last = false;
-        if (!evaluate_piles()) return iteration;
+        if (!evaluate_piles()) return;
         if (couple_piles_) {
             const PileCoupling::Fault fault = coupling_->fault();
             if (fault == PileCoupling::Fault::pile_failure) {
                 out_.end = PlateOutcome::End::pile_failure;
-                return iteration;
+                return;
             }
             if (fault == PileCoupling::Fault::not_converged) {
                 // A pile analysis did not converge: the step fails.
                 out_.pile_fault_last = true;
-                return iteration + 1;
+                return;
             }
         }
         if (report::is_open(f_.trace)) report::write_free(f_.trace, {"ITER = ", iteration, step});
@@ -804,7 +805,7 @@ int PlateRun::iterate(double /*tcur*/, double factor, int step, bool& converged)
             prescribed_now_[i] = codes_[i] == 1 && iteration == 0 ? factor * prescribed_[i] - disp_[i] : 0.0;
         auto feed = [&](int e, ElementMatrix& k, ElementVector& r) { return element_feed(e, k, r, factor); };
         frontal_solve(mesh_, codes_, prescribed_now_, feed, work_, correction_, reactions_, f_.listing, status_);
-        if (status_ != status::kOk) return iteration;
+        if (status_ != status::kOk) return;
         trace_nodes("DSDIS", correction_, nullptr);
         for (std::size_t i = 0; i < correction_.size(); ++i) step_disp_[i] += correction_[i];
         trace_nodes("TSDIS", step_disp_, nullptr);
@@ -829,9 +830,9 @@ int PlateRun::iterate(double /*tcur*/, double factor, int step, bool& converged)
         const bool rotations = numeric::part_converged(r, iteration, rule) || load[1] <= kNormFloor;
         if (translations && rotations) {
             converged = true;
-            return iteration;
+            return;
         }
-        if (iteration > max_iterations) return iteration;
+        if (iteration > max_iterations) return;
     }
 }
 
@@ -886,7 +887,7 @@ void PlateRun::step_loop() {
         log_done();
         std::fill(step_disp_.begin(), step_disp_.end(), 0.0);
         bool converged = false;
-        (void)iterate(tcur, factor_at(tcur), step, converged);
+        iterate(factor_at(tcur), step, converged);
         if (status_ != status::kOk) return;
         if (out_.end == PlateOutcome::End::pile_failure) break;
         if (converged) {
