@@ -11,6 +11,7 @@
 #include "cap/group_reduction.h"
 #include "model/model.h"
 #include "model/run_controls.h"
+#include "numeric/load_stepping.h"
 
 namespace terva {
 
@@ -52,6 +53,9 @@ void write_cap_iteration_line(const CapContext& ctx, int iteration, double disp_
 void write_singular_cap_stiffness(const CapContext& ctx);
 void write_cap_gave_up(const CapContext& ctx);
 void write_cap_step_bound(const CapContext& ctx, int max_steps);
+// The load levels of a run: steps of the run's load increment factor up to the full load,
+// from zero, halved down to its minimum factor, within the bound on the steps.
+[[nodiscard]] numeric::LoadSteps run_load_steps(const RunControls& run);
 // The outcome record of a run in the status file (with the warning of a solution at part of
 // the load, `level`, in the output report and the output summary), kept in ctx.cap_state.
 void write_run_outcome(const CapContext& ctx, RunOutcome outcome, double level);

@@ -119,6 +119,15 @@ void write_global_iterations_heading(const CapContext& ctx) {
     log_lines_done(ctx);
 }
 
+numeric::LoadSteps run_load_steps(const RunControls& run) {
+    return {.start_level = 0.0,
+            .first_level = run.load_increment_factor,
+            .increment = run.load_increment_factor,
+            .full_level = kFullLoad,
+            .min_increment = run.min_load_increment_factor,
+            .max_steps = kMaxLoadSteps};
+}
+
 void write_run_outcome(const CapContext& ctx, RunOutcome outcome, double level) {
     report::TextFile& st = ctx.files.status;
     switch (outcome) {
@@ -269,12 +278,7 @@ void solve_cap_equilibrium(const CapContext& ctx, int& status) {
     write_global_iterations_heading(ctx);
 
     const numeric::LoadStepControls<6> controls = {
-        .steps = {.start_level = 0.0,
-                  .first_level = run.load_increment_factor,
-                  .increment = run.load_increment_factor,
-                  .full_level = kFullLoad,
-                  .min_increment = run.min_load_increment_factor,
-                  .max_steps = kMaxLoadSteps},
+        .steps = run_load_steps(run),
         .max_iterations = run.max_foundation_iterations,
         .rule = {.tolerance = run.foundation_tolerance,
                  .floor = kDisplacementFloor,

@@ -55,8 +55,6 @@ const char* meaning(int code) {
             return "load-settlement curve: a pile section has zero axial rigidity EA";
         case kFreeUnitsDrilledDefault:
             return "free units: a drilled-shaft default side friction or tip resistance needs a unit conversion";
-        case kTwoDimensionalUnavailable:
-            return "the two-dimensional analysis is not available in this version of the engine";
         case kFlexibleCapUnavailable:
             return "the analysis of a flexible pile cap is not available in this version of the engine";
         case kLoadIncrementOutOfRange:

@@ -56,7 +56,6 @@ inline constexpr int kLsZeroAxialRigidity = 134;    // load-settlement: a sectio
 inline constexpr int kFreeUnitsDrilledDefault = 135;  // free units: a drilled-shaft default
                                                       // that needs a unit conversion
 // The engine's own codes of the load-case driver and the cap solution.
-inline constexpr int kTwoDimensionalUnavailable = 141;  // a two-dimensional analysis: not built yet
 inline constexpr int kFlexibleCapUnavailable = 142;     // a flexible pile cap: not built yet
 inline constexpr int kLoadIncrementOutOfRange = 143;    // a load increment factor outside (0, 1],
                                                         // or a minimum factor of 0 or less
