@@ -24,6 +24,7 @@ struct PlanarRow {
     int pile_count = 1;
     double axial_force_factor = 1.0;
     int ls_curve = 1;
+    double ground = 0.0;
 };
 
 struct PlanarModel {
@@ -31,6 +32,9 @@ struct PlanarModel {
     double px = 0.0, py = 0.0, mz = 0.0;  // load at the origin
     bool generated_clay = false;          // soft clay instead of the straight-line p-y curves
     std::vector<CurvePoints> extra_ls_curves;
+    int cap_embedded = 0;
+    int flexible_cap = 0;
+    double cap_thickness = 0.0;
 };
 
 // Soft clay 100 deep: unit weight 0.02, cohesion 4 growing to 8, e50 0.02.
@@ -43,9 +47,12 @@ const char* kClay =
 std::string model_input(const PlanarModel& m, bool planar) {
     std::ostringstream s;
     const int user_py = m.generated_clay ? 0 : 1;
-    s << "PLANAR ROWS\nstraight-line curves\nCONTROL\n3 " << (planar ? 2 : 3) << " 0 0 " << user_py << " 1 "
-      << (planar ? 0 : 1) << " 0 0 0 0 0\n";
-    s << "PILE CAP\n0.0 0.0 0.0\nLOAD CASES\n1 0 0 0\n0 0 0 1 0 30 50\n1.0E-10 1.0E-10 1.0 0.1\nCASE 1\n";
+    s << "PLANAR ROWS\nstraight-line curves\nCONTROL\n3 " << (planar ? 2 : 3) << ' ' << m.cap_embedded << ' '
+      << m.flexible_cap << ' ' << user_py << " 1 " << (planar ? 0 : 1) << " 0 0 0 0 0\n";
+    // A flexible cap needs its plan and the record of its plate.
+    s << "PILE CAP\n" << (m.flexible_cap != 0 ? "10.0 6.0 " : "0.0 0.0 ") << number(m.cap_thickness) << "\n";
+    if (m.flexible_cap != 0) s << "0.0 0.0 2 2 3.0E6 0.2\n";
+    s << "LOAD CASES\n1 0 0 0\n0 0 0 1 0 30 50\n1.0E-10 1.0E-10 1.0 0.1\nCASE 1\n";
     s << "0 0 0 0 0 0 0\n0 1 1.0 0\n1\n" << number(m.px) << ' ' << number(m.py) << ' ' << number(m.mz)
       << " 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n";
     s << "LOAD COMBINATIONS\n0 0 0 0\nDISTRIBUTED LOAD SETS\n0\nPILE GROUP ROWS\n" << m.rows.size() << '\n';
@@ -53,11 +60,11 @@ std::string model_input(const PlanarModel& m, bool planar) {
         if (planar) {
             s << r.connection << ' ' << r.pile_count << " 1 1 " << r.ls_curve << '\n';
             s << "0.0 0.0 1.0 1.0 " << number(r.axial_force_factor) << '\n';
-            s << "0.0 " << number(r.y) << ' ' << number(r.batter) << " 0.0\n";
+            s << "0.0 " << number(r.y) << ' ' << number(r.batter) << ' ' << number(r.ground) << '\n';
         } else {
             s << r.connection << ' ' << r.connection << " 1 1 " << r.ls_curve << " 1\n";
             s << "0.0 0.0 1.0 1.0 1.0 1.0 " << number(r.axial_force_factor) << '\n';
-            s << "0.0 " << number(r.y) << " 0.0 0.0 " << number(90.0 - r.batter) << " 0.0\n";
+            s << "0.0 " << number(r.y) << " 0.0 0.0 " << number(90.0 - r.batter) << ' ' << number(r.ground) << '\n';
         }
     }
     s << "PILE PROPERTIES\n1\n0 1 100 80.0 1000.0 1\n0.0 80.0 1 0 0\n";
@@ -237,3 +244,114 @@ TEST(PlanarCap, PulledOutRowWarnsAndTheRunGoesOn) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string trimmed(std::string s) {
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+// The lines of `text` from the first that equals `first` (trailing blanks aside), `count` of
+// them, trailing blanks removed.
+std::vector<std::string> lines_from(const std::string& text, const std::string& first, std::size_t count) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines_of(text)) {
+        if (out.empty() && trimmed(line) != first) continue;
+        out.push_back(trimmed(line));
+        if (out.size() == count) break;
+    }
+    return out;
+}
+
+// One vertical pile at the origin under a vertical load of 1e4: it settles 1e4 / 1e5 = 0.1 and
+// moves in nothing else.
+PlanarModel settling_pile() { return PlanarModel{.rows = {{}}, .px = 1.0e4}; }
+
+}  // namespace
+
+// The pile-top summary of a planar run, read back from its individual-pile records: the
+// displacement table in the global axes, written from its layouts, free units (length "L",
+// rotation "RAD").
+TEST(PlanarTables, PileTopSummaryReadsBackThePlanarRecords) {
+    auto a = analyse(model_input(settling_pile(), true));
+    ASSERT_EQ(a->status, status::kOk) << a->runtime;
+    const std::vector<std::string> expected = {
+        "       * PILE TOP DISPLACEMENTS *",
+        "",
+        "       PILE GROUP  DISP. X, L   DISP. Y, L   ROT. Z,RAD",
+        "      ***********************  ***********  ***********",
+        "           1       0.1000E+00   0.0000E+00   0.0000E+00",
+        "        MINIMUM    0.1000E+00   0.0000E+00   0.0000E+00",
+        "         Pile G.        1            1            1",
+        "        MAXIMUM    0.1000E+00   0.0000E+00   0.0000E+00",
+        "         Pile G.        1            1            1",
+    };
+    EXPECT_EQ(lines_from(a->summary, expected[0], expected.size()), expected);
+    // Its records: three displacements, and three forces with the stress.
+    const std::vector<std::string> records = lines_of(a->individual);
+    ASSERT_GE(records.size(), 2u);
+    EXPECT_EQ(trimmed(records[0]), "          1       0.10000        0.0000        0.0000");
+}
+
+// The envelope of a planar model writes its pile rows in the layouts of a run, so that the
+// summary reads them alike: over one load case, both envelopes are that case, and the
+// envelope's individual-pile records and summary tables are the run's.
+TEST(PlanarTables, EnvelopeOfOneCaseIsThatCase) {
+    const std::string run_only = model_input(settling_pile(), true);
+    const std::string with_envelope = edited(run_only, "LOAD CASES\n1 0 0 0\n", "LOAD CASES\n1 1 1 100\n");
+    auto run = analyse(run_only);
+    auto envelope = analyse(with_envelope);
+    ASSERT_EQ(run->status, status::kOk);
+    ASSERT_EQ(envelope->status, status::kOk) << envelope->runtime;
+    EXPECT_EQ(envelope->individual, run->individual);
+    const std::string heading = "     LOAD CASE ENV : 2";
+    const std::size_t at = envelope->summary.find(heading);
+    ASSERT_NE(at, std::string::npos);
+    const std::string title = "       * PILE TOP DISPLACEMENTS *";
+    const std::string table_of_run = run->summary.substr(run->summary.find(title));
+    const std::string table_of_envelope = envelope->summary.substr(envelope->summary.find(title, at));
+    EXPECT_EQ(table_of_envelope, table_of_run);
+    // Its Table L is the planar one.
+    const std::size_t report_at = envelope->report.find(heading);
+    ASSERT_NE(report_at, std::string::npos);
+    EXPECT_NE(envelope->report.find("             VERT. LOAD,", report_at), std::string::npos);
+}
+
+// How planar runs end, and what the soil in front of an embedded cap does.
+TEST(PlanarCap, RunOutcomes) {
+    {
+        SCOPED_TRACE("one pinned row at the origin: nothing holds the rotation");
+        auto a = analyse(model_input(PlanarModel{.rows = {{.connection = 1}}, .px = 1.0e4, .py = 100.0}, true));
+        ASSERT_EQ(a->status, status::kOk);
+        EXPECT_EQ(a->ctx->cap_state.outcome, RunOutcome::singular_stiffness);
+        EXPECT_NE(a->report.find("     ** WARNING **  DETERMINANT OF STIFFNESS MATRIX IS ZERO"), std::string::npos);
+        EXPECT_NE(a->status_file.find("    7 SINGULAR STIFFNESS MATRIX "), std::string::npos);
+    }
+    {
+        SCOPED_TRACE("a flexible cap asked for: analysed as rigid, with a warning");
+        PlanarModel m = settling_pile();
+        m.flexible_cap = 1;
+        m.cap_thickness = 1.0;
+        auto a = analyse(model_input(m, true));
+        ASSERT_EQ(a->status, status::kOk) << a->runtime;
+        EXPECT_EQ(a->ctx->cap_state.outcome, RunOutcome::completed);
+        EXPECT_NE(a->report.find("     A FLEXIBLE PILE CAP IS NOT ANALYSED IN A TWO-DIMENSIONAL MODEL;"),
+                  std::string::npos);
+        EXPECT_NEAR(a->ctx->cap_state.cap_disp[0], 0.1, 1e-9);
+    }
+    // An embedded cap 5 thick: with the ground line 1e-7 above the cap head there is no soil in
+    // front of the cap and the cap moves as a free one; 3 above it, the soil holds the cap back.
+    const auto horizontal = [](int embedded, double ground) {
+        PlanarModel m{.rows = {{.y = -20.0, .ground = ground}, {.y = 20.0, .ground = ground}}, .py = 2.0e3};
+        m.cap_embedded = embedded;
+        m.cap_thickness = 5.0;
+        auto a = analyse(model_input(m, true));
+        EXPECT_EQ(a->status, status::kOk) << a->runtime;
+        EXPECT_EQ(a->ctx->cap_state.outcome, RunOutcome::completed);
+        return a->ctx->cap_state.cap_disp[1];
+    };
+    const double free_cap = horizontal(0, 0.0);
+    EXPECT_EQ(horizontal(1, -1.0e-7), free_cap);
+    EXPECT_LT(horizontal(1, -3.0), 0.99 * free_cap);
+}
