@@ -32,6 +32,9 @@ constexpr double kGroundAboveCap = 1.0e-6;
 constexpr int kHorizontal = 1;
 constexpr int kRotation = 2;
 
+// The echo switch from which a run repeats the input echo.
+constexpr int kEchoAgain = 2;
+
 constexpr int kPileNotConverged = 1;
 constexpr int kSingularStiffness = 2;
 
@@ -208,12 +211,17 @@ void assemble_cap_reaction_2d(const CapContext& ctx, const PlanarVector& disp, P
     }
 }
 
-void solve_cap_equilibrium_2d(const CapContext& ctx, int /*echo_flag*/, int& status) {
+void solve_cap_equilibrium_2d(const CapContext& ctx, int echo_flag, int& status) {
     CapState& cs = ctx.cap_state;
     const RunControls& run = ctx.run;
     cs.outcome = RunOutcome::none;
     cs.load_steps = 0;
     cs.converged_level = 0.0;
+
+    if (echo_flag >= kEchoAgain) {
+        write_input_echo_to(ctx.model, ctx.files.report);
+        write_input_echo_to(ctx.model, ctx.files.summary);
+    }
 
     if (at_least(ctx.model.control.flexible_cap, FlexibleCap::plate)) {
         report::write(ctx.files.report, kFlexibleIgnored);

@@ -35,6 +35,7 @@ struct PlanarModel {
     int cap_embedded = 0;
     int flexible_cap = 0;
     double cap_thickness = 0.0;
+    int print_py_curves = 0;
 };
 
 // Soft clay 100 deep: unit weight 0.02, cohesion 4 growing to 8, e50 0.02.
@@ -48,7 +49,7 @@ std::string model_input(const PlanarModel& m, bool planar) {
     std::ostringstream s;
     const int user_py = m.generated_clay ? 0 : 1;
     s << "PLANAR ROWS\nstraight-line curves\nCONTROL\n3 " << (planar ? 2 : 3) << ' ' << m.cap_embedded << ' '
-      << m.flexible_cap << ' ' << user_py << " 1 " << (planar ? 0 : 1) << " 0 0 0 0 0\n";
+      << m.flexible_cap << ' ' << user_py << " 1 " << (planar ? 0 : 1) << " 0 0 0 " << m.print_py_curves << " 0\n";
     // A flexible cap needs its plan and the record of its plate.
     s << "PILE CAP\n" << (m.flexible_cap != 0 ? "10.0 6.0 " : "0.0 0.0 ") << number(m.cap_thickness) << "\n";
     if (m.flexible_cap != 0) s << "0.0 0.0 2 2 3.0E6 0.2\n";
@@ -354,4 +355,24 @@ TEST(PlanarCap, RunOutcomes) {
     const double free_cap = horizontal(0, 0.0);
     EXPECT_EQ(horizontal(1, -1.0e-7), free_cap);
     EXPECT_LT(horizontal(1, -3.0), 0.99 * free_cap);
+}
+
+// The p-y curve print option 2 makes the planar run of the last load case repeat the input
+// echo in the output report and the output summary; 0 and 1 do not.
+TEST(PlanarTables, PrintOptionTwoRepeatsTheInputEcho) {
+    const std::string heading = "                *****     INPUT INFORMATION     *****";
+    const auto count = [&heading](const std::string& text) {
+        int n = 0;
+        for (const std::string& line : lines_of(text)) n += line == heading ? 1 : 0;
+        return n;
+    };
+    for (int option : {0, 2}) {
+        SCOPED_TRACE("print option " + std::to_string(option));
+        PlanarModel m = settling_pile();
+        m.print_py_curves = option;
+        auto a = analyse(model_input(m, true));
+        ASSERT_EQ(a->status, status::kOk) << a->runtime;
+        EXPECT_EQ(count(a->report), option == 2 ? 2 : 1);
+        EXPECT_EQ(count(a->summary), option == 2 ? 1 : 0);
+    }
 }
