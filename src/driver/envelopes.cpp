@@ -242,6 +242,17 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
     }
     close_individual_pile_file(ctx.files, status);
     if (status != status::kOk) return;
+    if (ctx.collector != nullptr) {
+        const EnvelopeRecord record{.kind = cases ? RunKind::load_case : RunKind::combination,
+                                    .maximum = !minimum,
+                                    .load = &load,
+                                    .disp = &disp,
+                                    .heads = &heads,
+                                    .node_offset = &e.node_offset,
+                                    .node_count = &e.node_count,
+                                    .nodes = &nodes};
+        ctx.collector->envelope_written(ctx.model, record);
+    }
     write_pile_top_summary(ctx.model, ctx.files, demand_capacity, status);
 }
 
