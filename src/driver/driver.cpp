@@ -91,6 +91,8 @@ void set_iteration_controls(RunControls& run, const Record& r) {
     run.cycles = static_cast<double>(r.cycles);
 }
 
+enum class RunKind { load_case, combination };
+
 // Makes load case or combination `number` (1-based) the run being analysed: the one place
 // where the run controls are filled. Its identification, the control values of the cap and
 // pile iterations, the printing, the loading of the p-y curves, the resistance factors, the
@@ -193,7 +195,7 @@ void final_run(AnalysisContext& ctx, int& status) {
         const bool carried = outcome == RunOutcome::completed || outcome == RunOutcome::partial_load;
         if (ctx.collector != nullptr) {
             const CapState& cap = ctx.cap_state;
-            const RunRecord record{.kind = run.current_combination != 0 ? RunKind::combination : RunKind::load_case,
+            const RunRecord record{.combination = run.current_combination != 0,
                                    .number = run.current_combination != 0 ? run.current_combination : run.current_case,
                                    .outcome = outcome,
                                    .load_level = cap.converged_level,

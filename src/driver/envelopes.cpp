@@ -243,7 +243,7 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
     close_individual_pile_file(ctx.files, status);
     if (status != status::kOk) return;
     if (ctx.collector != nullptr) {
-        const EnvelopeRecord record{.kind = cases ? RunKind::load_case : RunKind::combination,
+        const EnvelopeRecord record{.combination = !cases,
                                     .maximum = !minimum,
                                     .load = &load,
                                     .disp = &disp,

@@ -12,14 +12,12 @@
 
 namespace terva {
 
-enum class RunKind { load_case, combination };
-
 // One run that has ended: a load case or a combination, its outcome, the cap load (at the
 // level reached) and displacement, and for a run that carried a load the pile groups whose
 // tables its printing pass wrote (null otherwise).
 struct RunRecord {
-    RunKind kind = RunKind::load_case;
-    int number = 0;  // of the case or combination, from 1
+    bool combination = false;  // a load combination, else a load case
+    int number = 0;            // of the case or combination, from 1
     RunOutcome outcome = RunOutcome::none;
     double load_level = 0.0;  // the part of the full load carried (1 at the full load)
     int load_steps = 0;
@@ -33,7 +31,7 @@ struct RunRecord {
 // load and displacement, and per pile group (g at index g - 1) the pile-head response and the
 // node envelope, quantity q of node k at node_offset[g - 1] + q (n + 1) + k.
 struct EnvelopeRecord {
-    RunKind kind = RunKind::load_case;
+    bool combination = false;  // of the load combinations, else of the load cases
     bool maximum = false;
     const std::array<double, 6>* load = nullptr;
     const std::array<double, 6>* disp = nullptr;
