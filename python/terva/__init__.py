@@ -71,6 +71,8 @@ PROFILE_COLUMNS = [
     "soil_reaction_y", "soil_reaction_z", "stress", "rigidity_z", "rigidity_y",
     "bending_dc", "shear_dc",
 ]
+# Of an envelope only: the envelopes of the resultant deflection, moment, shear and soil reaction.
+RESULTANT_COLUMNS = ["deflection", "moment", "shear", "soil_reaction"]
 RUN_KEYS = ["run_kind", "run"]
 
 
@@ -86,7 +88,8 @@ def _units(force: str, length: str) -> dict:
          "stress": f"{force}/{length}**2", "rigidity_z": f"{force}-{length}**2",
          "rigidity_y": f"{force}-{length}**2", "bending_dc": "-", "shear_dc": "-",
          "settlement": length, "load": force, "rotation": "RAD", "torque": moment,
-         "p": f"{force}/{length}", "load_level": "-"}
+         "p": f"{force}/{length}", "load_level": "-",
+         "deflection": length, "moment": moment, "shear": force, "soil_reaction": f"{force}/{length}"}
     return u
 
 
@@ -138,7 +141,9 @@ def _results(d: dict) -> Results:
 
     pkeys = pd.DataFrame(d["profile_keys"], columns=RUN_KEYS + ["group", "node", "distance"])
     values = pd.DataFrame(np.asarray(d["profile_values"]).reshape(-1, len(PROFILE_COLUMNS)), columns=PROFILE_COLUMNS)
-    profiles = pd.concat([pkeys, values], axis=1)
+    resultants = pd.DataFrame(np.asarray(d["profile_resultants"]).reshape(-1, 4), columns=RESULTANT_COLUMNS)
+    resultants[~pkeys.run_kind.str.endswith("envelope")] = np.nan
+    profiles = pd.concat([pkeys, values, resultants], axis=1)
     profiles.attrs["units"] = {c: units[c] for c in profiles.columns if c in units}
 
     ls, tr, py = [], [], []

@@ -26,7 +26,7 @@ constexpr int kReportLine = 5, kPlotLine = 7;
 // The node envelope's quantities that are profile columns: the 11 printed columns, then the
 // two demand/capacity ratios after the four resultants.
 constexpr int kEnvelopeQuantityOfColumn[column::count] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 15, 16};
-static_assert(kEnvelopeFirstRatio == 15 && kEnvelopeNodeQuantities == 17);
+static_assert(kEnvelopeFirstResultant == 11 && kEnvelopeFirstRatio == 15 && kEnvelopeNodeQuantities == 17);
 static_assert(column::count == kNodeColumns);
 
 // The increment length of pile group `group`'s node grid.
@@ -70,7 +70,7 @@ public:
             r_.pile_heads.push_back({id, group, v.global_disp, v.global_force, v.local_disp, v.local_force, v.stress});
             const int nodes = piles.node_count[g];
             const double* first = piles.columns.data() + piles.node_offset[g];
-            add_profile(model, id, group, nodes, [&](int j, int k) { return first[j * nodes + k]; });
+            add_profile(model, id, group, nodes, [&](int j, int k) { return first[j * nodes + k]; }, nullptr);
         }
     }
 
@@ -84,8 +84,9 @@ public:
             const PileHeadValues& v = (*e.heads)[g];
             r_.pile_heads.push_back({id, group, v.global_disp, v.global_force, v.local_disp, v.local_force, v.stress});
             const double* first = e.nodes->data() + (*e.node_offset)[g];
-            add_profile(model, id, group, nodes,
-                        [&](int j, int k) { return first[kEnvelopeQuantityOfColumn[j] * nodes + k]; });
+            add_profile(
+                model, id, group, nodes, [&](int j, int k) { return first[kEnvelopeQuantityOfColumn[j] * nodes + k]; },
+                first + kEnvelopeFirstResultant * nodes);
         }
     }
 
@@ -127,12 +128,17 @@ private:
         r_.curves.push_back(std::move(curve));
     }
 
+    // The rows of a profile: column j of node k is value(j, k); `resultants`, when given,
+    // holds the four resultant columns of `nodes` values each.
     template <typename Value>
-    void add_profile(const Model& model, const RunId& id, int group, int nodes, Value value) {
+    void add_profile(const Model& model, const RunId& id, int group, int nodes, Value value, const double* resultants) {
         const double h = increment_length(model, group);
         for (int k = 0; k < nodes; ++k) {
             ProfileRow row{.run = id, .group = group, .node = k, .distance = k * h};
             for (int j = 0; j < column::count; ++j) row.values[static_cast<std::size_t>(j)] = value(j, k);
+            if (resultants != nullptr) {
+                for (int j = 0; j < 4; ++j) row.resultants[static_cast<std::size_t>(j)] = resultants[j * nodes + k];
+            }
             r_.profiles.push_back(row);
         }
     }
