@@ -112,7 +112,7 @@ class Results:
     units: dict
     groups: pd.DataFrame  # group, x, y, z (head coordinates), property, length, increments
     cap: pd.DataFrame  # per run: outcome, load_level, load_steps, iterations, Fx..Mz, ux..rz
-    pile_heads: pd.DataFrame  # per run, group and axes ("global", "local"): ux..rz, Fx..Mz, stress
+    pile_heads: pd.DataFrame  # per run, group and frame ("global" or "local" axes): ux..rz, Fx..Mz, stress
     profiles: pd.DataFrame  # per run, group and node: distance and the quantities along the pile
     load_settlement: pd.DataFrame  # property, point, settlement, load
     torque_rotation: pd.DataFrame  # property, point, rotation, torque
@@ -137,7 +137,7 @@ def _results(d: dict) -> Results:
     for i, (k, n, g) in enumerate(keys):
         rows.append((k, n, g, "global", *d["head_global"][i]))
         rows.append((k, n, g, "local", *d["head_local"][i]))
-    heads = _frame(rows, RUN_KEYS + ["group", "axes"] + HEAD_COLUMNS, units)
+    heads = _frame(rows, RUN_KEYS + ["group", "frame"] + HEAD_COLUMNS, units)
 
     pkeys = pd.DataFrame(d["profile_keys"], columns=RUN_KEYS + ["group", "node", "distance"])
     values = pd.DataFrame(np.asarray(d["profile_values"]).reshape(-1, len(PROFILE_COLUMNS)), columns=PROFILE_COLUMNS)
@@ -172,24 +172,30 @@ _RUN = re.compile(r"LOAD (CASE|COMB\.)\s+(\d+)/\s*(\d+)")
 
 
 class _ProgressBar:
-    """A one-line progress display on a terminal: the run, its number among the runs of its
-    kind, the part of its load reached (TCUR), the load step and the global iteration."""
+    """A one-line progress display on a terminal: the run and its number among the runs of its
+    kind, the part of its load reached (TCUR), the load step and the global iteration. The
+    engine's iteration messages always name a load case; during a combination the line names
+    the combination that started last."""
 
     def __init__(self, stream):
         self.stream = stream
         self.width = 0
+        self.run = ""
 
     def __call__(self, message: str) -> None:
         run = _RUN.search(message)
         step = _ITERATION.search(message)
-        if not run:
+        if run and not step:
+            kind = "case" if run.group(1) == "CASE" else "combination"
+            self.run = f"load {kind} {run.group(2)}/{run.group(3)}"
+        if not self.run:
             return
-        kind = "case" if run.group(1) == "CASE" else "combination"
-        text = f"terva: load {kind} {run.group(2)}/{run.group(3)}"
+        text = f"terva: {self.run}"
         if step:
             level = float(step.group(2))
             filled = int(round(20 * min(max(level, 0.0), 1.0)))
-            text += f" [{'#' * filled}{'.' * (20 - filled)}] load {100 * level:5.1f} %  step {step.group(1)}  iteration {step.group(3)}"
+            text += (f" [{'#' * filled}{'.' * (20 - filled)}] load {100 * level:5.1f} %"
+                     f"  step {step.group(1)}  iteration {step.group(3)}")
         elif "FINISHED" in message:
             text += " finished"
         self.stream.write("\r" + text.ljust(self.width))

@@ -43,8 +43,9 @@ def main(argv=None) -> int:
         os.makedirs(args.plots, exist_ok=True)
         written: list = []
         groups = [int(g) for g in args.groups.split(",")] if args.groups else sorted(res.groups.group)[:12]
-        runs = res.cap[res.cap.run_kind.isin(["case", "combination"])]
-        runs = runs[runs.run_kind.notna() & res.cap.outcome.isin([1, 2])]
+        # The runs that carried a load (completed, or at part of the load).
+        cap = res.cap
+        runs = cap[cap.run_kind.isin(["case", "combination"]) & cap.outcome.isin([1, 2])]
         for row in runs.itertuples(index=False):
             kind = row.run_kind.replace(" ", "_")
             fig = plots.profiles(res, groups=groups, runs=[(row.run_kind, row.run)])

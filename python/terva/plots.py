@@ -9,6 +9,7 @@ from __future__ import annotations
 
 from typing import Iterable, Optional, Sequence
 
+import numpy as np
 from matplotlib.figure import Figure
 
 # The four quantities along a pile that `profiles` draws, by bending plane.
@@ -53,6 +54,7 @@ def profiles(results, groups: Optional[Iterable[int]] = None, runs: Optional[Seq
         ax.set_xlabel(_label(f"{title} {plane}", units.get(column, "")))
         ax.set_title(title)
         ax.grid(True, linewidth=0.3)
+        ax.ticklabel_format(axis="x", style="sci", scilimits=(-3, 4))
     axes[0].set_ylabel(_label("Depth below pile head", units.get("distance", "")))
     axes[0].invert_yaxis()
     if len(chosen_runs) * len(chosen_groups) <= 12:
@@ -61,18 +63,24 @@ def profiles(results, groups: Optional[Iterable[int]] = None, runs: Optional[Seq
     return fig
 
 
-def pile_plan(results, run_kind: str = "case", run: int = 1, axes: str = "global") -> Figure:
+def pile_plan(results, run_kind: str = "case", run: int = 1, frame: str = "global") -> Figure:
     """The pile heads in plan (Y, Z) with the horizontal head forces (Fy, Fz) of one run as
-    arrows and the group numbers beside them."""
+    arrows (in the global axes, or with frame "local" in each pile's axes) and the group
+    numbers beside them."""
     g = results.groups
     units = g.attrs.get("units", {})
     h = results.pile_heads
-    h = h[(h.run_kind == run_kind) & (h.run == run) & (h.axes == axes)].set_index("group")
+    h = h[(h.run_kind == run_kind) & (h.run == run) & (h["frame"] == frame)].set_index("group")
     fig = Figure(figsize=(7, 6), constrained_layout=True)
     ax = fig.subplots()
     ax.scatter(g.y, g.z, marker="o", color="k", label="pile head")
     forces = g.join(h[["Fy", "Fz"]], on="group").fillna(0.0)
-    ax.quiver(forces.y, forces.z, forces.Fy, forces.Fz, color="tab:red", label="head force (Fy, Fz)")
+    # The largest force is drawn a quarter of the plan's extent long.
+    extent = max(float(g.y.max() - g.y.min()), float(g.z.max() - g.z.min()), 1e-12)
+    largest = float(np.hypot(forces.Fy, forces.Fz).max())
+    scale = largest / (0.25 * extent) if largest > 0.0 else 1.0
+    ax.quiver(forces.y, forces.z, forces.Fy, forces.Fz, color="tab:red", label="head force (Fy, Fz)",
+              angles="xy", scale_units="xy", scale=scale)
     for row in g.itertuples(index=False):
         ax.annotate(str(row.group), (row.y, row.z), textcoords="offset points", xytext=(4, 4), fontsize="small")
     ax.set_xlabel(_label("Y", units.get("y", "")))

@@ -49,5 +49,9 @@ def test_the_pile_plan_marks_every_head_and_its_force(res):
     assert (ax.get_xlabel(), ax.get_ylabel()) == ("Y [IN]", "Z [IN]")
     heads, arrows = ax.collections
     assert len(heads.get_offsets()) == len(res.groups) == 4
-    assert len(arrows.U) == 4
     assert sorted(t.get_text() for t in ax.texts) == ["1", "2", "3", "4"]
+    # One arrow per head, drawn from the head along the horizontal head force of the run.
+    h = res.pile_heads
+    forces = h[(h.run_kind == "case") & (h.run == 1) & (h["frame"] == "global")].sort_values("group")
+    assert list(arrows.U) == pytest.approx(list(forces.Fy)) and list(arrows.V) == pytest.approx(list(forces.Fz))
+    assert max(abs(forces.Fy)) > 0.0

@@ -76,7 +76,7 @@ def test_tables_hold_the_numbers_of_the_results_data_file(example):
     cap = res.cap.set_index(["run_kind", "run"])
     with_table = {key for key, run in data.items() if "load" in run}
     assert with_table == {key for key in cap.index if cap.loc[key, "outcome"] in (1, 2)}
-    heads = res.pile_heads.set_index(["run_kind", "run", "group", "axes"])
+    heads = res.pile_heads.set_index(["run_kind", "run", "group", "frame"])
     profiles = res.profiles
     for key, run in data.items():
         if "load" not in run:
@@ -84,8 +84,8 @@ def test_tables_hold_the_numbers_of_the_results_data_file(example):
         close(list(cap.loc[key, terva.CAP_LOAD]), run["load"])
         close(list(cap.loc[key, terva.CAP_DISP]), run["disp"])
         assert len(heads.loc[key]) == len(run["heads"])
-        for (group, axes), values in run["heads"].items():
-            close(list(heads.loc[key + (group, axes), terva.HEAD_COLUMNS]), values)
+        for (group, frame), values in run["heads"].items():
+            close(list(heads.loc[key + (group, frame), terva.HEAD_COLUMNS]), values)
         for group, rows in run["nodes"].items():
             p = profiles[(profiles.run_kind == key[0]) & (profiles.run == key[1]) & (profiles.group == group)]
             assert len(p) == len(rows)

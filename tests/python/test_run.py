@@ -83,3 +83,24 @@ def test_a_folder_run_writes_the_files_held_by_a_run_in_memory(tmp_path):
         assert Path(path).read_text(encoding="latin-1") == in_memory.files[name], name
     assert in_folder.cap.equals(in_memory.cap)
     assert in_memory.cap.attrs["units"]["Fx"] == "LBS" and in_memory.cap.attrs["units"]["Mz"] == "LBS-IN"
+
+
+@pytest.mark.parametrize(
+    "messages, shown",
+    [
+        (["- ANALYSIS FOR LOAD CASE   2/  3 STARTED", "- ANALYSIS FOR LOAD CASE   2/  3\n STEP:    3 TCUR:    0.5000 ITERATION:    4"],
+         "terva: load case 2/3 [##########..........] load  50.0 %  step 3  iteration 4"),
+        # The iteration messages of a combination name a load case; the line keeps the combination.
+        (["- ANALYSIS FOR LOAD COMB.   1/  2 STARTED", "- ANALYSIS FOR LOAD CASE   1/  3\n STEP:    1 TCUR:    1.0000 ITERATION:    2"],
+         "terva: load combination 1/2 [####################] load 100.0 %  step 1  iteration 2"),
+        (["- ANALYSIS FOR LOAD COMB.   2/  2 FINISHED"], "terva: load combination 2/2 finished"),
+    ],
+    ids=["case", "combination", "finished"],
+)
+def test_the_progress_line_shows_the_run_and_its_load_level(messages, shown):
+    import io
+
+    bar = terva._ProgressBar(io.StringIO())
+    for m in messages:
+        bar(m)
+    assert bar.stream.getvalue().split("\r")[-1].rstrip() == shown
