@@ -156,7 +156,7 @@ void export_plate_model(AnalysisContext& ctx, int& status) {
         .cap_load = ctx.cap_state.cap_load,
     };
     std::string reason;
-    status = plate::export_cap_model(source, ctx.files.names, ctx.files.report, ctx.files.status, reason);
+    status = plate::export_cap_model(source, ctx.files, ctx.files.report, ctx.files.status, reason);
     if (status != status::kOk) report_fault(ctx.files, reason);
 }
 
@@ -188,7 +188,21 @@ void final_run(AnalysisContext& ctx, int echo_flag, int& status) {
         solve_run(ctx, echo_flag, status);
         if (status != status::kOk) return;
         const RunOutcome outcome = ctx.cap_state.outcome;
-        if (outcome == RunOutcome::completed || outcome == RunOutcome::partial_load) record_run_envelopes(ctx);
+        const bool carried = outcome == RunOutcome::completed || outcome == RunOutcome::partial_load;
+        if (ctx.collector != nullptr) {
+            const CapState& cap = ctx.cap_state;
+            const RunRecord record{.combination = run.current_combination != 0,
+                                   .number = run.current_combination != 0 ? run.current_combination : run.current_case,
+                                   .outcome = outcome,
+                                   .load_level = cap.converged_level,
+                                   .load_steps = cap.load_steps,
+                                   .global_iterations = cap.global_iterations,
+                                   .load = &cap.cap_load,
+                                   .disp = &cap.cap_disp,
+                                   .piles = carried ? &ctx.pile_results : nullptr};
+            ctx.collector->run_ended(ctx.model, record);
+        }
+        if (carried) record_run_envelopes(ctx);
     }
     run.level_index = run.run_level_count;
 }

@@ -35,6 +35,7 @@ inline constexpr int kDanglingReference = 106;      // a reference names no exis
 inline constexpr int kInvalidValue = 107;           // a value the analysis cannot work with
 inline constexpr int kFileListCollision = 108;      // two lines of the file list name one file,
                                                     // or a line names the file list itself
+inline constexpr int kCancelled = 109;              // the caller cancelled the analysis
 // The engine's own codes of the lateral soil resistance: inputs with which a p-y criterion
 // would divide by zero or produce a number that is not finite. The message names the layer.
 inline constexpr int kPyZeroWidth = 111;            // pile or cap width 0 at a node in soil
