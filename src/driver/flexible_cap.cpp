@@ -80,14 +80,17 @@ private:
     CapContext ctx_;
 };
 
-[[nodiscard]] int write_deck(const std::string& name, const std::string& text, std::string& reason) {
-    std::FILE* out = report::open_output(name);
-    if (out == nullptr) {
+[[nodiscard]] int write_deck(const Outputs& files, const std::string& name, const std::string& text,
+                             std::string& reason) {
+    report::TextFile out;
+    if (!open_run_file(files, name, out)) {
         reason = "cannot open the plate model deck " + name + ": " + std::strerror(errno);
         return status::kFileOpenFailed;
     }
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fclose(out) == 0 && written) return status::kOk;
+    report::put(out, text);
+    report::flush(out);
+    const bool closed = out.stream == nullptr || std::fclose(out.stream) == 0;
+    if (closed && !out.write_failed) return status::kOk;
     reason = "writing the plate model deck " + name + " failed";
     return status::kFileWriteFailed;
 }
@@ -139,9 +142,9 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
     // The model deck of the run, in a working file of its own that gslab.dat names.
     const std::string deck_name = plate_deck_name(f.names[4]);
     std::string reason;
-    status = write_deck(deck_name, plate::cap_model_deck(plate::build_cap_plate_model(plate_model_source(ctx))),
+    status = write_deck(f, deck_name, plate::cap_model_deck(plate::build_cap_plate_model(plate_model_source(ctx))),
                         reason);
-    if (status == status::kOk) status = plate::write_plate_file_list_for_deck(f.names, deck_name, reason);
+    if (status == status::kOk) status = plate::write_plate_file_list_for_deck(f, deck_name, reason);
     if (status != status::kOk) {
         report_fault(f, reason);
         return;
@@ -150,9 +153,7 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
     // The trace, when the file list asks for one, recreated by every run.
     report::TextFile trace;
     if (!f.plate_trace_path.empty()) {
-        trace.path = f.plate_trace_path;
-        trace.stream = report::open_output(trace.path);
-        if (trace.stream == nullptr) {
+        if (!open_run_file(f, f.plate_trace_path, trace)) {
             report_fault(f, "cannot open the plate trace file " + trace.path + ": " + std::strerror(errno));
             status = status::kFileOpenFailed;
             return;
@@ -161,7 +162,8 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
     CapPileCoupling coupling(cap_context(ctx));
     const plate::PlateFiles files{f.summary, f.plot, f.runtime, f.console, f.report, trace};
     plate::PlateOutcome plate;
-    plate::run_plate_analysis(plate::kPlateFileListName, &coupling, files, plate, status);
+    plate::run_plate_analysis(plate::kPlateFileListName, &coupling, files, plate, status,
+                              [&f](const std::string& name, std::string& text) { return read_run_file(f, name, text); });
     cs.print_pass = 0;
     if (trace.stream != nullptr) {
         report::flush(trace);

@@ -991,8 +991,17 @@ void run_plate_model(std::string_view deck_text, PileCoupling* coupling, const P
     run.run(deck_text);
 }
 
+bool read_disk_file(const std::string& name, std::string& text) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    std::stringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
+    return !in.bad();
+}
+
 void run_plate_analysis(const std::string& file_list, PileCoupling* coupling, const PlateFiles& files,
-                        PlateOutcome& out, int& status) {
+                        PlateOutcome& out, int& status, const FileReader& read) {
     out = PlateOutcome{};
     auto fail = [&](const std::string& reason) {
         const Layout& layout = kDeckError;
@@ -1001,7 +1010,12 @@ void run_plate_analysis(const std::string& file_list, PileCoupling* coupling, co
         report::flush(files.iteration_log);
         status = status::kPlateDeckUnreadable;
     };
-    std::ifstream list(file_list);
+    std::string list_text;
+    if (!read(file_list, list_text)) {
+        fail("the plate file list " + file_list + " cannot be read");
+        return;
+    }
+    std::istringstream list(list_text);
     std::array<std::string, kFileListLinesRead> lines;
     for (std::string& line : lines) {
         if (!std::getline(list, line)) {
@@ -1010,14 +1024,12 @@ void run_plate_analysis(const std::string& file_list, PileCoupling* coupling, co
         }
         while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
     }
-    std::ifstream deck(lines[1], std::ios::binary);
-    std::stringstream text;
-    if (deck) text << deck.rdbuf();
-    if (!deck) {
+    std::string deck;
+    if (!read(lines[1], deck)) {
         fail("the model deck " + lines[1] + " cannot be read");
         return;
     }
-    run_plate_model(text.str(), coupling, files, out, status);
+    run_plate_model(deck, coupling, files, out, status);
 }
 
 }  // namespace terva::plate

@@ -20,6 +20,7 @@
 // iterations.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -111,10 +112,15 @@ void locate_points(const PlateMesh& mesh, std::span<const PlatePoint> points, st
 void run_plate_model(std::string_view deck_text, PileCoupling* coupling, const PlateFiles& files, PlateOutcome& out,
                      int& status);
 
-// The plate analysis as the plate file list names it: `file_list` is the path of gslab.dat,
-// whose second line names the model deck. A file list or deck that cannot be read gives
-// status::kPlateDeckUnreadable with its message.
+// Reads the whole of the file `name` into `text`; false when it cannot be read.
+using FileReader = std::function<bool(const std::string& name, std::string& text)>;
+// The reader of files on disk, names relative to the working directory.
+bool read_disk_file(const std::string& name, std::string& text);
+
+// The plate analysis as the plate file list names it: `file_list` is the name of gslab.dat,
+// whose second line names the model deck, both read through `read`. A file list or deck that
+// cannot be read gives status::kPlateDeckUnreadable with its message.
 void run_plate_analysis(const std::string& file_list, PileCoupling* coupling, const PlateFiles& files,
-                        PlateOutcome& out, int& status);
+                        PlateOutcome& out, int& status, const FileReader& read = read_disk_file);
 
 }  // namespace terva::plate
