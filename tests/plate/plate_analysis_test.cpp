@@ -135,6 +135,23 @@ TEST(PlateAnalysis, AStiffPlateCarriesTheLoadAsTheRigidCap) {
     }
 }
 
+TEST(PlateAnalysis, APileThatDoesNotConvergeFailsTheStepAsUnderTheRigidCap) {
+    // One iteration allowed to a pile solution: no pile converges, every step fails, the
+    // increment halves below its minimum, and the run's record says so, for the plate as for
+    // the rigid cap.
+    for (const int flexible : {0, 1}) {
+        SCOPED_TRACE(flexible == 0 ? "rigid cap" : "plate");
+        std::unique_ptr<cap_test::Analysis> a;
+        in_scratch_folder("nopile", [&] {
+            a = cap_test::analyse(cap_input(four_piles(0.5), {.py = 40.0, .load_increment = 0.5, .max_iter_pile = 1},
+                                            flexible, 4, 2, 1.0e12));
+        });
+        ASSERT_EQ(a->status, 0) << a->runtime;
+        EXPECT_NE(a->status_file.find("    6 NO CONVERGENCE ON PILES   "), std::string::npos) << a->status_file;
+        EXPECT_EQ(a->ctx->cap_state.outcome, RunOutcome::piles_not_converged);
+    }
+}
+
 TEST(PlateAnalysis, AFlexiblePlateOnFourCornerPilesSagsBetweenThem) {
     // A soft plate (E = 1e5) on four piles at its very corners (on the element edges, which
     // the location must find), under a vertical load of 400 at its centre: by symmetry every
