@@ -341,7 +341,7 @@ void write_pile_group_results(const Model& model, const RunControls& run, const 
     head.local_force = local_force;
     // The planar row reports the slope of its solved pile at the head as its rotation.
     if (planar) head.local_disp[kPlanarCapComponents[2]] = from_head(s.plane_y.slope)[0];
-    numeric::matrix_product(head.global_disp, local_to_global, local_disp, 1);
+    numeric::matrix_product(head.global_disp, local_to_global, head.local_disp, 1);
     numeric::matrix_product(head.global_force, local_to_global, local_force, 1);
     head.stress = s.stress[0];
     out.printed[g] = 1;
