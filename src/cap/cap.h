@@ -38,7 +38,7 @@ struct CapContext {
 // was carried, Table L and the final evaluation of the piles. `status` becomes nonzero only on
 // a fatal error (a pile below the deepest soil layer, a failed soil curve, a file that cannot
 // be opened), which ends the analysis; every other outcome is left in ctx.cap_state.outcome.
-// A flexible cap is not analysed by this version: kFlexibleCapUnavailable.
+// A flexible cap is solved by the plate analysis of the driver, never here.
 void solve_cap_equilibrium(const CapContext& ctx, int& status);
 
 // The lines that a run of the cap solution writes, the spatial and the planar alike: the

@@ -64,10 +64,6 @@ const Layout kPileFailure("('    4 PILE FAILURE IN AXIAL OR TORSION')");
 const Layout kPilesNotConverged("('    6 NO CONVERGENCE ON PILES   ')");
 const Layout kSingularRecord("('    7 SINGULAR STIFFNESS MATRIX ')");
 
-const Layout kFlexibleUnavailable(
-    "(/,29X,'**** WARNING ****',/,5X,'THE ANALYSIS OF A FLEXIBLE PILE CAP IS NOT AVAILABLE',"
-    "/,5X,'IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED')");
-
 void log_lines_done(const CapContext& ctx) { report::flush(ctx.files.runtime); }
 
 }  // namespace
@@ -261,15 +257,6 @@ void solve_cap_equilibrium(const CapContext& ctx, int& status) {
     cs.outcome = RunOutcome::none;
     cs.load_steps = 0;
     cs.converged_level = 0.0;
-
-    if (at_least(ctx.model.control.flexible_cap, FlexibleCap::plate)) {
-        report::write(ctx.files.report, kFlexibleUnavailable);
-        report::write(log, kFlexibleUnavailable);
-        log_lines_done(ctx);
-        status = status::kFlexibleCapUnavailable;
-        cs.print_pass = 0;
-        return;
-    }
 
     // Entry: the full load of the run, and the iteration from zero displacement.
     const Vector6 base_load = ctx.cap_state.cap_load;

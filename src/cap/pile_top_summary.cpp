@@ -148,7 +148,7 @@ struct RecordSource {
     }
     const std::string& name = ctx.files.names[kFileListLines - 1];
     if (name.empty()) return false;
-    src.stream = std::fopen(name.c_str(), "r");
+    src.stream = std::fopen(file_path(ctx.files, name).c_str(), "r");
     return src.stream != nullptr;
 }
 
@@ -463,8 +463,7 @@ void open_individual_pile_file(Outputs& files, int& status) {
     const std::string& name = files.names[kFileListLines - 1];
     ind.path = name;
     ind.write_failed = false;
-    ind.stream = name.empty() ? nullptr : report::open_output(name);
-    if (ind.stream == nullptr) {
+    if (name.empty() || !open_run_file(files, name, ind)) {
         report_fault(files, "cannot open the individual-pile file '" + name + "' (line 15 of the file list)");
         status = status::kFileOpenFailed;
     }

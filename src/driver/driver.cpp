@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cap/cap.h"
+#include "driver/flexible_cap.h"
 #include "model/model.h"
 #include "model/report_blocks.h"
 #include "model/status.h"
@@ -139,24 +140,11 @@ void make_run_current(AnalysisContext& ctx, RunKind kind, int number) {
 
 // A flexible cap whose plate model is exported (flexible_cap 2) in place of the cap solution:
 // gslab.dat, and the model deck and the keyword model file as the content of the output
-// report and the status file when the run closes them. Nothing is solved; the analysis of a
-// flexible cap (flexible_cap 1) stops in the cap solution.
+// report and the status file when the run closes them. Nothing is solved.
 void export_plate_model(AnalysisContext& ctx, int& status) {
-    const Model& model = ctx.model;
-    const RunControls& run = ctx.run;
     ctx.cap_state.outcome = RunOutcome::none;
-    const plate::CapModelSource source = {
-        .cap = model.cap,
-        .flexible = model.flexible,
-        .groups = model.groups,
-        .time = {.dt = run.load_increment_factor,
-                 .dtmin = run.min_load_increment_factor,
-                 .max_iterations = run.max_foundation_iterations,
-                 .tolerance = run.foundation_tolerance},
-        .cap_load = ctx.cap_state.cap_load,
-    };
     std::string reason;
-    status = plate::export_cap_model(source, ctx.files.names, ctx.files.report, ctx.files.status, reason);
+    status = plate::export_cap_model(plate_model_source(ctx), ctx.files, ctx.files.report, ctx.files.status, reason);
     if (status != status::kOk) report_fault(ctx.files, reason);
 }
 
@@ -169,6 +157,10 @@ void solve_run(AnalysisContext& ctx, int echo_flag, int& status) {
     }
     if (is(ctx.model.control.flexible_cap, FlexibleCap::exported_plate)) {
         export_plate_model(ctx, status);
+        return;
+    }
+    if (at_least(ctx.model.control.flexible_cap, FlexibleCap::plate)) {
+        run_flexible_cap(ctx, status);
         return;
     }
     solve_cap_equilibrium(cap_context(ctx), status);
@@ -188,7 +180,21 @@ void final_run(AnalysisContext& ctx, int echo_flag, int& status) {
         solve_run(ctx, echo_flag, status);
         if (status != status::kOk) return;
         const RunOutcome outcome = ctx.cap_state.outcome;
-        if (outcome == RunOutcome::completed || outcome == RunOutcome::partial_load) record_run_envelopes(ctx);
+        const bool carried = outcome == RunOutcome::completed || outcome == RunOutcome::partial_load;
+        if (ctx.collector != nullptr) {
+            const CapState& cap = ctx.cap_state;
+            const RunRecord record{.combination = run.current_combination != 0,
+                                   .number = run.current_combination != 0 ? run.current_combination : run.current_case,
+                                   .outcome = outcome,
+                                   .load_level = cap.converged_level,
+                                   .load_steps = cap.load_steps,
+                                   .global_iterations = cap.global_iterations,
+                                   .load = &cap.cap_load,
+                                   .disp = &cap.cap_disp,
+                                   .piles = carried ? &ctx.pile_results : nullptr};
+            ctx.collector->run_ended(ctx.model, record);
+        }
+        if (carried) record_run_envelopes(ctx);
     }
     run.level_index = run.run_level_count;
 }

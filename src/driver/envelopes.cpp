@@ -270,6 +270,17 @@ void write_envelope_report(AnalysisContext& ctx, int kind, int part, TableForm f
     }
     close_individual_pile_file(ctx.files, status);
     if (status != status::kOk) return;
+    if (ctx.collector != nullptr) {
+        const EnvelopeRecord record{.combination = !cases,
+                                    .maximum = !minimum,
+                                    .load = &load,
+                                    .disp = &disp,
+                                    .heads = &heads,
+                                    .node_offset = &e.node_offset,
+                                    .node_count = &e.node_count,
+                                    .nodes = &nodes};
+        ctx.collector->envelope_written(ctx.model, record);
+    }
     write_pile_top_summary(ctx.model, ctx.files, demand_capacity, status);
 }
 

@@ -385,23 +385,14 @@ void report_no_closure(const PileContext& ctx, int group) {
     return true;
 }
 
-std::optional<long long>& node_iteration_bound_override() {
-    static std::optional<long long> bound;
-    return bound;
-}
-
 // The analysis has made every node iteration that its bound allows: it stops with a reason.
 void stop_at_work_bound(const PileContext& ctx, int& status) {
-    report_fault(ctx.files, "the analysis reached its bound of " + std::to_string(pile_node_iteration_bound()) +
+    report_fault(ctx.files, "the analysis reached its bound of " + std::to_string(ctx.model.bounds.pile_node_iterations) +
                           " node iterations of the laterally loaded pile solver");
     status = status::kWorkBoundReached;
 }
 
 }  // namespace
-
-long long pile_node_iteration_bound() { return node_iteration_bound_override().value_or(kMaxPileNodeIterations); }
-
-void set_pile_node_iteration_bound(std::optional<long long> bound) { node_iteration_bound_override() = bound; }
 
 void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion& motion, PileHeadForces& forces,
                         int& status) {
@@ -483,11 +474,17 @@ void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion&
     const bool nonlinear_bending = is(ctx.model.control.nonlinear_bending, Switch::on);
     const double tolerance = ctx.run.deflection_tolerance;
 
-    const long long bound = pile_node_iteration_bound();
+    const long long bound = ctx.model.bounds.pile_node_iterations;
+    const std::atomic<bool>* cancel = ctx.model.bounds.cancel;
     for (int iteration = 1;; ++iteration) {
         s.node_iterations += g.n + 1;
         if (ctx.node_iterations_before + s.node_iterations > bound) {
             stop_at_work_bound(ctx, status);
+            return;
+        }
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+            report_fault(ctx.files, "the analysis was cancelled by its caller");
+            status = status::kCancelled;
             return;
         }
         seed_head(s.plane_y, head_y, g.h);

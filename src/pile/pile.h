@@ -70,7 +70,8 @@ struct PileContext : PyContext {
 // returns their status code unchanged; a group whose node grid was not prepared returns
 // kInvalidValue. An iteration that would take the work of the analysis (the node iterations
 // before the call, ctx.node_iterations_before, and those of the call, ctx.lateral) beyond its
-// bound (pile_node_iteration_bound) stops it with kWorkBoundReached. Allocates nothing.
+// bound (ctx.model.bounds) stops it with kWorkBoundReached, and an iteration that finds the
+// caller's cancel flag raised stops it with kCancelled. Allocates nothing.
 void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion& motion,
                         PileHeadForces& forces, int& status);
 
@@ -82,12 +83,5 @@ void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion&
 // deflections. Returns the lateral head force and the head moment (-EI y'' at the head).
 void solve_lateral_pile_2d(const PileContext& ctx, int group, double deflection, double rotation, double axial,
                            PileHeadForces& forces, int& status);
-
-// Node iterations of the pile solver (nodes times iterations) that one analysis may make:
-// kMaxPileNodeIterations, or the bound of the test seam below.
-long long pile_node_iteration_bound();
-// Test seam: a lower bound for every later analysis (the fuzz target makes every input end
-// within seconds with it), or kMaxPileNodeIterations again with nullopt.
-void set_pile_node_iteration_bound(std::optional<long long> bound);
 
 }  // namespace terva

@@ -604,7 +604,8 @@ TEST(PathSplit, PosixPathsHaveNoDrive) {
     }
 }
 
-// The shared library exports the entry under both names, and nothing of the engine besides.
+// The shared library exports the entry under both names and the in-process entry, and nothing
+// of the engine besides.
 TEST_F(RunFolder, SharedLibraryExportsTheEntryByName) {
     void* handle = dlopen(TERVA_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
@@ -621,16 +622,18 @@ TEST_F(RunFolder, SharedLibraryExportsTheEntryByName) {
     EXPECT_TRUE(fs::exists(dir_ / "model.out"));
     dlclose(handle);
 
-    // Only the two entry names (and what the toolchain adds) are defined in the dynamic symbol table.
-    const std::string command = std::string("nm -D --defined-only ") + TERVA_SHARED_LIBRARY;
+    // Only the two entry names and the two functions of the in-process entry (and what the
+    // toolchain adds) are defined in the dynamic symbol table.
+    const std::string command = std::string("nm -DC --defined-only ") + TERVA_SHARED_LIBRARY;
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char line[512];
     std::vector<std::string> names;
     while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        // Address, type, then the (demangled) name, which may hold blanks.
         std::string s(line);
-        const std::size_t space = s.rfind(' ');
-        std::string name = s.substr(space + 1);
+        const std::size_t type = s.find(' ');
+        std::string name = type == std::string::npos || type + 3 > s.size() ? s : s.substr(type + 3);
         while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
         // Symbols that the linker itself defines in every shared object.
         if (name == "_init" || name == "_fini" || name == "_edata" || name == "_end" ||
@@ -640,7 +643,9 @@ TEST_F(RunFolder, SharedLibraryExportsTheEntryByName) {
         names.push_back(name);
     }
     pclose(pipe);
-    EXPECT_EQ(names, (std::vector<std::string>{"ITERVA8", "_ITERVA8"}));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ITERVA8", "_ITERVA8", "terva::analyse(terva::AnalysisOptions const&)",
+                                               "terva::status_meaning(int)"}));
 }
 
 }  // namespace
