@@ -253,7 +253,6 @@ void final_evaluation(const CapContext& ctx, int& status) {
 void solve_cap_equilibrium(const CapContext& ctx, int& status) {
     CapState& cs = ctx.cap_state;
     const RunControls& run = ctx.run;
-    report::TextFile& log = ctx.files.runtime;
     cs.outcome = RunOutcome::none;
     cs.load_steps = 0;
     cs.converged_level = 0.0;

@@ -28,10 +28,10 @@ struct PlanarRow {
 };
 
 struct PlanarModel {
-    std::vector<PlanarRow> rows;
+    std::vector<PlanarRow> rows{};
     double px = 0.0, py = 0.0, mz = 0.0;  // load at the origin
     bool generated_clay = false;          // soft clay instead of the straight-line p-y curves
-    std::vector<CurvePoints> extra_ls_curves;
+    std::vector<CurvePoints> extra_ls_curves{};
     int cap_embedded = 0;
     int flexible_cap = 0;
     double cap_thickness = 0.0;
