@@ -101,6 +101,7 @@ public:
         CapState& cs = ctx_.cap_state;
         assemble_cap_reaction_2d(ctx_, disp, reaction_, status_);
         if (status_ != status::kOk) return Evaluation::stop;
+        cs.cap_reaction = spatial_vector(reaction_);
         if (cs.iteration_fault == kPileNotConverged) return Evaluation::step_failed;
         PlanarVector load{};
         for (int i = 0; i < 3; ++i) load[i] = level * base_load_[i];
