@@ -101,6 +101,7 @@ public:
         CapState& cs = ctx_.cap_state;
         assemble_cap_reaction_2d(ctx_, disp, reaction_, status_);
         if (status_ != status::kOk) return Evaluation::stop;
+        cs.cap_reaction = spatial_vector(reaction_);
         if (cs.iteration_fault == kPileNotConverged) return Evaluation::step_failed;
         PlanarVector load{};
         for (int i = 0; i < 3; ++i) load[i] = level * base_load_[i];
@@ -263,9 +264,8 @@ void solve_cap_equilibrium_2d(const CapContext& ctx, int echo_flag, int& status)
         // A run of the stiffness estimation writes no tables.
         write_run_outcome(ctx, RunOutcome::completed, cs.converged_level);
     } else {
-        if (at_least(ctx.model.control.group_reduction, GroupReduction::computed)) {
-            write_reduction_table(ctx.model, ctx.multipliers, ctx.files);
-        }
+        // The reduction factors of the rows are those of the echo's Table K throughout: the
+        // run has no table of its own.
         // Results at the last converged level, with the load that it carries.
         const double level = cs.converged_level;
         PlanarVector load{};
