@@ -71,6 +71,9 @@ public:
             const int nodes = piles.node_count[g];
             const double* first = piles.columns.data() + piles.node_offset[g];
             add_profile(model, id, group, nodes, [&](int j, int k) { return first[j * nodes + k]; }, nullptr);
+            const double* slopes = piles.slopes.data() + piles.node_offset[g] / kNodeColumns * 2;
+            ProfileRow* row = &r_.profiles[r_.profiles.size() - static_cast<std::size_t>(nodes)];
+            for (int k = 0; k < nodes; ++k, ++row) row->slopes = {slopes[k], slopes[nodes + k]};
         }
     }
 

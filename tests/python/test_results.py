@@ -96,3 +96,22 @@ def test_tables_hold_the_numbers_of_the_results_data_file(example):
                 order = terva.PROFILE_COLUMNS
             for node, row in zip(p.itertuples(index=False), rows):
                 close([node.distance] + [getattr(node, c) for c in order[: len(row) - 1]], row)
+
+
+def test_the_slope_is_the_central_difference_of_the_deflection():
+    # The pile solver works on finite differences: at an interior node k the slope is
+    # (y[k+1] - y[k-1]) / 2h, in both bending planes.
+    res = terva.run(next(p for p in EXAMPLES if p.stem == "group_2x3_battered"), progress=False)
+    checked = 0
+    for (kind, run, group), p in res.profiles.groupby(["run_kind", "run", "group"]):
+        if kind.endswith("envelope"):
+            assert p[terva.SLOPE_COLUMNS].isna().all().all()
+            continue
+        h = p.distance.iloc[1] - p.distance.iloc[0]
+        for plane in "yz":
+            y = p[f"deflection_{plane}"].to_numpy()
+            slope = p[f"slope_{plane}"].to_numpy()
+            scale = max(abs(slope).max(), 1e-300)
+            assert (y[2:] - y[:-2]) / (2 * h) == pytest.approx(slope[1:-1], abs=1e-9 * scale)
+            checked += 1
+    assert checked >= 2
