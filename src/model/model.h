@@ -111,6 +111,10 @@ void build_soil_profile(Model& model);
 // left (model.derivation) is printed at the place of its table, and after a stop of the
 // derivation the echo ends with the table of the step that stopped.
 void write_input_echo(const Model& model, Outputs& files);
+// The same echo of the input tables to `out` alone (the generated axial curves are not
+// repeated in the plot output file): the input echo that a planar run writes again to the
+// output report and the output summary.
+void write_input_echo_to(const Model& model, report::TextFile& out);
 
 // Checks every reference that the analysis follows (pile properties, cross sections, curve
 // sets, load cases, distributed-load sets, pile ranges, print requests), the values that

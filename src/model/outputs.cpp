@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace terva {
 namespace {
@@ -37,6 +39,21 @@ bool open_run_file(const Outputs& files, const std::string& name, report::TextFi
     }
     file.stream = report::open_output(file_path(files, name));
     return file.stream != nullptr;
+}
+
+bool read_run_file(const Outputs& files, const std::string& name, std::string& text) {
+    if (files.memory != nullptr) {
+        const auto found = files.memory->find(name);
+        if (found == files.memory->end()) return false;
+        text = found->second;
+        return true;
+    }
+    std::ifstream in(file_path(files, name), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
+    return !in.bad();
 }
 
 MessageBuffers::MessageBuffers() {

@@ -41,6 +41,9 @@ struct Outputs {
     report::TextFile individual_pile;
     std::string progress_path;   // progress file, reopened for every message
     std::string input_path;      // input data file
+    // Trace file of a flexible cap's plate analysis (debug lines of every iteration): written
+    // only when the file list names one on a line after its last.
+    std::string plate_trace_path;
     // Where the stages send their progress messages; set by the run sequence, null when a
     // stage runs on its own.
     report::ProgressObserver* progress = nullptr;
@@ -59,6 +62,10 @@ struct Outputs {
 // files.memory, emptied, or the file at file_path. False when it cannot be opened (errno then
 // says why).
 [[nodiscard]] bool open_run_file(const Outputs& files, const std::string& name, report::TextFile& file);
+
+// Reads the whole of `name` of the file list, from files.memory or the file at file_path,
+// into `text`. False when there is no such text or file.
+[[nodiscard]] bool read_run_file(const Outputs& files, const std::string& name, std::string& text);
 
 // The files that a stage of the analysis writes its messages to (its warnings, its fatal
 // errors, the tables of the printed p-y curves): the files of the run, or the buffers of one

@@ -168,6 +168,9 @@ bool read_file_list(const std::string& path, Outputs& files) {
         if (!std::getline(in, line)) return false;
     }
     take_file_list(lines, files);
+    // An optional line after the last names the trace file of a flexible cap's plate analysis.
+    files.plate_trace_path.clear();
+    if (std::string extra; std::getline(in, extra)) files.plate_trace_path = trim_right(fixed_field(extra, kFileNameLength));
     return true;
 }
 

@@ -373,16 +373,6 @@ USER P-Y CURVES
 100.0 1.0
 )";
 
-// The empty model made two-dimensional, with one load case without loads.
-std::string two_dimensional_model() {
-    std::string s = kEmptyModel;
-    s.replace(s.find("1 3 0 0"), 7, "1 2 0 0");
-    const std::string no_cases = "LOAD CASES\n0 0 0 0\n";
-    s.replace(s.find(no_cases), no_cases.size(),
-              "LOAD CASES\n1 0 0 0\n0 0 0 1 0 100 100\n1.0 1.0E-5 1.0 0.1\nCASE 1\n0 0 0 0 0 0 0\n0 1 1.0 0\n0\n0\n0\n");
-    return s;
-}
-
 // Every stop leaves the entry with one one-line reason on standard error and as the last line
 // of the runtime file; the stage's own message stays in the runtime file just above it.
 TEST_F(RunFolder, EveryStopGivesOneReasonOnStandardErrorAndInTheRuntimeFile) {
@@ -406,9 +396,6 @@ TEST_F(RunFolder, EveryStopGivesOneReasonOnStandardErrorAndInTheRuntimeFile) {
         {"section without area", one_pile_input({.area = "0.0"}), 134,
          "     LOAD-SETTLEMENT CURVE OF PILE PROPERTY  1 NOT GENERATED",
          "load-settlement curve: a pile section has zero axial rigidity EA (status 134)"},
-        {"two-dimensional analysis", two_dimensional_model(), 141,
-         "     IS NOT AVAILABLE IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED",
-         "the two-dimensional analysis is not available in this version of the engine (status 141)"},
         // The generated curve looks up the strength at the tip, X = 30, below the layer.
         {"pile tip below the strength table", one_pile_input({.length = "30.0"}), 23,
          "     THE INPUT STRENGTH CURVE", "a depth beyond the strength table of the soil (status 23)"},
