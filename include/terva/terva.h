@@ -182,6 +182,9 @@ struct AnalysisResult {
     std::string reason;   // the one-line reason of a stop, empty for status 0
     std::string title;    // the title line of the input
     Units units;
+    // A two-dimensional model: the cap and pile-head components that it has are X, Y and about
+    // Z (indices 0, 1, 5), and its piles bend in the y-plane only.
+    bool two_dimensional = false;
     std::vector<PileGroupInfo> groups;
     std::vector<CapResult> runs;
     std::vector<PileHeadResult> pile_heads;

@@ -112,6 +112,9 @@ class Results:
     reason: str
     title: str
     units: dict
+    # A two-dimensional model: the cap and the pile heads have the components Fx, Fy, Mz and
+    # ux, uy, rz, and the piles bend in the y-plane only (the z columns are 0).
+    two_dimensional: bool
     groups: pd.DataFrame  # group, x, y, z (head coordinates), property, length, increments
     cap: pd.DataFrame  # per run: outcome, load_level, load_steps, iterations, Fx..Mz, ux..rz
     pile_heads: pd.DataFrame  # per run, group and frame ("global" or "local" axes): ux..rz, Fx..Mz, stress
@@ -164,6 +167,7 @@ def _results(d: dict) -> Results:
     units_py = dict(units, y=units["length"])
     return Results(
         status=d["status"], reason=d["reason"], title=d["title"], units=dict(d["units"]),
+        two_dimensional=d["two_dimensional"],
         groups=groups, cap=cap, pile_heads=heads, profiles=profiles,
         load_settlement=_frame(ls, ["property", "point", "settlement", "load"], units),
         torque_rotation=_frame(tr, ["property", "point", "rotation", "torque"], units),

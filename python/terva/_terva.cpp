@@ -57,6 +57,7 @@ py::dict to_python(const terva::AnalysisResult& r) {
     d["status"] = r.status;
     d["reason"] = r.reason;
     d["title"] = r.title;
+    d["two_dimensional"] = r.two_dimensional;
     d["units"] = py::dict(py::arg("system") = r.units.system, py::arg("force") = r.units.force,
                           py::arg("length") = r.units.length);
 

@@ -95,6 +95,7 @@ public:
 
     void analysis_ended(const Model& model) override {
         r_.title = trimmed(model.header.title);
+        r_.two_dimensional = is(model.control.analysis_type, AnalysisType::two_dimensional);
         const int system = model.control.units_system;
         r_.units = {system == 1 ? "English" : system == 2 ? "SI" : "free", trimmed(model.units.force_label),
                     trimmed(model.units.length_short)};
