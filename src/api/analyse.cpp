@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "driver/flexible_cap.h"
 #include "driver/results.h"
 #include "model/status.h"
 #include "run/run.h"
@@ -288,6 +289,7 @@ void analyse_into(const AnalysisOptions& options, AnalysisResult& result) {
         const fs::path folder = settings.folder;
         std::vector<std::string> names(lines.begin() + 4, lines.end());
         names.emplace_back("gslab.dat");
+        names.push_back(plate_deck_name(lines[kReportLine - 1]));
         for (const std::string& name : names) {
             std::error_code ec;
             const fs::path file = folder / name;
