@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,12 +19,35 @@
 
 namespace terva {
 
+// The sections of the input data file, in file order; the last five are present only under
+// their switches of the control record.
+enum class InputSection : int {
+    control,
+    pile_cap,
+    load_cases,
+    load_combinations,
+    distributed_load_sets,
+    pile_group_rows,
+    pile_properties,
+    cross_sections,
+    soil_layers,
+    py_print_requests,
+    user_py_curves,
+    load_settlement_curves,
+    torque_rotation_curves,
+    moment_curvature_sets,
+};
+inline constexpr int kInputSections = 14;
+
 // The model of one analysis: the input tables as read and the working tables derived from
 // them. The reader fills the input tables and the derivation the working ones; from then on
 // the analysis reads the model and never changes it (it sees a `const Model&`).
 struct Model {
     // Input tables, filled once by the reader.
     RunHeader header;
+    // The header line of every section as read (80 characters), by InputSection; empty for a
+    // section the file did not hold. The engine only logs them; the deck writer keeps them.
+    std::array<std::string, kInputSections> section_headers;
     ControlParameters control;
     PileCap cap;
     FlexibleCapParameters flexible;
@@ -125,5 +149,31 @@ double section_width_at(const Model& model, int property, double s);
 
 // Name of a load type code, padded with blanks to 32 characters for printing.
 std::string_view load_type_name(int load_type);
+
+// ---------------------------------------------------------------- the input as data
+
+// How a written input data file looks.
+struct DeckOptions {
+    // After the values of every record, a comment that names the entry and its fields (the
+    // reader discards what follows a record's last value on its line).
+    bool comments = true;
+};
+
+// Writes the input tables of `model` (as read: before the derivation changes them) into
+// `deck` as an input data file that read_input_data reads back to the same tables
+// (same_input_tables). The section headers are those kept from reading, or descriptive ones
+// where none was read. Refuses, with kInvalidValue or kCapacityExceeded and a one-line reason
+// naming the table, entry and field, a model that a deck cannot hold: a real that is not
+// finite, a text longer than its 80 characters or holding a control character, a count above
+// its table's capacity or unlike the length of its table, an entry that its switch or the
+// analysis type leaves out of the file (a user curve table under a switch that is not 1, a
+// nonzero field of the other analysis type's pile rows). Nothing is written then.
+[[nodiscard]] int write_input_deck(const Model& model, std::string& deck, std::string& reason,
+                                   const DeckOptions& options = {});
+
+// Whether two models hold the same input tables: the titles and every table the reader
+// fills, field by field (texts as their 80 stored characters). The section headers, which
+// the analysis does not read, and the derived tables are not compared.
+[[nodiscard]] bool same_input_tables(const Model& a, const Model& b);
 
 }  // namespace terva
