@@ -176,4 +176,24 @@ struct DeckOptions {
 // the analysis does not read, and the derived tables are not compared.
 [[nodiscard]] bool same_input_tables(const Model& a, const Model& b);
 
+// A value of the input that is legal but almost surely a mistake, with the place it sits.
+struct InputWarning {
+    std::string table;  // an entry of the table as messages name it: "pile group", "soil layer",
+                        // "load case", or a record of its own: "control record", "pile cap"
+    int entry = 0;      // the entry's number (from 1), 0 for a record of its own
+    std::string part;   // a part of the entry: "section 2", "concentrated load 1", or empty
+    std::string field;  // the field as the input names it: "beta", "unit_weight (top)", ...
+    std::string message;  // what looks wrong, and what the analysis will make of it
+};
+
+// The checks of the input ahead of an analysis: values that the reader and the reference
+// checks accept but that are almost surely wrong (a vertical pile laid flat by beta = 0, a
+// soil layer without unit weight, a pile whose tip does not reach the ground, a load case
+// without load, layers that overlap or leave a gap, ...). Reads the input tables only, follows
+// a reference only where it names an existing entry, and changes nothing.
+[[nodiscard]] std::vector<InputWarning> check_input(const Model& model);
+
+// One line for a warning: "pile group 3 (beta): beta = 0 lays the pile axis horizontal; ...".
+[[nodiscard]] std::string warning_line(const InputWarning& warning);
+
 }  // namespace terva
