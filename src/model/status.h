@@ -35,6 +35,7 @@ inline constexpr int kDanglingReference = 106;      // a reference names no exis
 inline constexpr int kInvalidValue = 107;           // a value the analysis cannot work with
 inline constexpr int kFileListCollision = 108;      // two lines of the file list name one file,
                                                     // or a line names the file list itself
+inline constexpr int kCancelled = 109;              // the caller cancelled the analysis
 // The engine's own codes of the lateral soil resistance: inputs with which a p-y criterion
 // would divide by zero or produce a number that is not finite. The message names the layer.
 inline constexpr int kPyZeroWidth = 111;            // pile or cap width 0 at a node in soil
@@ -56,7 +57,6 @@ inline constexpr int kLsZeroAxialRigidity = 134;    // load-settlement: a sectio
 inline constexpr int kFreeUnitsDrilledDefault = 135;  // free units: a drilled-shaft default
                                                       // that needs a unit conversion
 // The engine's own codes of the load-case driver and the cap solution.
-inline constexpr int kTwoDimensionalUnavailable = 141;  // a two-dimensional analysis: not built yet
 inline constexpr int kFlexibleCapUnavailable = 142;     // a flexible pile cap: not built yet
 inline constexpr int kLoadIncrementOutOfRange = 143;    // a load increment factor outside (0, 1],
                                                         // or a minimum factor of 0 or less

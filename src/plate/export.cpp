@@ -220,14 +220,13 @@ std::string cap_keyword_model(const CapPlateModel& m) {
     return text;
 }
 
-int write_plate_file_list(std::span<const std::string> file_list, std::string& deck_name, std::string& listing_name,
+int write_plate_file_list(const Outputs& files, std::string& deck_name, std::string& listing_name,
                            std::string& reason) {
+    const auto& file_list = files.names;
     deck_name = file_list[4];
     listing_name = file_list[8];
     report::TextFile out;
-    out.path = kPlateFileListName;
-    out.stream = report::open_output(out.path);
-    if (out.stream == nullptr) {
+    if (!open_run_file(files, kPlateFileListName, out)) {
         reason = std::string("cannot open the plate file list ") + kPlateFileListName;
         return status::kFileOpenFailed;
     }
@@ -238,16 +237,16 @@ int write_plate_file_list(std::span<const std::string> file_list, std::string& d
         report::new_line(out);
     }
     report::flush(out);
-    const bool ok = std::fclose(out.stream) == 0 && !out.write_failed;
+    const bool ok = (out.stream == nullptr || std::fclose(out.stream) == 0) && !out.write_failed;
     if (ok) return status::kOk;
     reason = std::string("writing to ") + kPlateFileListName + " failed; the plate file list is incomplete";
     return status::kFileWriteFailed;
 }
 
-int export_cap_model(const CapModelSource& source, std::span<const std::string> file_list, report::TextFile& report,
+int export_cap_model(const CapModelSource& source, const Outputs& files, report::TextFile& report,
                       report::TextFile& status_file, std::string& reason) {
     std::string deck_name, listing_name;
-    const int written = write_plate_file_list(file_list, deck_name, listing_name, reason);
+    const int written = write_plate_file_list(files, deck_name, listing_name, reason);
     if (written != status::kOk) return written;
     const CapPlateModel model = build_cap_plate_model(source);
     report::replace_at_close(report, cap_model_deck(model));

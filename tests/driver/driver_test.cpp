@@ -227,10 +227,11 @@ TEST(Driver, RunsThatThisVersionCannotMake) {
         std::vector<std::string> message;  // to the report and the runtime file
     };
     const Row rows[] = {
-        {"two-dimensional analysis", two_d, status::kTwoDimensionalUnavailable,
-         {"                             **** WARNING ****",
-          "     THE TWO-DIMENSIONAL ANALYSIS OF LOAD CASES AND LOAD COMBINATIONS",
-          "     IS NOT AVAILABLE IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED"}},
+        // A planar row on generated p-y curves without soil reaches below the deepest layer: the
+        // planar model stops with its own status.
+        {"two-dimensional pile below the soil", two_d, status::kPileBelowSoil2D,
+         {"     **** FATAL ERROR ****", "     THE PILE LENGTH,   0.80E+02(  L), EXTENDS BELOW THE",
+          "     BOTTOM OF THE DEEPEST LAYER."}},
         {"flexible cap", flexible_cap_input(), status::kFlexibleCapUnavailable,
          {"                             **** WARNING ****", "     THE ANALYSIS OF A FLEXIBLE PILE CAP IS NOT AVAILABLE",
           "     IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED"}},
