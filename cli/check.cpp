@@ -70,18 +70,17 @@ int run_check(int argc, char** argv) {
     }
 
     // The reader and the reference checks write their reason to standard error ("terva: ...")
-    // and to the runtime log, which stays in memory here.
+    // and to a runtime log, which stays in memory here.
     auto model = std::make_unique<Model>();
-    initialise_model(*model);
-    Outputs files;
-    std::string log;
-    files.runtime.memory = &log;
-    int status = status::kOk;
-    read_input_data(*model, files, text.str(), status);
+    std::string reason;
+    int status = read_input_text(text.str(), *model, reason);
     if (status != status::kOk) {
         std::cout << input << ": the file does not read (status " << status << ")\n";
         return 1;
     }
+    Outputs files;
+    std::string log;
+    files.runtime.memory = &log;
     validate_references(*model, files, status);
     const std::vector<InputWarning> warnings = check_input(*model);
     for (const InputWarning& w : warnings) std::cout << "warning: " << warning_line(w) << '\n';

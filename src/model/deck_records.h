@@ -269,6 +269,20 @@ auto& soil_layer_bounds_record(R&& r, T& layer) {
     return r.real(layer.top, "top").real(layer.bottom, "bottom");
 }
 
+// The properties of a soil layer at one end (a property row of nine values).
+template <typename R, typename T>
+auto& soil_values_record(R&& r, T& v) {
+    return r.real(v.unit_weight, "unit_weight")
+        .real(v.cohesion, "cohesion")
+        .real(v.friction_angle, "friction_angle")
+        .real(v.subgrade_modulus, "subgrade_modulus")
+        .real(v.rock_modulus, "rock_modulus")
+        .real(v.strain50, "strain50")
+        .real(v.rqd, "rqd")
+        .real(v.side_friction, "side_friction")
+        .real(v.tip_resistance, "tip_resistance");
+}
+
 // The shape of a soil layer's property rows: how many rows, and how many values each.
 template <typename R, typename I>
 auto& soil_row_count_record(R&& r, I& rows, I& values) {

@@ -407,20 +407,6 @@ void write_cross_sections(Deck& d, const Model& m) {
 
 // ---------------------------------------------------------------- soil
 
-void write_soil_row(Deck& d, const SoilLayerValues& v, const std::string& entry) {
-    Record(d, entry)
-        .real(v.unit_weight, "unit_weight")
-        .real(v.cohesion, "cohesion")
-        .real(v.friction_angle, "friction_angle")
-        .real(v.subgrade_modulus, "subgrade_modulus")
-        .real(v.rock_modulus, "rock_modulus")
-        .real(v.strain50, "strain50")
-        .real(v.rqd, "rqd")
-        .real(v.side_friction, "side_friction")
-        .real(v.tip_resistance, "tip_resistance")
-        .end();
-}
-
 void write_soil_layers(Deck& d, const Model& m) {
     d.header(m, InputSection::soil_layers);
     write_table(d, m.soil_layers, kMaxSoilLayers, "soil layers", [&](const SoilLayer& layer, int n) {
@@ -429,8 +415,8 @@ void write_soil_layers(Deck& d, const Model& m) {
         deck::soil_layer_bounds_record(Record(d, entry), layer).end();
         deck::soil_row_count_record(Record(d, entry), kSoilPropertyRows, kSoilPropertyValues)
             .end("; the top row, then the bottom row");
-        write_soil_row(d, layer.at_top, entry + ", top");
-        write_soil_row(d, layer.at_bottom, entry + ", bottom");
+        deck::soil_values_record(Record(d, entry + ", top"), layer.at_top).end();
+        deck::soil_values_record(Record(d, entry + ", bottom"), layer.at_bottom).end();
     });
 }
 

@@ -115,6 +115,11 @@ void initialise_model(Model& model);
 // stopped and a one-line reason, and `status` is set (kInputMalformed, kCapacityExceeded).
 void read_input_data(Model& model, Outputs& files, std::string_view text, int& status);
 
+// The same for a model alone, without the files of a run: initialises `model` and reads the
+// text into it; returns the status, and on a stop its one-line reason in `reason` (which also
+// goes to standard error, as every reason of a stop does).
+[[nodiscard]] int read_input_text(std::string_view text, Model& model, std::string& reason);
+
 // The working tables that the model derives from its own input tables, ahead of the input
 // echo: the pile groups in analysis form, the per-section properties, the soil profile, the
 // cap width of the soil curves (cap_soil_width) and the default load levels of a load case

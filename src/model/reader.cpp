@@ -633,4 +633,20 @@ void read_input_data(Model& model, Outputs& files, std::string_view text, int& s
     status = r.status;
 }
 
+int read_input_text(std::string_view text, Model& model, std::string& reason) {
+    initialise_model(model);
+    Outputs files;
+    std::string log;
+    files.runtime.memory = &log;
+    int status = status::kOk;
+    read_input_data(model, files, text, status);
+    if (status == status::kOk) return status;
+    // The reason is the last line of the log, after its mark.
+    constexpr std::string_view kMark = "*** ERROR: ";
+    const std::size_t at = log.rfind(kMark);
+    reason = at == std::string::npos ? std::string(status::meaning(status)) : log.substr(at + kMark.size());
+    while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+    return status;
+}
+
 }  // namespace terva

@@ -85,13 +85,8 @@ FACTORED
 
 std::unique_ptr<Model> read_model(std::string_view text) {
     auto m = std::make_unique<Model>();
-    initialise_model(*m);
-    Outputs files;
-    std::string log;
-    files.runtime.memory = &log;
-    int status = status::kOk;
-    read_input_data(*m, files, text, status);
-    EXPECT_EQ(status, status::kOk) << log;
+    std::string reason;
+    EXPECT_EQ(read_input_text(text, *m, reason), status::kOk) << reason;
     return m;
 }
 

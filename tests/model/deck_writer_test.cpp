@@ -26,15 +26,12 @@ using testing::ExampleInput;
 struct Read {
     std::unique_ptr<Model> model = std::make_unique<Model>();
     int status = status::kOk;
-    std::string log;
+    std::string log;  // the reason of a stop
 };
 
 Read read_deck(std::string_view text) {
     Read r;
-    initialise_model(*r.model);
-    Outputs files;
-    files.runtime.memory = &r.log;
-    read_input_data(*r.model, files, text, r.status);
+    r.status = read_input_text(text, *r.model, r.log);
     return r;
 }
 
