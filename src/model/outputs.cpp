@@ -18,7 +18,7 @@ void append(report::TextFile& file, std::string& text) {
 }  // namespace
 
 MessageFiles message_files(Outputs& files) {
-    return {files.report, files.runtime, files.summary, files.plot, files.console, files.fault_reported};
+    return {files.report, files.runtime, files.summary, files.plot, files.console, files.fault_reported, nullptr};
 }
 
 MessageBuffers::MessageBuffers() {
@@ -32,7 +32,7 @@ MessageFiles MessageBuffers::files() {
     summary_.memory = &summary_text_;
     plot_.memory = &plot_text_;
     console_.memory = &console_text_;
-    return {report_, runtime_, summary_, plot_, console_, fault_reported_};
+    return {report_, runtime_, summary_, plot_, console_, fault_reported_, &reasons_};
 }
 
 void MessageBuffers::write_to(Outputs& out) {
@@ -43,7 +43,32 @@ void MessageBuffers::write_to(Outputs& out) {
     append(out.summary, summary_text_);
     append(out.plot, plot_text_);
     append(out.console, console_text_);
+    if (!reasons_.empty()) std::fputs(reasons_.c_str(), stderr);
+    reasons_.clear();
     if (fault_reported_) out.fault_reported = true;
+    fault_reported_ = false;
+}
+
+bool MessageBuffers::empty() const {
+    return report_text_.empty() && runtime_text_.empty() && summary_text_.empty() && plot_text_.empty() &&
+           console_text_.empty() && reasons_.empty() && !fault_reported_;
+}
+
+void MessageBuffers::move_to(MessageBuffers& other) {
+    other.report_text_ += report_text_;
+    other.runtime_text_ += runtime_text_;
+    other.summary_text_ += summary_text_;
+    other.plot_text_ += plot_text_;
+    other.console_text_ += console_text_;
+    other.reasons_ += reasons_;
+    other.fault_reported_ = other.fault_reported_ || fault_reported_;
+    clear();
+}
+
+void MessageBuffers::clear() {
+    for (std::string* text : {&report_text_, &runtime_text_, &summary_text_, &plot_text_, &console_text_, &reasons_}) {
+        text->clear();
+    }
     fault_reported_ = false;
 }
 
@@ -55,7 +80,11 @@ void report_fault(const MessageFiles& files, std::string_view reason) {
         report::new_line(log);
         report::flush(log);
     }
-    std::fprintf(stderr, "terva: %.*s\n", static_cast<int>(reason.size()), reason.data());
+    if (files.reasons != nullptr) {
+        files.reasons->append("terva: ").append(reason).push_back('\n');
+    } else {
+        std::fprintf(stderr, "terva: %.*s\n", static_cast<int>(reason.size()), reason.data());
+    }
     files.fault_reported = true;
 }
 

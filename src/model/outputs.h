@@ -47,6 +47,9 @@ struct MessageFiles {
     report::TextFile& plot;
     report::TextFile& console;
     bool& fault_reported;  // a one-line reason for a stop has gone to standard error
+    // Where the one-line reasons are held until they go to standard error, or null when they
+    // go there at once.
+    std::string* reasons = nullptr;
 };
 
 // The files of the run as message files.
@@ -62,12 +65,19 @@ public:
 
     [[nodiscard]] MessageFiles files();
     // Appends what is held to the files of the run, each buffer to its own file, flushes the
-    // runtime file when it received lines, carries the mark of a reported fault over, and
-    // empties the buffers.
+    // runtime file when it received lines, writes the reasons to standard error, carries the
+    // mark of a reported fault over, and empties the buffers.
     void write_to(Outputs& out);
 
+    // True when nothing is held.
+    [[nodiscard]] bool empty() const;
+    // Appends what is held to `other` and empties the buffers.
+    void move_to(MessageBuffers& other);
+    // Drops what is held.
+    void clear();
+
 private:
-    std::string report_text_, runtime_text_, summary_text_, plot_text_, console_text_;
+    std::string report_text_, runtime_text_, summary_text_, plot_text_, console_text_, reasons_;
     report::TextFile report_, runtime_, summary_, plot_, console_;
     bool fault_reported_ = false;
 };

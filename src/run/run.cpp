@@ -1,8 +1,13 @@
 #include "run/run.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "cap/group_reduction.h"
 #include "driver/driver.h"
@@ -21,7 +26,9 @@ namespace {
     return std::ferror(in) == 0;
 }
 
-int run_sequence(AnalysisContext& ctx) {
+const report::Layout kThreadsIgnored("(5X,'*** NOTE: ',A,' IS NOT A NUMBER OF THREADS FROM 0 TO ',I3,'; IGNORED')");
+
+int run_sequence(AnalysisContext& ctx, const RunOptions& options, const std::string& refused) {
     Outputs& f = ctx.files;
     if (!read_file_list(kFileListName, f)) {
         report_fault(ctx.files, "the file list Names.dat is missing from the working directory or has "
@@ -35,7 +42,9 @@ int run_sequence(AnalysisContext& ctx) {
     report::write_banner(f.console, f.version);
     report::write_banner(f.report, f.version);
     report::write_short_banner(f.runtime, f.version);
+    if (!refused.empty()) report::write(f.runtime, kThreadsIgnored, refused, kMaxThreads);
     report::flush(f.runtime);
+    ctx.evaluators->start(resolved_threads(options));
 
     write_file_name_block(ctx);
 
@@ -73,6 +82,29 @@ struct Call {
     Call() { ctx.files.progress = &progress; }
 };
 
+// One call of the entry with its options; `refused` names a value of the environment that was
+// ignored.
+std::int32_t run_call(std::int32_t argument, const RunOptions& options, const std::string& refused) noexcept {
+    if (argument != kHandshake) return status::kHandshakeMismatch;
+    int status = status::kOk;
+    std::unique_ptr<Call> call;
+    try {
+        call = std::make_unique<Call>();
+        status = run_sequence(call->ctx, options, refused);
+    } catch (...) {
+        // Nothing in the engine throws on purpose; an allocation failure or a library fault
+        // still must not cross the entry into the host process.
+        if (call) report_fault(call->ctx.files, "internal error: the analysis stopped unexpectedly");
+        else std::fputs("terva: internal error: the analysis could not start\n", stderr);
+        status = status::kInternalError;
+    }
+    if (call) {
+        explain_stop(call->ctx, status);
+        close_file_set(call->ctx, status);
+    }
+    return status;
+}
+
 }  // namespace
 
 void derive_model(AnalysisContext& ctx, int& status) {
@@ -88,7 +120,7 @@ void derive_model(AnalysisContext& ctx, int& status) {
         report::TextFile held;
         held.memory = &text;
         Outputs& f = ctx.files;
-        const MessageFiles messages{held, f.runtime, f.summary, f.plot, f.console, f.fault_reported};
+        const MessageFiles messages{held, f.runtime, f.summary, f.plot, f.console, f.fault_reported, nullptr};
         generator(AxialContext{ctx.model, *work, messages, f.axial}, status);
     };
     generate(generate_load_settlement_curves, notes.load_settlement);
@@ -121,25 +153,37 @@ void analyse_input(AnalysisContext& ctx, int& status) {
     report::flush(ctx.files.runtime);
 }
 
+RunOptions options_from_environment(std::string& refused) {
+    RunOptions options;
+    refused.clear();
+    const char* text = std::getenv(kThreadsVariable);
+    if (text == nullptr) return options;
+    const char* end = text + std::strlen(text);
+    int threads = -1;
+    const auto [stop, error] = std::from_chars(text, end, threads);
+    if (error != std::errc{} || stop != end || threads < 0 || threads > kMaxThreads) {
+        refused = std::string(kThreadsVariable) + "=" + text;
+        return options;
+    }
+    options.threads = threads;
+    return options;
+}
+
+int resolved_threads(const RunOptions& options) {
+    int threads = options.threads;
+    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(threads, 1, kMaxThreads);
+}
+
 std::int32_t run_analysis(std::int32_t argument) noexcept {
     if (argument != kHandshake) return status::kHandshakeMismatch;
-    int status = status::kOk;
-    std::unique_ptr<Call> call;
-    try {
-        call = std::make_unique<Call>();
-        status = run_sequence(call->ctx);
-    } catch (...) {
-        // Nothing in the engine throws on purpose; an allocation failure or a library fault
-        // still must not cross the entry into the host process.
-        if (call) report_fault(call->ctx.files, "internal error: the analysis stopped unexpectedly");
-        else std::fputs("terva: internal error: the analysis could not start\n", stderr);
-        status = status::kInternalError;
-    }
-    if (call) {
-        explain_stop(call->ctx, status);
-        close_file_set(call->ctx, status);
-    }
-    return status;
+    std::string refused;
+    const RunOptions options = options_from_environment(refused);
+    return run_call(argument, options, refused);
+}
+
+std::int32_t run_analysis(std::int32_t argument, const RunOptions& options) noexcept {
+    return run_call(argument, options, std::string());
 }
 
 }  // namespace terva::run

@@ -16,8 +16,33 @@ namespace terva::run {
 // The handshake number agreed with the front end (a build setting).
 inline constexpr std::int32_t kHandshake = TERVA_HANDSHAKE_VALUE;
 
-// One complete analysis: the body of ITERVA8. Returns the run's status. Never throws.
+// The options of an analysis that its input does not hold.
+struct RunOptions {
+    // Pile evaluations made at the same time, on threads of their own: 0 for one per core of
+    // the machine. The results are the same, byte for byte, for every number.
+    int threads = 0;
+};
+
+// The most threads an analysis starts, whatever it is asked for.
+inline constexpr int kMaxThreads = 256;
+
+// The environment variable from which ITERVA8 takes RunOptions::threads.
+inline constexpr const char* kThreadsVariable = "TERVA_THREADS";
+
+// The options that the environment of the call gives: TERVA_THREADS, a whole number from 0 to
+// kMaxThreads, when it is set. A value that is not one is ignored (the default applies) and
+// `refused` names it, for the runtime file.
+[[nodiscard]] RunOptions options_from_environment(std::string& refused);
+
+// The threads that `options` asks for: the machine's cores for 0 (1 when it does not tell),
+// at most kMaxThreads.
+[[nodiscard]] int resolved_threads(const RunOptions& options);
+
+// One complete analysis: the body of ITERVA8, with the options of its environment. Returns the
+// run's status. Never throws.
 std::int32_t run_analysis(std::int32_t argument) noexcept;
+// The same with the options given.
+std::int32_t run_analysis(std::int32_t argument, const RunOptions& options) noexcept;
 
 // The analysis of a context whose files are open and whose input tables are read, in the
 // order of the run sequence: check the references of the input, derive the working tables,

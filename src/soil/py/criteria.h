@@ -111,7 +111,7 @@ struct LayerSoil {
 // Layer 1 with the head below the ground line (G0 <= 0): the wedge of soil between the ground
 // line and the head counts once, as -0.5 pu G0, before the first contribution.
 inline void add_layer_one_wedge(const PyContext& ctx, const Frame& f, const Site& s, double pu) {
-    double& sum = ctx.carry.layer_resistance[0];
+    CarriedValue& sum = ctx.carry.layer_resistance[0];
     if (s.layer == 1 && f.ground <= 0.0 && sum <= 0.0) sum = -0.5 * pu * f.ground;
 }
 // The common rule: nothing at the first node of a deeper layer (its top is counted by the

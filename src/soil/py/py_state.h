@@ -3,7 +3,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "model/limits.h"
@@ -57,35 +59,109 @@ struct PyScratch {
     std::array<SandNodeSetup, kMaxIncrements + 1> sand_setup{};
 };
 
+// A value that one evaluation of the p-y curves passes to the next. It remembers how the
+// evaluation holding it used it: whether its first use was a read (what the evaluation does
+// may then depend on the value it was given) and whether it was written, so that an evaluation
+// started from another value can be shown to be the same. It reads and writes as a double.
+class CarriedValue {
+public:
+    constexpr CarriedValue() = default;
+    constexpr explicit CarriedValue(double value) : value_(value) {}
+
+    operator double() const {
+        if (!used_) read_first_ = true;
+        used_ = true;
+        return value_;
+    }
+    CarriedValue& operator=(double value) {
+        used_ = true;
+        written_ = true;
+        value_ = value;
+        return *this;
+    }
+    CarriedValue& operator+=(double increment) { return *this = static_cast<double>(*this) + increment; }
+
+    // The value, not counted as a read.
+    [[nodiscard]] double value() const { return value_; }
+    [[nodiscard]] bool read_first() const { return read_first_; }
+    [[nodiscard]] bool written() const { return written_; }
+    // A new evaluation takes the value over: nothing read or written yet.
+    void forget_use() { used_ = read_first_ = written_ = false; }
+
+    bool operator==(const CarriedValue& other) const { return value_ == other.value_; }
+
+private:
+    double value_ = 0.0;
+    mutable bool used_ = false;
+    mutable bool read_first_ = false;
+    bool written_ = false;
+};
+
 // What one evaluation of the p-y curves leaves for the next, whichever pile that is: the
 // values that an evaluation reads before it writes them.
 struct PyCarry {
     // Deflection below which a criterion uses its initial modulus. The liquefied-sand
     // criterion raises it to 2e-5 times the pile width for the rest of the analysis.
-    double small_deflection = 1e-14;
+    CarriedValue small_deflection{1e-14};
     // Resistance per unit length found at the cap of an embedded cap by the last evaluation;
     // the passive resistance of the cap reads it.
-    double cap_resistance = 0.0;
+    CarriedValue cap_resistance{0.0};
     // Number of load cycles: the run's own at its start; the stiff-clay criteria under static
     // loading and the weak-rock criterion with no cycles make it 1 for the rest of the run.
-    double cycle_count = 0.0;
+    CarriedValue cycle_count{0.0};
     // Ultimate resistance of each layer summed over its nodes (times the node spacing) at the
     // latest evaluation that reached the layer; the layers below read it for their equivalent
     // depth, so a layer above the head of the pile being evaluated holds what an earlier pile
     // left in it.
-    std::array<double, kMaxSoilLayers> layer_resistance{};
+    std::array<CarriedValue, kMaxSoilLayers> layer_resistance{};
     // Values of the node evaluated before, which the first node of a layer reads as the last
     // evaluation left them: pc of stiff clay below water and pu of silt (the first layer's
     // resistance sum), and the parabola of sand (slope, exponent and factor) that a node at
     // the ground surface keeps.
-    double pc_prev = 0.0;
-    double silt_pu_prev = 0.0;
-    double sand_m = 0.0;
-    double sand_n = 0.0;
-    double sand_c = 0.0;
+    CarriedValue pc_prev{0.0};
+    CarriedValue silt_pu_prev{0.0};
+    CarriedValue sand_m{0.0};
+    CarriedValue sand_n{0.0};
+    CarriedValue sand_c{0.0};
 
     bool operator==(const PyCarry&) const = default;
+
+    // Every value, in a fixed order.
+    static constexpr int kValues = 8 + kMaxSoilLayers;
+    [[nodiscard]] CarriedValue& at(int i) { return i < 8 ? *scalars()[i] : layer_resistance[i - 8]; }
+    [[nodiscard]] const CarriedValue& at(int i) const { return const_cast<PyCarry&>(*this).at(i); }
+
+    // An evaluation takes the values over: nothing read or written by it yet.
+    void forget_use() {
+        for (int i = 0; i < kValues; ++i) at(i).forget_use();
+    }
+
+private:
+    std::array<CarriedValue*, 8> scalars() {
+        return {&small_deflection, &cap_resistance, &cycle_count, &pc_prev, &silt_pu_prev, &sand_m, &sand_n, &sand_c};
+    }
 };
+
+// Equal bit for bit: a value formed from either gives the same result (0 and -0 differ).
+[[nodiscard]] inline bool same_bits(double u, double v) {
+    return std::bit_cast<std::uint64_t>(u) == std::bit_cast<std::uint64_t>(v);
+}
+
+// True when an evaluation that started from `given` and left `after` would have done the same
+// starting from `actual`: every value whose first use was a read is the same bit for bit.
+[[nodiscard]] inline bool same_reads(const PyCarry& after, const PyCarry& given, const PyCarry& actual) {
+    for (int i = 0; i < PyCarry::kValues; ++i) {
+        if (after.at(i).read_first() && !same_bits(given.at(i).value(), actual.at(i).value())) return false;
+    }
+    return true;
+}
+
+// `carry` := what it was with the values that an evaluation leaving `after` wrote.
+inline void take_writes(PyCarry& carry, const PyCarry& after) {
+    for (int i = 0; i < PyCarry::kValues; ++i) {
+        if (after.at(i).written()) carry.at(i) = after.at(i);
+    }
+}
 
 // Equivalent depth of the top of each layer for one pile group: the depth in the layer's own
 // soil whose integrated ultimate resistance equals that of all layers above. 0 until it is
