@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "model/model.h"
@@ -175,6 +177,34 @@ inline double secant_modulus(const PyContext& ctx, const Frame& f, double y, dou
     return p * f.pm / y / f.ym;
 }
 
+// A kept node curve evaluated at the node's deflection r, as the analysis evaluates it.
+template <typename Curve>
+double evaluate_kept_curve(const PyContext& ctx, const Frame& f, const void* bytes, double r, double& es) {
+    Curve curve;
+    std::memcpy(&curve, bytes, sizeof curve);
+    const double y = curve.analysis_deflection(ctx, f, r);
+    const double p = curve.resistance(y);
+    es = curve.modulus(ctx, f, y, p);
+    return p;
+}
+
+// Keeps the curve of an analysis node for the evaluations that follow with the same inputs.
+template <typename Curve>
+void keep_node_curve(const PyContext& ctx, int node, bool cap, const Curve& curve) {
+    static_assert(std::is_trivially_copyable_v<Curve> && sizeof(Curve) <= kKeptCurveBytes);
+    KeptCurves& kept = ctx.py.kept;
+    if (!kept.recording) return;
+    if (kept.count == static_cast<int>(kept.curves.size())) {
+        kept.recording = false;
+        return;
+    }
+    KeptNodeCurve& c = kept.curves[static_cast<std::size_t>(kept.count++)];
+    c.node = node;
+    c.cap = cap;
+    c.evaluate = &evaluate_kept_curve<Curve>;
+    std::memcpy(c.curve.data(), &curve, sizeof curve);
+}
+
 // A criterion is a small value type built per node. It provides
 //   static constexpr bool kCapPass;              runs the cap pass of an embedded cap
 //   static constexpr bool kResetInReportPass;    restarts the layer's sum in the report pass
@@ -226,6 +256,7 @@ void run_node(const PyContext& ctx, const Frame& f, int layer, int node, bool ca
         if (f.report) curve.write_point(ctx, f, s, j, y, p);
         else if (!cap) ctx.nodes.soil_modulus[node - 1] = es;
     }
+    if (!f.report) keep_node_curve(ctx, node, cap, curve);
 }
 
 // Runs a criterion over the nodes of layer i: the cap pass of an embedded cap when the layer

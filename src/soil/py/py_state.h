@@ -26,6 +26,60 @@ struct SandNodeSetup {
     std::array<double, 3> soil{};
 };
 
+// The number of values that PyCarry holds.
+inline constexpr int kCarriedValues = 8 + kMaxSoilLayers;
+
+struct PyContext;
+namespace py {
+struct Frame;
+}
+
+// The curve of one node as an analysis evaluation of the p-y curves set it up: the criterion's
+// curve object, copied as bytes, and the function that evaluates it at a node deflection
+// (p returned, the secant modulus in `es`).
+inline constexpr std::size_t kKeptCurveBytes = 160;
+struct KeptNodeCurve {
+    int node = 0;
+    bool cap = false;
+    double (*evaluate)(const PyContext&, const py::Frame&, const void* curve, double deflection, double& es) = nullptr;
+    alignas(double) std::array<unsigned char, kKeptCurveBytes> curve{};
+};
+
+// What the last analysis evaluation of the p-y curves in this scratch was formed from and what
+// it set up: every node's curve and what it left in the carried values, the equivalent depths
+// and the running values. An evaluation whose inputs are the same bit for bit evaluates the
+// kept curves at its deflections and leaves the same values, instead of setting them up again.
+struct KeptCurves {
+    static constexpr int kFrameValues = 9;
+    static constexpr int kRunningValues = 9;
+    bool valid = false;
+    const void* model = nullptr;
+    int group = 0;
+    int property = 0;
+    int node_count = 0;
+    std::array<double, kFrameValues> frame{};
+    std::array<double, kMaxIncrements + 1> x{};
+    std::array<int, kMaxSoilLayers> first_node{};
+    std::array<int, kMaxSoilLayers> last_node{};
+    std::array<double, kCarriedValues> carry_in{};
+    std::array<double, kMaxSoilLayers> depths_in{};
+    std::array<double, kRunningValues> running_in{};
+
+    // What the evaluation left: the values it used of the carried ones (the first use a read,
+    // or a write) and their values after it, the equivalent depths and the running values.
+    std::array<double, kCarriedValues> carry_out{};
+    std::array<bool, kCarriedValues> read_first{};
+    std::array<bool, kCarriedValues> written{};
+    std::array<double, kMaxSoilLayers> depths_out{};
+    std::array<double, kRunningValues> running_out{};
+
+    // The node curves in the order they were evaluated (the cap pass of an embedded cap first).
+    int count = 0;
+    std::array<KeptNodeCurve, kMaxIncrements + 2> curves{};
+    // Set while an evaluation records its node curves; cleared when one cannot be kept.
+    bool recording = false;
+};
+
 // Scratch of one evaluation of the p-y curves, and the mode the caller sets for it.
 struct PyScratch {
     // Pile group (1-based) whose p- and y-multipliers apply. Set to the current group by every
@@ -57,6 +111,8 @@ struct PyScratch {
 
     // Sand set-ups of the nodes (node k at k - 1), kept across evaluations.
     std::array<SandNodeSetup, kMaxIncrements + 1> sand_setup{};
+    // The curves of the last analysis evaluation.
+    KeptCurves kept;
 };
 
 // A value that one evaluation of the p-y curves passes to the next. It remembers how the
@@ -87,6 +143,15 @@ public:
     [[nodiscard]] bool written() const { return written_; }
     // A new evaluation takes the value over: nothing read or written yet.
     void forget_use() { used_ = read_first_ = written_ = false; }
+    // The use of the value over a stretch that began where `earlier` stood: the first use of
+    // `earlier` comes before this one's.
+    void follow(const CarriedValue& earlier) {
+        if (earlier.used_) {
+            used_ = true;
+            read_first_ = earlier.read_first_;
+        }
+        written_ = written_ || earlier.written_;
+    }
 
     bool operator==(const CarriedValue& other) const { return value_ == other.value_; }
 
@@ -126,8 +191,9 @@ struct PyCarry {
 
     bool operator==(const PyCarry&) const = default;
 
-    // Every value, in a fixed order.
-    static constexpr int kValues = 8 + kMaxSoilLayers;
+    // Every value, in a fixed order; the resistance at the cap is the second.
+    static constexpr int kValues = kCarriedValues;
+    static constexpr int kCapResistance = 1;
     [[nodiscard]] CarriedValue& at(int i) { return i < 8 ? *scalars()[i] : layer_resistance[i - 8]; }
     [[nodiscard]] const CarriedValue& at(int i) const { return const_cast<PyCarry&>(*this).at(i); }
 
