@@ -99,6 +99,8 @@ void take_pile_group_result(const CapContext& ctx, MessageBuffers& messages, con
 class PileEvaluationList {
 public:
     [[nodiscard]] virtual int count() const = 0;
+    // Consecutive evaluations of one group (the list holds whole groups of them).
+    [[nodiscard]] virtual int per_group() const = 0;
     virtual void request(int i, int& group, Vector6& head_disp) const = 0;
     virtual void take(int i, const Vector6& force) = 0;
 

@@ -3,6 +3,7 @@
 #include "cap/pile_evaluators.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "cap/cap.h"
 #include "model/status.h"
@@ -81,9 +82,12 @@ void PileEvaluators::serve(int w) {
 
 namespace {
 
-// Evaluations held at a time: enough to keep every worker busy between two walks through the
-// results, few enough that the held results stay small.
-constexpr int kHeldPerWorker = 64;
+// Evaluations held at a time: the whole assembly of some hundred groups, so that the workers
+// meet seldom, and few enough that the held results stay a few megabytes.
+constexpr int kMostAhead = 4096;
+// Runs of evaluations that the workers take in turn: about this many per worker, so that one
+// that is held up by the system leaves its share to the others.
+constexpr int kRunsPerWorker = 8;
 
 [[nodiscard]] bool same_depths(const LayerDepths& u, const LayerDepths& v) {
     for (std::size_t i = 0; i < u.size(); ++i) {
@@ -113,9 +117,12 @@ void evaluate_in_group_order(const CapContext& ctx, PileEvaluationList& list, in
     }
 
     const long long bound = pile_node_iteration_bound();
-    const int window = kHeldPerWorker * workers;
+    // Whole groups at a time: the evaluations of a group share its kept curves.
+    const int per_group = std::max(1, list.per_group());
+    const int window = std::max(per_group, kMostAhead / per_group * per_group);
     std::vector<PileSpeculation>& ahead = pool.ahead();
-    if (ahead.size() < static_cast<std::size_t>(std::min(window, count))) ahead.resize(static_cast<std::size_t>(std::min(window, count)));
+    const std::size_t held_at_once = static_cast<std::size_t>(std::min(window, count));
+    if (ahead.size() < held_at_once) ahead.resize(held_at_once);
     for (int first = 0; first < count && status == status::kOk; first += window) {
         const int n = std::min(window, count - first);
         // The chain before the window: what every evaluation made ahead starts from. The
@@ -123,25 +130,30 @@ void evaluate_in_group_order(const CapContext& ctx, PileEvaluationList& list, in
         const PyCarry given = ctx.chain.carry;
         const long long given_work = ctx.chain.node_iterations;
         for (int w = 0; w < workers; ++w) pool.held(w).used = 0;
+        const int groups_in_window = (n + per_group - 1) / per_group;
+        const int run_length = per_group * std::max(1, groups_in_window / (kRunsPerWorker * workers));
+        std::atomic<int> next_run{0};
+        const auto evaluate_ahead = [&](int k, PileWorkspace& ws, int w) {
+            PileSpeculation& s = ahead[static_cast<std::size_t>(k)];
+            Vector6 head_disp{};
+            list.request(first + k, s.group, head_disp);
+            s.given_depths = equivalent_depths_of(ctx.chain.equivalent_top_depth, s.group);
+            s.result = evaluate_pile_group(setting, ws, s.group, head_disp);
+            s.held_worker = -1;
+            if (ws.messages.empty()) return;
+            PileEvaluators::Held& held = pool.held(w);
+            // Held messages are few and short: their buffers grow as they need.
+            if (held.used == static_cast<int>(held.buffers.size())) held.buffers.emplace_back(0);
+            ws.messages.move_to(held.buffers[static_cast<std::size_t>(held.used)]);
+            s.held_worker = w;
+            s.held_index = held.used++;
+        };
+        // Each worker takes runs of consecutive evaluations of whole groups, so that the
+        // evaluations of one group stay with one workspace and find its kept curves.
         auto ahead_of_turn = [&](int w) {
             PileWorkspace& ws = w == 0 ? ctx.workspace : pool.workspace(w);
-            PileEvaluators::Held& held = pool.held(w);
-            // Each worker takes a run of consecutive evaluations, so that the evaluations of one
-            // group stay with one workspace and find its kept curve set-ups.
-            const int begin = n * w / workers;
-            const int end = n * (w + 1) / workers;
-            for (int k = begin; k < end; ++k) {
-                PileSpeculation& s = ahead[static_cast<std::size_t>(k)];
-                Vector6 head_disp{};
-                list.request(first + k, s.group, head_disp);
-                s.given_depths = equivalent_depths_of(ctx.chain.equivalent_top_depth, s.group);
-                s.result = evaluate_pile_group(setting, ws, s.group, head_disp);
-                s.held_worker = -1;
-                if (ws.messages.empty()) continue;
-                if (held.used == static_cast<int>(held.buffers.size())) held.buffers.emplace_back();
-                ws.messages.move_to(held.buffers[static_cast<std::size_t>(held.used)]);
-                s.held_worker = w;
-                s.held_index = held.used++;
+            for (int begin = next_run.fetch_add(run_length); begin < n; begin = next_run.fetch_add(run_length)) {
+                for (int k = begin; k < std::min(n, begin + run_length); ++k) evaluate_ahead(k, ws, w);
             }
         };
         pool.run(ahead_of_turn);

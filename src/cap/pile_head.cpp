@@ -40,6 +40,7 @@ class ReactionList final : public PileEvaluationList {
 public:
     ReactionList(const CapContext& ctx, Vector6& reaction) : ctx_(ctx), reaction_(reaction) {}
     int count() const override { return static_cast<int>(ctx_.model.groups.size()); }
+    int per_group() const override { return 1; }
     void request(int i, int& group, Vector6& head_disp) const override {
         HeadTransforms t;
         group = i + 1;
@@ -68,6 +69,7 @@ class StiffnessList final : public PileEvaluationList {
 public:
     explicit StiffnessList(const CapContext& ctx) : ctx_(ctx) {}
     int count() const override { return kStiffnessEvaluations * static_cast<int>(ctx_.model.groups.size()); }
+    int per_group() const override { return kStiffnessEvaluations; }
     void request(int i, int& group, Vector6& head_disp) const override {
         HeadTransforms t;
         group = i / kStiffnessEvaluations + 1;

@@ -5,10 +5,6 @@
 namespace terva {
 namespace {
 
-// What a buffer holds at the start: enough for the warnings of a pile, so that buffering them
-// allocates nothing during the analysis.
-constexpr std::size_t kBufferReserve = 4096;
-
 void append(report::TextFile& file, std::string& text) {
     if (text.empty()) return;
     report::put(file, text);
@@ -21,8 +17,8 @@ MessageFiles message_files(Outputs& files) {
     return {files.report, files.runtime, files.summary, files.plot, files.console, files.fault_reported, nullptr};
 }
 
-MessageBuffers::MessageBuffers() {
-    for (std::string* text : {&report_text_, &runtime_text_, &summary_text_}) text->reserve(kBufferReserve);
+MessageBuffers::MessageBuffers(std::size_t reserve) {
+    for (std::string* text : {&report_text_, &runtime_text_, &summary_text_}) text->reserve(reserve);
 }
 
 MessageFiles MessageBuffers::files() {

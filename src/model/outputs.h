@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -61,7 +62,12 @@ struct MessageFiles {
 // one evaluation to the next.
 class MessageBuffers {
 public:
-    MessageBuffers();
+    // Enough for the warnings of a pile, so that buffering them allocates nothing during the
+    // analysis.
+    static constexpr std::size_t kDefaultReserve = 4096;
+    // Buffers that hold `reserve` characters of the report, runtime and summary text before
+    // they grow.
+    explicit MessageBuffers(std::size_t reserve = kDefaultReserve);
 
     [[nodiscard]] MessageFiles files();
     // Appends what is held to the files of the run, each buffer to its own file, flushes the
