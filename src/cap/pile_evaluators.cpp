@@ -116,7 +116,7 @@ void evaluate_in_group_order(const CapContext& ctx, PileEvaluationList& list, in
         return;
     }
 
-    const long long bound = pile_node_iteration_bound();
+    const long long bound = ctx.model.bounds.pile_node_iterations;
     // Whole groups at a time: the evaluations of a group share its kept curves.
     const int per_group = std::max(1, list.per_group());
     const int window = std::max(per_group, kMostAhead / per_group * per_group);

@@ -11,6 +11,7 @@
 
 #include "cap/cap.h"
 #include "driver/envelope_state.h"
+#include "driver/results.h"
 #include "model/model.h"
 #include "model/run_controls.h"
 #include "pile/pile.h"
@@ -29,6 +30,7 @@ struct AnalysisContext {
     PileWorkspace workspace;       // the scratch of the pile group being evaluated
     RunPileResults pile_results;   // what the printing pass of the last completed run left
     EnvelopeState envelopes;       // the envelopes over the completed runs
+    ResultCollector* collector = nullptr;  // told the results of the runs, when a caller asks
     // The workers of the pile evaluations, started by the run (held apart, so that a context
     // can move while the workers keep their place).
     std::unique_ptr<PileEvaluators> evaluators = std::make_unique<PileEvaluators>();

@@ -1,6 +1,9 @@
 #include "model/outputs.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace terva {
 namespace {
@@ -14,7 +17,39 @@ void append(report::TextFile& file, std::string& text) {
 }  // namespace
 
 MessageFiles message_files(Outputs& files) {
-    return {files.report, files.runtime, files.summary, files.plot, files.console, files.fault_reported, nullptr};
+    return {files.report, files.runtime, files.summary, files.plot, files.console, files.errors, files.fault_reported};
+}
+
+std::string file_path(const Outputs& files, const std::string& name) {
+    if (files.folder.empty() || name.empty() || std::filesystem::path(name).is_absolute()) return name;
+    return (std::filesystem::path(files.folder) / name).string();
+}
+
+bool open_run_file(const Outputs& files, const std::string& name, report::TextFile& file) {
+    file.path = name;
+    file.write_failed = false;
+    if (files.memory != nullptr) {
+        file.memory = &(*files.memory)[name];
+        file.memory->clear();
+        return true;
+    }
+    file.stream = report::open_output(file_path(files, name));
+    return file.stream != nullptr;
+}
+
+bool read_run_file(const Outputs& files, const std::string& name, std::string& text) {
+    if (files.memory != nullptr) {
+        const auto found = files.memory->find(name);
+        if (found == files.memory->end()) return false;
+        text = found->second;
+        return true;
+    }
+    std::ifstream in(file_path(files, name), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
+    return !in.bad();
 }
 
 MessageBuffers::MessageBuffers(std::size_t reserve) {
@@ -28,7 +63,8 @@ MessageFiles MessageBuffers::files() {
     summary_.memory = &summary_text_;
     plot_.memory = &plot_text_;
     console_.memory = &console_text_;
-    return {report_, runtime_, summary_, plot_, console_, fault_reported_, &reasons_};
+    errors_.memory = &errors_text_;
+    return {report_, runtime_, summary_, plot_, console_, errors_, fault_reported_};
 }
 
 void MessageBuffers::write_to(Outputs& out) {
@@ -39,15 +75,14 @@ void MessageBuffers::write_to(Outputs& out) {
     append(out.summary, summary_text_);
     append(out.plot, plot_text_);
     append(out.console, console_text_);
-    if (!reasons_.empty()) std::fputs(reasons_.c_str(), stderr);
-    reasons_.clear();
+    append(out.errors, errors_text_);
     if (fault_reported_) out.fault_reported = true;
     fault_reported_ = false;
 }
 
 bool MessageBuffers::empty() const {
     return report_text_.empty() && runtime_text_.empty() && summary_text_.empty() && plot_text_.empty() &&
-           console_text_.empty() && reasons_.empty() && !fault_reported_;
+           console_text_.empty() && errors_text_.empty() && !fault_reported_;
 }
 
 void MessageBuffers::move_to(MessageBuffers& other) {
@@ -56,13 +91,13 @@ void MessageBuffers::move_to(MessageBuffers& other) {
     other.summary_text_ += summary_text_;
     other.plot_text_ += plot_text_;
     other.console_text_ += console_text_;
-    other.reasons_ += reasons_;
+    other.errors_text_ += errors_text_;
     other.fault_reported_ = other.fault_reported_ || fault_reported_;
     clear();
 }
 
 void MessageBuffers::clear() {
-    for (std::string* text : {&report_text_, &runtime_text_, &summary_text_, &plot_text_, &console_text_, &reasons_}) {
+    for (std::string* text : {&report_text_, &runtime_text_, &summary_text_, &plot_text_, &console_text_, &errors_text_}) {
         text->clear();
     }
     fault_reported_ = false;
@@ -76,11 +111,10 @@ void report_fault(const MessageFiles& files, std::string_view reason) {
         report::new_line(log);
         report::flush(log);
     }
-    if (files.reasons != nullptr) {
-        files.reasons->append("terva: ").append(reason).push_back('\n');
-    } else {
-        std::fprintf(stderr, "terva: %.*s\n", static_cast<int>(reason.size()), reason.data());
-    }
+    report::put(files.errors, "terva: ");
+    report::put(files.errors, reason);
+    report::new_line(files.errors);
+    report::flush(files.errors);
     files.fault_reported = true;
 }
 

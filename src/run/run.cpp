@@ -28,39 +28,45 @@ namespace {
 
 const report::Layout kThreadsIgnored("(5X,'*** NOTE: ',A,' IS NOT A NUMBER OF THREADS FROM 0 TO ',I3,'; IGNORED')");
 
-int run_sequence(AnalysisContext& ctx, const RunOptions& options, const std::string& refused) {
+int run_sequence(AnalysisContext& ctx, const RunSettings& settings) {
     Outputs& f = ctx.files;
-    if (!read_file_list(kFileListName, f)) {
+    if (settings.file_list != nullptr) {
+        take_file_list(*settings.file_list, f);
+    } else if (!read_file_list(file_path(f, kFileListName), f)) {
         report_fault(ctx.files, "the file list Names.dat is missing from the working directory or has "
                           "fewer than 15 lines");
         return status::kFileListUnreadable;
     }
-    int status = open_file_set(ctx);
+    const bool input_given = settings.input_text != nullptr;
+    int status = open_file_set(ctx, settings.file_list == nullptr, input_given);
     if (status != status::kOk) return status;
 
-    f.console.stream = stdout;
+    f.console.stream = settings.console;
     report::write_banner(f.console, f.version);
     report::write_banner(f.report, f.version);
     report::write_short_banner(f.runtime, f.version);
+    std::string refused;
+    const int threads = resolved_threads(settings, refused);
     if (!refused.empty()) report::write(f.runtime, kThreadsIgnored, refused, kMaxThreads);
     report::flush(f.runtime);
-    ctx.evaluators->start(resolved_threads(options));
+    ctx.evaluators->start(threads);
 
     write_file_name_block(ctx);
 
-    const report::DateTime now = report::current_date_time();
+    const report::DateTime now = settings.clock ? settings.clock() : report::current_date_time();
     report::write_date_stamp(f.report, now);
     report::write_date_stamp(f.summary, now);
     report::new_line(f.console);
 
     initialise_context(ctx);
+    ctx.model.bounds = {.pile_node_iterations = settings.pile_node_iteration_bound, .cancel = settings.cancel};
 
     std::string text;
-    if (!read_whole_file(f.input, text)) {
+    if (!input_given && !read_whole_file(f.input, text)) {
         report_fault(ctx.files, "reading the input data file '" + f.input_path + "' failed");
         return status::kFileOpenFailed;
     }
-    read_input_data(ctx.model, ctx.files, text, status);
+    read_input_data(ctx.model, ctx.files, input_given ? *settings.input_text : text, status);
     if (status != status::kOk) return status;
     analyse_input(ctx, status);
     return status;
@@ -74,36 +80,37 @@ void explain_stop(AnalysisContext& ctx, int status) {
     report_fault(ctx.files, std::string(status::meaning(status)) + " (status " + std::to_string(status) + ")");
 }
 
+// The progress file, and the caller's observer when there is one.
+class Progress final : public report::ProgressObserver {
+public:
+    Progress(const std::string& path, const RunSettings& settings)
+        : file_(path, settings.memory), caller_(settings.progress) {}
+    void message(const report::Layout& layout, std::span<const report::Item> items) override {
+        file_.message(layout, items);
+        if (caller_ != nullptr) caller_->message(layout, items);
+    }
+
+private:
+    ProgressFile file_;
+    report::ProgressObserver* caller_;
+};
+
 // One call of the entry: the analysis context and the observer that writes its progress
 // file under the name that the file list gives, which live and end together.
 struct Call {
     AnalysisContext ctx;
-    ProgressFile progress{ctx.files.progress_path};
-    Call() { ctx.files.progress = &progress; }
+    Progress progress;
+    explicit Call(const RunSettings& settings) : progress(ctx.files.progress_path, settings) {
+        ctx.files.progress = &progress;
+        ctx.files.folder = settings.folder;
+        ctx.files.memory = settings.memory;
+        if (settings.error_text != nullptr) {
+            ctx.files.errors.stream = nullptr;
+            ctx.files.errors.memory = settings.error_text;
+        }
+        ctx.collector = settings.collector;
+    }
 };
-
-// One call of the entry with its options; `refused` names a value of the environment that was
-// ignored.
-std::int32_t run_call(std::int32_t argument, const RunOptions& options, const std::string& refused) noexcept {
-    if (argument != kHandshake) return status::kHandshakeMismatch;
-    int status = status::kOk;
-    std::unique_ptr<Call> call;
-    try {
-        call = std::make_unique<Call>();
-        status = run_sequence(call->ctx, options, refused);
-    } catch (...) {
-        // Nothing in the engine throws on purpose; an allocation failure or a library fault
-        // still must not cross the entry into the host process.
-        if (call) report_fault(call->ctx.files, "internal error: the analysis stopped unexpectedly");
-        else std::fputs("terva: internal error: the analysis could not start\n", stderr);
-        status = status::kInternalError;
-    }
-    if (call) {
-        explain_stop(call->ctx, status);
-        close_file_set(call->ctx, status);
-    }
-    return status;
-}
 
 }  // namespace
 
@@ -120,7 +127,7 @@ void derive_model(AnalysisContext& ctx, int& status) {
         report::TextFile held;
         held.memory = &text;
         Outputs& f = ctx.files;
-        const MessageFiles messages{held, f.runtime, f.summary, f.plot, f.console, f.fault_reported, nullptr};
+        const MessageFiles messages{held, f.runtime, f.summary, f.plot, f.console, f.errors, f.fault_reported};
         generator(AxialContext{ctx.model, *work, messages, f.axial}, status);
     };
     generate(generate_load_settlement_curves, notes.load_settlement);
@@ -153,37 +160,62 @@ void analyse_input(AnalysisContext& ctx, int& status) {
     report::flush(ctx.files.runtime);
 }
 
-RunOptions options_from_environment(std::string& refused) {
-    RunOptions options;
-    refused.clear();
-    const char* text = std::getenv(kThreadsVariable);
-    if (text == nullptr) return options;
-    const char* end = text + std::strlen(text);
-    int threads = -1;
-    const auto [stop, error] = std::from_chars(text, end, threads);
-    if (error != std::errc{} || stop != end || threads < 0 || threads > kMaxThreads) {
-        refused = std::string(kThreadsVariable) + "=" + text;
-        return options;
+std::int32_t run_analysis(const RunSettings& settings) noexcept {
+    int status = status::kOk;
+    std::unique_ptr<Call> call;
+    try {
+        call = std::make_unique<Call>(settings);
+        status = run_sequence(call->ctx, settings);
+    } catch (...) {
+        // Nothing in the engine throws on purpose; an allocation failure or a library fault
+        // still must not cross the entry into the host process.
+        if (call) {
+            report_fault(call->ctx.files, "internal error: the analysis stopped unexpectedly");
+        } else if (settings.error_text != nullptr) {
+            try {
+                settings.error_text->append("terva: internal error: the analysis could not start\n");
+            } catch (...) {
+            }
+        } else {
+            std::fputs("terva: internal error: the analysis could not start\n", stderr);
+        }
+        status = status::kInternalError;
     }
-    options.threads = threads;
-    return options;
-}
-
-int resolved_threads(const RunOptions& options) {
-    int threads = options.threads;
-    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(threads, 1, kMaxThreads);
+    if (call) {
+        try {
+            if (call->ctx.collector != nullptr) call->ctx.collector->analysis_ended(call->ctx.model);
+        } catch (...) {
+            if (status == status::kOk) status = status::kInternalError;
+        }
+        explain_stop(call->ctx, status);
+        close_file_set(call->ctx, status);
+    }
+    return status;
 }
 
 std::int32_t run_analysis(std::int32_t argument) noexcept {
     if (argument != kHandshake) return status::kHandshakeMismatch;
-    std::string refused;
-    const RunOptions options = options_from_environment(refused);
-    return run_call(argument, options, refused);
+    RunSettings settings;
+    settings.threads_from_environment = true;
+    return run_analysis(settings);
 }
 
-std::int32_t run_analysis(std::int32_t argument, const RunOptions& options) noexcept {
-    return run_call(argument, options, std::string());
+int resolved_threads(const RunSettings& settings, std::string& refused) {
+    int threads = settings.threads;
+    refused.clear();
+    const char* text = settings.threads_from_environment ? std::getenv(kThreadsVariable) : nullptr;
+    if (text != nullptr) {
+        const char* end = text + std::strlen(text);
+        int given = -1;
+        const auto [stop, error] = std::from_chars(text, end, given);
+        if (error == std::errc{} && stop == end && given >= 0 && given <= kMaxThreads) {
+            threads = given;
+        } else {
+            refused = std::string(kThreadsVariable) + "=" + text;
+        }
+    }
+    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(threads, 1, kMaxThreads);
 }
 
 }  // namespace terva::run

@@ -93,8 +93,10 @@ inline std::int32_t run_in_folder(const fs::path& dir, std::optional<int> thread
     const fs::path previous = fs::current_path();
     fs::current_path(dir);
     report::set_fixed_clock(kFixedClock);
-    const std::int32_t status = threads ? run::run_analysis(run::kHandshake, run::RunOptions{*threads})
-                                        : run::run_analysis(run::kHandshake);
+    run::RunSettings settings;
+    if (threads) settings.threads = *threads;
+    else settings.threads_from_environment = true;
+    const std::int32_t status = run::run_analysis(settings);
     report::set_fixed_clock(std::nullopt);
     fs::current_path(previous);
     return status;

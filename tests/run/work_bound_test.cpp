@@ -4,7 +4,6 @@
 // as before; the first iteration beyond it stops the analysis with kWorkBoundReached and one
 // reason line, however large the iteration limits of the input are.
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -98,12 +97,15 @@ struct Ending {
     std::vector<std::string> errors;
 };
 
-Ending run_with_bound(const fs::path& dir, long long bound, std::optional<int> threads = std::nullopt) {
+Ending run_with_bound(const fs::path& dir, long long bound, int threads = 0) {
     CaptureOutput capture(dir.parent_path() / ("terva_bound_stderr_" + std::to_string(::getpid())));
-    set_pile_node_iteration_bound(bound);
+    run::RunSettings settings;
+    settings.folder = dir.string();
+    settings.clock = [] { return kFixedClock; };
+    settings.pile_node_iteration_bound = bound;
+    settings.threads = threads;
     Ending end;
-    end.status = run_in_folder(dir, threads);
-    set_pile_node_iteration_bound(std::nullopt);
+    end.status = run::run_analysis(settings);
     end.errors = capture.finish();
     return end;
 }

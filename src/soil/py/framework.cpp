@@ -110,12 +110,12 @@ bool same_values(const std::array<T, N>& kept, const T* values, int count) {
 // not held in memory (then nothing is kept).
 long long message_mark(const MessageFiles& files) {
     long long size = files.fault_reported ? 1 : 0;
-    for (const report::TextFile* file : {&files.report, &files.runtime, &files.summary, &files.plot, &files.console}) {
+    for (const report::TextFile* file :
+         {&files.report, &files.runtime, &files.summary, &files.plot, &files.console, &files.errors}) {
         if (file->memory == nullptr) return -1;
         size += static_cast<long long>(file->memory->size());
     }
-    if (files.reasons == nullptr) return -1;
-    return size + static_cast<long long>(files.reasons->size());
+    return size;
 }
 
 // True when the kept curves were formed from exactly what this evaluation would form them from.
