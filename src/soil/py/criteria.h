@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -178,10 +179,10 @@ inline double secant_modulus(const PyContext& ctx, const Frame& f, double y, dou
 }
 
 // A kept node curve evaluated at the node's deflection r, as the analysis evaluates it.
+// (The copy of its bytes into the kept storage made the curve object there.)
 template <typename Curve>
 double evaluate_kept_curve(const PyContext& ctx, const Frame& f, const void* bytes, double r, double& es) {
-    Curve curve;
-    std::memcpy(&curve, bytes, sizeof curve);
+    const Curve& curve = *std::launder(static_cast<const Curve*>(bytes));
     const double y = curve.analysis_deflection(ctx, f, r);
     const double p = curve.resistance(y);
     es = curve.modulus(ctx, f, y, p);

@@ -154,23 +154,26 @@ bool evaluate_kept_curves(const PyContext& ctx, const Frame& f, int property) {
     KeptCurves& kept = ctx.py.kept;
     PileNodes& nodes = ctx.nodes;
     const CarriedValue small = ctx.carry.small_deflection;
-    std::array<double, kMaxIncrements + 2> p{};
-    std::array<double, kMaxIncrements + 2> es{};
+    // The moduli go to the nodes at once: an evaluation made in full after a point that is not
+    // finite writes every one of them again. The resistance at the cap is taken at the end.
+    bool cap = false;
+    double cap_p = 0.0;
     for (int e = 0; e < kept.count; ++e) {
         const KeptNodeCurve& c = kept.curves[static_cast<std::size_t>(e)];
-        const std::size_t k = static_cast<std::size_t>(e);
-        p[k] = c.evaluate(ctx, f, c.curve.data(), std::abs(nodes.node_deflection[c.node - 1]), es[k]);
-        if (!std::isfinite(p[k]) || !std::isfinite(es[k])) {
+        double es = 0.0;
+        const double p = c.evaluate(ctx, f, c.curve.data(), std::abs(nodes.node_deflection[c.node - 1]), es);
+        if (!std::isfinite(p) || !std::isfinite(es)) {
             ctx.carry.small_deflection = small;
             return false;
         }
+        if (c.cap) {
+            cap = true;
+            cap_p = p;
+        } else {
+            nodes.soil_modulus[c.node - 1] = es;
+        }
     }
-    for (int e = 0; e < kept.count; ++e) {
-        const KeptNodeCurve& c = kept.curves[static_cast<std::size_t>(e)];
-        const std::size_t k = static_cast<std::size_t>(e);
-        if (c.cap) ctx.carry.cap_resistance = p[k];
-        else nodes.soil_modulus[c.node - 1] = es[k];
-    }
+    if (cap) ctx.carry.cap_resistance = cap_p;
     for (int i = 0; i < kCarriedValues; ++i) {
         if (i == PyCarry::kCapResistance) continue;  // taken at the cap's deflection above
         CarriedValue& v = ctx.carry.at(i);
