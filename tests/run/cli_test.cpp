@@ -10,6 +10,7 @@
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -96,7 +97,36 @@ TEST_F(Runner, ExitCodeFollowsTheStatus) {
          "Status 1: the entry was called with the wrong handshake number"},
         {"missing input", "-o " + dir_.string() + " /no/such/input.dat", 2, "not found"},
         {"no input", "", 2, "no input data file given"},
+        {"threads not a number", "--threads many -o " + dir_.string() + " " TERVA_EXAMPLES "/group_3d.dat", 2,
+         "--threads takes a whole number from 0 to 256"},
+        {"too many threads", "-t 257 -o " + dir_.string() + " " TERVA_EXAMPLES "/group_3d.dat", 2,
+         "--threads takes a whole number from 0 to 256"},
     });
+}
+
+// The thread count reaches the engine through TERVA_THREADS: --threads sets it for the call,
+// and a value there that is no count is ignored with a note in the runtime file. Every way
+// writes the same report.
+TEST_F(Runner, ThreadCountFromTheOptionOrTheEnvironment) {
+    const std::string input = TERVA_EXAMPLES "/group_2x3_battered.dat";
+    const auto report_and_log = [&](const char* environment, const std::string& option, const std::string& folder) {
+        if (environment != nullptr) ::setenv("TERVA_THREADS", environment, 1);
+        const Result r = run(option + " -q -o " + (dir_ / folder).string() + " " + input);
+        ::unsetenv("TERVA_THREADS");
+        EXPECT_EQ(r.exit_code, 0) << r.output;
+        return std::pair{read_file(dir_ / folder / "group_2x3_battered.out"),
+                         read_file(dir_ / folder / "group_2x3_battered.run")};
+    };
+    const auto one = report_and_log(nullptr, "--threads 1", "one");
+    const auto three = report_and_log("2", "-t 3", "three");
+    const auto refused = report_and_log("lots", "", "refused");
+    const std::string note = "     *** NOTE: TERVA_THREADS=lots IS NOT A NUMBER OF THREADS FROM 0 TO 256; IGNORED\n";
+    EXPECT_EQ(one.second.find("*** NOTE"), std::string::npos);
+    EXPECT_NE(refused.second.find(note), std::string::npos) << refused.second;
+    // The report carries the date and time of its run: compared from the line after them.
+    const auto after_stamp = [](const std::string& text) { return text.substr(text.find("Time:") + 20); };
+    EXPECT_TRUE(after_stamp(one.first) == after_stamp(three.first));
+    EXPECT_TRUE(after_stamp(one.first) == after_stamp(refused.first));
 }
 
 // Only the files that this run wrote are listed: a scratch file left by an earlier run is
