@@ -109,6 +109,8 @@ const Layout kIterationLog(
     "('ITER =',I5,' ERR1 =',E11.4,' D = ',E11.4,' U =',E11.4,' RHS = ',E11.4,/,'      ',5X,' ERR2 =',E11.4,"
     "' R = ',E11.4,' RU=',E11.4,' RRHS= ',E11.4)");
 const Layout kIncrementTooSmall("('error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED')");
+// The bound on the number of load steps, as the rigid cap words it.
+const Layout kStepBound("(/,/,5X,'** WARNING **  ','NUMBER OF LOAD STEPS REACHED ITS LIMIT OF ',I5)");
 const Layout kStepListing("('   STEP =',I5,'   TIME =',F10.4)");
 const Layout kDisplacementsHeading("(/,' ',5X,'DISPLACEMENTS')");
 const Layout kDisplacementsColumns(
@@ -876,6 +878,10 @@ void PlateRun::step_loop() {
         const numeric::LoadStepper::Next next = stepper.next();
         if (next == numeric::LoadStepper::Next::done) break;
         if (next == numeric::LoadStepper::Next::bound) {
+            // An increment too small to reach TEND within the bound: the run ends at the last
+            // converged level, with the warning of the rigid cap.
+            for (report::TextFile* out : {&f_.report, &f_.iteration_log}) report::write(*out, kStepBound, kMaxLoadSteps);
+            log_done();
             out_.end = PlateOutcome::End::step_bound;
             break;
         }

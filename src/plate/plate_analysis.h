@@ -70,7 +70,7 @@ struct PlateFiles {
     report::TextFile& step_data;      // one block per converged step
     report::TextFile& iteration_log;  // step and iteration lines, flushed after each group
     report::TextFile& console;        // the short step and iteration lines
-    report::TextFile& report;         // warnings for points outside the mesh
+    report::TextFile& report;         // warnings: points outside the mesh, the step bound
     report::TextFile& trace;
 };
 

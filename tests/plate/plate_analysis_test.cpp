@@ -360,6 +360,21 @@ std::string restrained_deck(const std::string& restraint, SixComponents load, do
     return with_restraints(cap_model_deck(build_cap_plate_model(source)), 8, 1, restraint);
 }
 
+TEST(PlateAnalysis, AnIncrementTooSmallForTheStepBoundEndsAtItsLevelWithAWarning) {
+    // An increment of 1e-5 reaches the bound of 10000 load steps at the level 0.1: the
+    // stepping ends there as under the rigid cap, and says so in the report and the log.
+    auto r = run_deck(restrained_deck("1 1 1 1 1 1  0.01 0 0 0 0 0", {}, 1.0e-5), nullptr);
+    ASSERT_EQ(r->status, 0);
+    EXPECT_EQ(r->out.end, PlateOutcome::End::step_bound);
+    EXPECT_EQ(r->out.converged_steps, 10000);
+    EXPECT_NEAR(r->out.converged_factor, 0.1, 1e-9);
+    const std::string warning = "\n\n     ** WARNING **  NUMBER OF LOAD STEPS REACHED ITS LIMIT OF 10000\n";
+    EXPECT_NE(r->report.text.find(warning), std::string::npos) << r->report.text;
+    EXPECT_NE(r->log.text.find(warning), std::string::npos);
+    // The displacement carried is that of the level reached.
+    EXPECT_NEAR(r->out.origin_disp[0], 0.001, 1e-12);
+}
+
 TEST(PlateAnalysis, PrescribedDisplacementsAreReachedOnceAStep) {
     // Every variable held, the cap's x at 0.01: over two steps the plate settles by half of it
     // in each, and ends at 0.01, however many iterations a step takes.
