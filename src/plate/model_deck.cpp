@@ -1,9 +1,9 @@
 // The reader of the cap model deck.
 #include "plate/model_deck.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
+
+#include "model/free_format.h"
 
 namespace terva::plate {
 namespace {
@@ -40,10 +40,9 @@ public:
             error = "the deck ends before " + what;
             return false;
         }
-        char* end = nullptr;
-        errno = 0;
-        value = std::strtod(token.c_str(), &end);
-        if (end == token.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(value)) {
+        // The forms of the input reader, which include the E13.5 of an exponent beyond two
+        // digits (0.12346+101) and the D exponent; a value beyond the double range is refused.
+        if (!free_format::parse_real(token, value) || !std::isfinite(value)) {
             error = what + ": '" + token + "' is not a number";
             return false;
         }

@@ -270,6 +270,24 @@ TEST(CapPlateDeck, ReadsBackToTheExportedModelInPlateAxes) {
     }
 }
 
+TEST(CapPlateDeck, ValuesBeyondTwoExponentDigitsReadBack) {
+    // E13.5 writes an exponent of three digits without its letter (0.12346+101): the deck
+    // reader takes that form, and the D form, as the input reader does.
+    SmallModel small;
+    small.flexible.plate_modulus = 1.5e150;
+    const CapPlateModel m = build_cap_plate_model(small.source({2.5e-120, 0.0, 0.0, 0.0, -3.0e101, 0.0}));
+    const std::string text = cap_model_deck(m);
+    ASSERT_NE(text.find("0.25000-119"), std::string::npos) << text;
+    PlateModelDeck deck;
+    std::string error;
+    ASSERT_TRUE(read_cap_model_deck(text, deck, error)) << error;
+    EXPECT_DOUBLE_EQ(deck.materials[0].modulus, 1.5e150);
+    EXPECT_DOUBLE_EQ(deck.loads[0].values[2], -2.5e-120);  // w = -(cap x)
+    EXPECT_DOUBLE_EQ(deck.loads[0].values[3], 3.0e101);    // theta1 = -(about y)
+    ASSERT_TRUE(read_cap_model_deck(cap_test::edited(text, "0.15000+151", "1.5D+150"), deck, error)) << error;
+    EXPECT_DOUBLE_EQ(deck.materials[0].modulus, 1.5e150);
+}
+
 TEST(CapPlateDeck, RefusesWhatItCannotRead) {
     const SmallModel small;
     const std::string deck = cap_model_deck(build_cap_plate_model(small.source()));
