@@ -127,6 +127,8 @@ const Layout kDeckError("(/,' **** FATAL ERROR ****',/,5X,'THE PLATE MODEL DECK 
 const Layout kIncrementError(
     "(/,' **** FATAL ERROR ****',/,5X,'THE PLATE LOAD INCREMENT DT AND THE MINIMUM INCREMENT DTMIN',"
     "' MUST BE ABOVE 0; DT =',1PE12.4,' DTMIN =',1PE12.4)");
+const Layout kCapacity(
+    "(/,' **** FATAL ERROR ****',/,5X,'THE PLATE MODEL DECK IS TOO LARGE: ',A,I8,1X,A,' THE CAPACITY OF',I8)");
 const Layout kUnsupported(
     "(/,' **** FATAL ERROR ****',/,5X,'THE PLATE IS HELD BY NOTHING: NO PILE POINT LIES ON IT,',"
     "' AND IT HAS NO RESTRAINT OR SPRING')");
@@ -253,6 +255,8 @@ private:
     void echo_header();
     void echo_body();
     void deck_error(const std::string& reason);
+    // A count beyond its capacity: the message and the status.
+    bool exceeds_capacity(const char* what, int count, int capacity, const char* verb);
     void locate();
     // Stepping.
     void step_loop();
@@ -299,6 +303,15 @@ private:
     std::string_view rest_;
 };
 
+bool PlateRun::exceeds_capacity(const char* what, int count, int capacity, const char* verb) {
+    if (count <= capacity) return false;
+    for (report::TextFile* out : {&f_.listing, &f_.iteration_log, &f_.console})
+        report::write(*out, kCapacity, what, count, verb, capacity);
+    log_done();
+    status_ = status::kCapacityExceeded;
+    return true;
+}
+
 void PlateRun::deck_error(const std::string& reason) {
     report::write(f_.listing, kDeckError, reason);
     report::write(f_.iteration_log, kDeckError, reason);
@@ -319,6 +332,11 @@ bool PlateRun::read(std::string_view text) {
     const ModelCounts counts{c[kNodes], c[kElements], c[kRestrained], c[kNodesPerElement], c[kMaterials], c[kGauss]};
     check_model_counts(counts, cursor.rest(), {f_.listing, f_.iteration_log, f_.console}, status_);
     if (status_ != status::kOk) return false;
+    // The tables are sized from the counts: no larger than those of the largest cap mesh.
+    if (exceeds_capacity("ELEMENTS", c[kElements], kMaxPlateElements, "EXCEED") ||
+        exceeds_capacity("NODES", c[kNodes], kMaxPlateNodes, "EXCEED")) {
+        return false;
+    }
     if (!(deck_.time.dt > 0.0) || !(deck_.time.dtmin > 0.0)) {
         // An increment of 0 never advances the level and a minimum of 0 never gives up.
         for (report::TextFile* out : {&f_.listing, &f_.iteration_log, &f_.console})
@@ -476,6 +494,8 @@ void PlateRun::run(std::string_view text) {
     FrontSize front;
     check_model_mesh(mesh_, c[kMaterials], restraints, rest_, f_.listing, front, status_);
     if (status_ != status::kOk) return;
+    // The solver's store grows with the nodes times the front width.
+    if (exceeds_capacity("FRONT WIDTH", front.max_front_width, kMaxPlateFrontWidth, "EXCEEDS")) return;
     (void)gauss_rule(c[kGauss], rule_);
     for (const PlateDeck::Material& m : deck_.materials) materials_.push_back({m.modulus, m.poisson, m.thickness});
 

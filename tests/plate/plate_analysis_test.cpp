@@ -518,6 +518,36 @@ TEST(PlateAnalysis, StopsWithTheirMessagesAndStatusesLeaveTheNextRunWhole) {
     }
 }
 
+TEST(PlateAnalysis, ADeckBeyondTheLargestCapMeshIsRefusedBeforeItsTablesAreSized) {
+    // The tables and the solver's store are sized from the counts and the front width: a
+    // deck of more nodes or elements than a cap of 100 x 100 divisions (30401 and 10000), or
+    // of a wider front (12 a + 36 = 1236 at a = 100), stops with the capacity status.
+    const std::string good = corner_deck(0.5, 0.1, 30);
+    const std::string counts = "      13       2       1       8";
+    // A cap of 110 divisions along y, two along z: 885 nodes, a front of 1356.
+    const CapModelSource wide{PileCap{110.0, 2.0, 0.5}, FlexibleCapParameters{0.0, 0.0, 110, 2, 1.0e6, 0.2}, {},
+                              {.dt = 1.0, .dtmin = 0.1, .max_iterations = 30}, SixComponents{100.0, 0, 0, 0, 0, 0}};
+    struct Row {
+        const char* what;
+        std::string deck;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"elements", edited(good, counts, "      13   10001       1       8"), "ELEMENTS   10001 EXCEED THE CAPACITY OF   10000"},
+        {"nodes", edited(good, counts, "   30402    4000       1       8"), "NODES   30402 EXCEED THE CAPACITY OF   30401"},
+        {"front width", cap_model_deck(build_cap_plate_model(wide)), "FRONT WIDTH    1356 EXCEEDS THE CAPACITY OF    1236"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SpringPiles piles(4);
+        auto r = run_deck(row.deck, &piles);
+        EXPECT_EQ(r->status, status::kCapacityExceeded);
+        EXPECT_NE(r->listing.text.find(row.message), std::string::npos) << r->listing.text.substr(0, 2000);
+        EXPECT_NE(r->console.text.find(row.message), std::string::npos);
+        EXPECT_EQ(piles.evaluations, 0);
+    }
+}
+
 TEST(PlateAnalysis, APlateFileListWithoutItsDeckStops) {
     in_scratch_folder("nolist", [] {
         testing::MemoryFile listing, step_data, log, console, report, trace;
