@@ -46,7 +46,11 @@ public:
     }
 
     void head_stiffness(int group, const plate::SixComponents& head, numeric::Mat<6>& k, int& status) override {
+        // The tangent's differences may read a curve just beyond its end: as under the rigid
+        // cap, a failure counts only from the forces at the head displacement itself.
+        const int failed = ctx_.cap_state.assembly_axial_failure;
         group_head_stiffness(ctx_, group, k, head, status);
+        ctx_.cap_state.assembly_axial_failure = failed;
     }
 
     void head_forces(int group, const plate::SixComponents& head, plate::SixComponents& force,
@@ -54,9 +58,11 @@ public:
         group_head_forces(ctx_, group, force, head, status);
     }
 
+    // A pile that did not converge fails the step before a failure ends the run, in the
+    // rigid cap's order.
     Fault fault() const override {
-        if (ctx_.cap_state.assembly_axial_failure == 1) return Fault::pile_failure;
         if (ctx_.cap_state.iteration_fault != 0) return Fault::not_converged;
+        if (ctx_.cap_state.assembly_axial_failure == 1) return Fault::pile_failure;
         return Fault::none;
     }
 

@@ -46,8 +46,8 @@ void in_scratch_folder(const std::string& tag, Body body) {
 // The input of `piles` under a cap of length 10 (y), width 6 (z) and thickness 1, rigid or a
 // plate of a x c elements of modulus `modulus`.
 std::string cap_input(const std::vector<LinearPile>& piles, const LinearCase& load, int flexible, int a, int c,
-                      double modulus) {
-    std::string text = cap_test::linear_group_input(piles, {load});
+                      double modulus, const cap_test::GroupOptions& options = {}) {
+    std::string text = cap_test::linear_group_input(piles, {load}, options);
     text = edited(text, "3 3 0 0 1 1 1", "3 3 0 " + std::to_string(flexible) + " 1 1 1");
     text = edited(text, "PILE CAP\n0.0 0.0 0\n", "PILE CAP\n10.0 6.0 1.0\n");
     if (flexible != 0) {
@@ -149,6 +149,27 @@ TEST(PlateAnalysis, APileThatDoesNotConvergeFailsTheStepAsUnderTheRigidCap) {
         ASSERT_EQ(a->status, 0) << a->runtime;
         EXPECT_NE(a->status_file.find("    6 NO CONVERGENCE ON PILES   "), std::string::npos) << a->status_file;
         EXPECT_EQ(a->ctx->cap_state.outcome, RunOutcome::piles_not_converged);
+    }
+}
+
+TEST(PlateAnalysis, APileAtTheEndOfItsCurveOnlyInTheTangentsStepIsNoFailure) {
+    // Four piles on a load-settlement curve of 1e5 that ends at 1000.001 and 0.01000001,
+    // under 4 x 1000: each settles 1e-8 short of the end, and only the differences of the
+    // tangent (1e-7) read beyond it. The rigid cap takes a failure from the pile forces
+    // alone, and so does the plate: both complete, every pile carrying 1000.
+    std::vector<LinearPile> piles = four_piles(0.0);
+    for (LinearPile& p : piles) p.ls_curve = 2;
+    const cap_test::GroupOptions options{.extra_ls_curves = {{{-1.0e6, -10.0}, {0.0, 0.0}, {1000.001, 0.01000001}}}};
+    for (const int flexible : {0, 1}) {
+        SCOPED_TRACE(flexible == 0 ? "rigid cap" : "plate");
+        std::unique_ptr<cap_test::Analysis> a;
+        in_scratch_folder("curve_end", [&] {
+            a = cap_test::analyse(cap_input(piles, {.px = 4000.0}, flexible, 4, 2, 1.0e12, options));
+        });
+        ASSERT_EQ(a->status, 0) << a->runtime;
+        EXPECT_NE(a->status_file.find("    1 ANALYSIS COMPLETED"), std::string::npos) << a->status_file;
+        ASSERT_EQ(a->ctx->pile_results.head.size(), 4u);
+        for (const PileHeadValues& h : a->ctx->pile_results.head) EXPECT_NEAR(h.global_force[0], 1000.0, 1e-4);
     }
 }
 
