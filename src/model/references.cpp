@@ -156,8 +156,9 @@ void validate_references(const Model& model, Outputs& files, int& status) {
     }
 
     // The plate of a flexible cap: its mesh spacing divides by the divisions, its rigidities
-    // by 1 - nu^2, and the torsion ring's radius is the smallest of its dimensions, which also
-    // give its elements their area and its bending stiffness E t^3 / 12.
+    // by 1 - nu^2 (a negative modulus would make them negative), and the torsion ring's radius
+    // is the smallest of its dimensions, which also give its elements their area and its
+    // bending stiffness E t^3 / 12.
     if (at_least(c.flexible_cap, FlexibleCap::plate) && status == status::kOk) {
         const FlexibleCapParameters& f = model.flexible;
         const std::string where = "flexible cap record";
@@ -171,6 +172,10 @@ void validate_references(const Model& model, Outputs& files, int& status) {
                                       " divisions along each side");
                 status = status::kCapacityExceeded;
             }
+        }
+        if (!(f.plate_modulus > 0.0)) {
+            check.invalid(where + " has plate_modulus = " + shown(f.plate_modulus) +
+                          "; the plate needs a Young's modulus above 0");
         }
         if (!(f.plate_poisson > -1.0 && f.plate_poisson < 1.0)) {
             check.invalid(where + " has plate_poisson = " + shown(f.plate_poisson) +
