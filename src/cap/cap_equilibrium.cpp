@@ -74,8 +74,9 @@ void write_progress(const CapContext& ctx, int step, double tcur) {
     if (run.dof_run_count == 1 || run.active_dof == run.dof_run_count) {
         report::progress(ctx.files.progress, kProgress, run.current_case, run.case_count, step, tcur, iteration);
     } else {
+        // A level run of the stiffness estimation: its degree of freedom and their number.
         report::progress(ctx.files.progress, kProgressDof, run.current_case, run.case_count, run.active_dof,
-                         run.level_index, step, tcur, iteration);
+                         run.dof_run_count - 1, step, tcur, iteration);
     }
 }
 
@@ -194,6 +195,21 @@ void final_evaluation(const CapContext& ctx, int& status) {
     write_pile_top_summary(ctx.model, ctx.files, ctx.run.current_combination != 0, status);
 }
 
+// The outcome of a run that carried `level` of its load: the full load, or a part of it with
+// the warning that says how much.
+void write_carried_outcome(const CapContext& ctx, double level) {
+    if (level < kFullLoad) {
+        const double percent = level * kPercent;
+        report::write(ctx.files.report, kPartialWarning, percent);
+        report::write(ctx.files.summary, kPartialWarning, percent);
+        report::write(ctx.files.status, kPartialLoad, percent);
+        ctx.cap_state.outcome = RunOutcome::partial_load;
+    } else {
+        report::write(ctx.files.status, kCompleted);
+        ctx.cap_state.outcome = RunOutcome::completed;
+    }
+}
+
 }  // namespace
 
 void solve_cap_equilibrium(const CapContext& ctx, int& status) {
@@ -249,7 +265,12 @@ void solve_cap_equilibrium(const CapContext& ctx, int& status) {
     cs.load_steps = steps.steps;
 
     // Completion: the outcome of the last global iteration decides.
-    if (cs.iteration_fault == kPileNotConverged) {
+    if (run.cap_run_mode == kEstimationRunMode && cs.converged_level > 0.0) {
+        // A level run of the stiffness estimation that carried its load, or a part of it: the
+        // outcome record alone. The estimation takes the displacement of the last converged
+        // level from the cap state.
+        write_carried_outcome(ctx, cs.converged_level);
+    } else if (cs.iteration_fault == kPileNotConverged) {
         report::write(ctx.files.status, kPilesNotConverged);
         cs.outcome = RunOutcome::piles_not_converged;
     } else if (cs.iteration_fault == kSingularStiffness) {
@@ -268,16 +289,7 @@ void solve_cap_equilibrium(const CapContext& ctx, int& status) {
         const double level = cs.converged_level;
         for (int i = 0; i < 6; ++i) ctx.cap_state.cap_load[i] = level * base_load[i];
         write_cap_table(ctx, ctx.cap_state.cap_load, cs.cap_disp);
-        if (level < kFullLoad) {
-            const double percent = level * kPercent;
-            report::write(ctx.files.report, kPartialWarning, percent);
-            report::write(ctx.files.summary, kPartialWarning, percent);
-            report::write(ctx.files.status, kPartialLoad, percent);
-            cs.outcome = RunOutcome::partial_load;
-        } else {
-            report::write(ctx.files.status, kCompleted);
-            cs.outcome = RunOutcome::completed;
-        }
+        write_carried_outcome(ctx, level);
         final_evaluation(ctx, status);
         if (status != status::kOk) return;
     }
