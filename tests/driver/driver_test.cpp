@@ -312,10 +312,16 @@ TEST(Driver, StiffnessEstimationRecordsEveryPassAndLevelBeforeTheTotalLoad) {
     }
     append(expected, {"      ANALYSIS DUE TO TOTAL LOAD", "    1 ANALYSIS COMPLETED"});
     expect_lines(lines_of(a->status_file), expected);
-    // Every global iteration of a level run names the degree of freedom and their number.
-    EXPECT_NE(std::find(progress.messages.begin(), progress.messages.end(),
-                        "- ANALYSIS FOR LOAD CASE   1/  1\n DOF:  2/  6 STEP:    1 TCUR:    1.000 ITERATION:    2"),
-              progress.messages.end());
+    // Every global iteration of a level run (all in pass 2) names the degree of freedom and
+    // their number, whatever the level.
+    int level_iterations = 0;
+    for (const std::string& m : progress.messages) {
+        if (m.find(" DOF:") == std::string::npos) continue;
+        ++level_iterations;
+        EXPECT_TRUE(m.starts_with("- ANALYSIS FOR LOAD CASE   1/  1\n DOF:  2/  6 STEP:    1 TCUR:    1.000 ITERATION:"))
+            << m;
+    }
+    EXPECT_GE(level_iterations, 20);
     // The runtime file announces the final run after the passes.
     EXPECT_NE(a->runtime.find("     DOF :     2 POINT :    10\n"), std::string::npos);
     EXPECT_NE(a->runtime.find("\n     ANALYSIS DUE TO TOTAL LOAD\n"), std::string::npos);
