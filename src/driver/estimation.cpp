@@ -346,11 +346,11 @@ private:
             write_row(f_.first_stiffness_scratch, level, unit_column(j));
             return;
         }
-        // The force of a completed run is its reaction; a partial run's reaction belongs to the
-        // step it gave up, so its force is the load of the level it reached.
-        const double force = cs.outcome == RunOutcome::completed
-                                 ? dofs_.carried_force_sign * cs.cap_reaction[component(j)]
-                                 : cs.converged_level * load;
+        // The force of a completed run is the one its piles exert against the load; a partial
+        // run's reaction belongs to the step it gave up, so its force is the load of the level
+        // it reached.
+        const double force =
+            cs.outcome == RunOutcome::completed ? -cs.cap_reaction[component(j)] : cs.converged_level * load;
         row_[0] = force;
         for (std::size_t i = 0; i < n_; ++i) row_[i + 1] = cs.cap_disp[dofs_.components[i]];
         write_row(f_.second_stiffness_scratch, level, std::span<const double>(row_).first(n_ + 1));
@@ -548,9 +548,9 @@ private:
 
 CapDofs cap_dofs(const Model& model) {
     if (is(model.control.analysis_type, AnalysisType::two_dimensional)) {
-        return {.components = kPlanarCapComponents, .carried_force_sign = 1.0, .planar = true};
+        return {.components = kPlanarCapComponents, .planar = true};
     }
-    return {.components = kSpatialCapComponents, .carried_force_sign = -1.0, .planar = false};
+    return {.components = kSpatialCapComponents, .planar = false};
 }
 
 void run_stiffness_estimation(AnalysisContext& ctx, SolveRun solve, int& status) {

@@ -12,12 +12,11 @@ namespace terva {
 
 // The cap degrees of freedom of a model as the estimation sees them: where each sits among
 // the six components of the cap vectors (all six for the spatial cap; vertical, horizontal and
-// the rotation in the plane for the planar one), and the sign that turns the model's reaction
-// in the loaded component into the force the foundation carries there (the spatial cap's
-// reaction opposes its load; the planar cap's has the load's sign).
+// the rotation in the plane for the planar one). Both cap solutions leave their displacement
+// and the forces of the piles on the cap (which oppose the load they carry) in those
+// components of the cap state.
 struct CapDofs {
     std::span<const int> components;
-    double carried_force_sign = -1.0;
     bool planar = false;
 };
 
