@@ -11,6 +11,7 @@
 #include "cap/group_reduction.h"
 #include "model/model.h"
 #include "model/run_controls.h"
+#include "numeric/load_stepping.h"
 
 namespace terva {
 
@@ -37,8 +38,29 @@ struct CapContext {
 // was carried, Table L and the final evaluation of the piles. `status` becomes nonzero only on
 // a fatal error (a pile below the deepest soil layer, a failed soil curve, a file that cannot
 // be opened), which ends the analysis; every other outcome is left in ctx.cap_state.outcome.
-// A flexible cap is not analysed by this version: kFlexibleCapUnavailable.
+// A flexible cap is solved by the plate analysis of the driver, never here.
 void solve_cap_equilibrium(const CapContext& ctx, int& status);
+
+// The lines that a run of the cap solution writes, the spatial and the planar alike: the
+// heading of the iteration log, the line of every load step and of every global iteration
+// (runtime file), the progress message of an iteration (the current global iteration of
+// ctx.cap_state), the warnings of a singular stiffness, of a run that gives up and of the
+// bound on the load steps (output report and runtime file).
+void write_global_iterations_heading(const CapContext& ctx);
+void write_cap_step_line(const CapContext& ctx, int step, double level, double increment);
+void write_cap_progress(const CapContext& ctx, int step, double level);
+void write_cap_iteration_line(const CapContext& ctx, int iteration, double disp_error, double rotation_error);
+void write_singular_cap_stiffness(const CapContext& ctx);
+void write_cap_gave_up(const CapContext& ctx);
+void write_cap_step_bound(const CapContext& ctx, int max_steps);
+// The load levels of a run: steps of the run's load increment factor up to the full load,
+// from zero, halved down to its minimum factor, within the bound on the steps.
+[[nodiscard]] numeric::LoadSteps run_load_steps(const RunControls& run);
+// The outcome record of a run in the status file (with the warning of a solution at part of
+// the load, `level`, in the output report and the output summary), kept in ctx.cap_state.
+void write_run_outcome(const CapContext& ctx, RunOutcome outcome, double level);
+// The outcome of a run that carried `level` of its load: the full load, or a part of it.
+void write_carried_outcome(const CapContext& ctx, double level);
 
 // ------------------------------------------------------------------ pile-head stiffness
 

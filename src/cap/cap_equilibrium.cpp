@@ -47,6 +47,8 @@ const Layout kRotationErrors("('ERR2 ',7E13.5)");
 const Layout kProgress("('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,/,' STEP:',I5,' TCUR:',F10.4,' ITERATION:',I5)");
 const Layout kProgressDof(
     "('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,/,' DOF:',I3,'/',I3,' STEP:',I5,' TCUR:',F9.3,' ITERATION:',I5)");
+const Layout kProgressDofPlanar(
+    "('- ANALYSIS FOR LOAD CASE ',I3,'/',I3,/,' DOF:',I3,'/',I3,' STEP:',I5,' TCUR:',F10.4,' ITERATION:',I5)");
 const Layout kSingular("(/,/,5X,'** WARNING **  ','DETERMINANT OF STIFFNESS MATRIX IS ZERO')");
 const Layout kGiveUp(
     "(/,/,5X,'** WARNING **  ','PILE CAP DISPL DOES NOT CONVERGE AFTER,',I5,2X,'ITERATIONS')");
@@ -62,23 +64,92 @@ const Layout kPileFailure("('    4 PILE FAILURE IN AXIAL OR TORSION')");
 const Layout kPilesNotConverged("('    6 NO CONVERGENCE ON PILES   ')");
 const Layout kSingularRecord("('    7 SINGULAR STIFFNESS MATRIX ')");
 
-const Layout kFlexibleUnavailable(
-    "(/,29X,'**** WARNING ****',/,5X,'THE ANALYSIS OF A FLEXIBLE PILE CAP IS NOT AVAILABLE',"
-    "/,5X,'IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED')");
-
 void log_lines_done(const CapContext& ctx) { report::flush(ctx.files.runtime); }
 
-void write_progress(const CapContext& ctx, int step, double tcur) {
+}  // namespace
+
+void write_cap_progress(const CapContext& ctx, int step, double tcur) {
     const RunControls& run = ctx.run;
     const int iteration = ctx.cap_state.global_iterations;
     if (run.dof_run_count == 1 || run.active_dof == run.dof_run_count) {
         report::progress(ctx.files.progress, kProgress, run.current_case, run.case_count, step, tcur, iteration);
     } else {
-        // A level run of the stiffness estimation: its degree of freedom and their number.
-        report::progress(ctx.files.progress, kProgressDof, run.current_case, run.case_count, run.active_dof,
-                         run.dof_run_count - 1, step, tcur, iteration);
+        // A level run of the stiffness estimation: its degree of freedom and their number. The
+        // planar solution shows the level with four decimals.
+        const bool planar = is(ctx.model.control.analysis_type, AnalysisType::two_dimensional);
+        report::progress(ctx.files.progress, planar ? kProgressDofPlanar : kProgressDof, run.current_case,
+                         run.case_count, run.active_dof, run.dof_run_count - 1, step, tcur, iteration);
     }
 }
+
+void write_cap_step_line(const CapContext& ctx, int step, double level, double increment) {
+    report::write(ctx.files.runtime, kStepLine, step, level, increment);
+    log_lines_done(ctx);
+}
+
+void write_cap_iteration_line(const CapContext& ctx, int iteration, double disp_error, double rotation_error) {
+    report::write(ctx.files.runtime, kIterationLine, iteration, disp_error, rotation_error);
+    log_lines_done(ctx);
+}
+
+void write_singular_cap_stiffness(const CapContext& ctx) {
+    report::write(ctx.files.report, kSingular);
+    report::write(ctx.files.runtime, kSingular);
+    log_lines_done(ctx);
+}
+
+void write_cap_gave_up(const CapContext& ctx) {
+    const int limit = ctx.run.max_foundation_iterations;
+    report::write(ctx.files.report, kGiveUp, limit);
+    report::write(ctx.files.runtime, kGiveUp, limit);
+    log_lines_done(ctx);
+}
+
+void write_cap_step_bound(const CapContext& ctx, int max_steps) {
+    report::write(ctx.files.report, kStepBound, max_steps);
+    report::write(ctx.files.runtime, kStepBound, max_steps);
+    log_lines_done(ctx);
+}
+
+void write_global_iterations_heading(const CapContext& ctx) {
+    report::write(ctx.files.runtime, kGlobalIterations);
+    log_lines_done(ctx);
+}
+
+numeric::LoadSteps run_load_steps(const RunControls& run) {
+    return {.start_level = 0.0,
+            .first_level = run.load_increment_factor,
+            .increment = run.load_increment_factor,
+            .full_level = kFullLoad,
+            .min_increment = run.min_load_increment_factor,
+            .max_steps = kMaxLoadSteps};
+}
+
+void write_run_outcome(const CapContext& ctx, RunOutcome outcome, double level) {
+    report::TextFile& st = ctx.files.status;
+    switch (outcome) {
+        case RunOutcome::completed: report::write(st, kCompleted); break;
+        case RunOutcome::partial_load: {
+            const double percent = level * kPercent;
+            report::write(ctx.files.report, kPartialWarning, percent);
+            report::write(ctx.files.summary, kPartialWarning, percent);
+            report::write(st, kPartialLoad, percent);
+            break;
+        }
+        case RunOutcome::cap_not_converged: report::write(st, kCapNotConverged); break;
+        case RunOutcome::pile_failure: report::write(st, kPileFailure); break;
+        case RunOutcome::piles_not_converged: report::write(st, kPilesNotConverged); break;
+        case RunOutcome::singular_stiffness: report::write(st, kSingularRecord); break;
+        case RunOutcome::none: break;
+    }
+    ctx.cap_state.outcome = outcome;
+}
+
+void write_carried_outcome(const CapContext& ctx, double level) {
+    write_run_outcome(ctx, level < kFullLoad ? RunOutcome::partial_load : RunOutcome::completed, level);
+}
+
+namespace {
 
 // The rigid cap as a problem of the load-stepping loop. The displacement that the loop
 // iterates on is ctx.cap_state.cap_disp, which the reaction and stiffness assemblies read.
@@ -89,13 +160,12 @@ public:
 
     void step_started(int step, double level, double increment) {
         ctx_.cap_state.reached_level = level;
-        report::write(ctx_.files.runtime, kStepLine, step, level, increment);
-        log_lines_done(ctx_);
+        write_cap_step_line(ctx_, step, level, increment);
     }
 
     void progress(int step, double level, int iteration) {
         ctx_.cap_state.global_iterations = iteration;
-        write_progress(ctx_, step, level);
+        write_cap_progress(ctx_, step, level);
     }
 
     // A new global iteration: no pile fault yet, and the group reduction factors follow the
@@ -144,34 +214,22 @@ public:
     }
 
     void singular() {
-        report::write(ctx_.files.report, kSingular);
-        report::write(ctx_.files.runtime, kSingular);
-        log_lines_done(ctx_);
+        write_singular_cap_stiffness(ctx_);
         ctx_.cap_state.iteration_fault = kSingularStiffness;
     }
 
     void iteration_done(int iteration, const numeric::IterationErrors& e) {
         report::TextFile& log = ctx_.files.runtime;
-        report::write(log, kIterationLine, iteration, e[0].error, e[1].error);
-        log_lines_done(ctx_);
+        write_cap_iteration_line(ctx_, iteration, e[0].error, e[1].error);
         report::write(log, kTranslationErrors, e[0].error, e[0].correction, e[0].gained);
         report::write(log, kRotationErrors, e[1].error, e[1].correction, e[1].gained);
     }
 
-    void gave_up() {
-        const int limit = ctx_.run.max_foundation_iterations;
-        report::write(ctx_.files.report, kGiveUp, limit);
-        report::write(ctx_.files.runtime, kGiveUp, limit);
-        log_lines_done(ctx_);
-    }
+    void gave_up() { write_cap_gave_up(ctx_); }
 
     // An increment too small to reach the full load in a bounded number of steps: the run
     // ends at the last converged level, as after giving up.
-    void step_bound_reached(int max_steps) {
-        report::write(ctx_.files.report, kStepBound, max_steps);
-        report::write(ctx_.files.runtime, kStepBound, max_steps);
-        log_lines_done(ctx_);
-    }
+    void step_bound_reached(int max_steps) { write_cap_step_bound(ctx_, max_steps); }
 
 private:
     CapContext ctx_;
@@ -195,21 +253,6 @@ void final_evaluation(const CapContext& ctx, int& status) {
     write_pile_top_summary(ctx.model, ctx.files, ctx.run.current_combination != 0, status);
 }
 
-// The outcome of a run that carried `level` of its load: the full load, or a part of it with
-// the warning that says how much.
-void write_carried_outcome(const CapContext& ctx, double level) {
-    if (level < kFullLoad) {
-        const double percent = level * kPercent;
-        report::write(ctx.files.report, kPartialWarning, percent);
-        report::write(ctx.files.summary, kPartialWarning, percent);
-        report::write(ctx.files.status, kPartialLoad, percent);
-        ctx.cap_state.outcome = RunOutcome::partial_load;
-    } else {
-        report::write(ctx.files.status, kCompleted);
-        ctx.cap_state.outcome = RunOutcome::completed;
-    }
-}
-
 }  // namespace
 
 void solve_cap_equilibrium(const CapContext& ctx, int& status) {
@@ -220,29 +263,14 @@ void solve_cap_equilibrium(const CapContext& ctx, int& status) {
     cs.load_steps = 0;
     cs.converged_level = 0.0;
 
-    if (at_least(ctx.model.control.flexible_cap, FlexibleCap::plate)) {
-        report::write(ctx.files.report, kFlexibleUnavailable);
-        report::write(log, kFlexibleUnavailable);
-        log_lines_done(ctx);
-        status = status::kFlexibleCapUnavailable;
-        cs.print_pass = 0;
-        return;
-    }
-
     // Entry: the full load of the run, and the iteration from zero displacement.
     const Vector6 base_load = ctx.cap_state.cap_load;
     cs.iteration_fault = 0;
     cs.cap_disp.fill(0.0);
-    report::write(log, kGlobalIterations);
-    log_lines_done(ctx);
+    write_global_iterations_heading(ctx);
 
     const numeric::LoadStepControls<6> controls = {
-        .steps = {.start_level = 0.0,
-                  .first_level = run.load_increment_factor,
-                  .increment = run.load_increment_factor,
-                  .full_level = kFullLoad,
-                  .min_increment = run.min_load_increment_factor,
-                  .max_steps = kMaxLoadSteps},
+        .steps = run_load_steps(run),
         .max_iterations = run.max_foundation_iterations,
         .rule = {.tolerance = run.foundation_tolerance,
                  .floor = kDisplacementFloor,
@@ -256,8 +284,7 @@ void solve_cap_equilibrium(const CapContext& ctx, int& status) {
     if (steps.end == numeric::LoadStepEnd::stopped) {
         // A fatal error ends the analysis at once; otherwise a pile failed.
         if (status != status::kOk) return;
-        report::write(ctx.files.status, kPileFailure);
-        cs.outcome = RunOutcome::pile_failure;
+        write_run_outcome(ctx, RunOutcome::pile_failure, 0.0);
         cs.load_steps = steps.steps;
         cs.print_pass = 0;
         return;
@@ -271,15 +298,12 @@ void solve_cap_equilibrium(const CapContext& ctx, int& status) {
         // level from the cap state.
         write_carried_outcome(ctx, cs.converged_level);
     } else if (cs.iteration_fault == kPileNotConverged) {
-        report::write(ctx.files.status, kPilesNotConverged);
-        cs.outcome = RunOutcome::piles_not_converged;
+        write_run_outcome(ctx, RunOutcome::piles_not_converged, 0.0);
     } else if (cs.iteration_fault == kSingularStiffness) {
-        report::write(ctx.files.status, kSingularRecord);
-        cs.outcome = RunOutcome::singular_stiffness;
+        write_run_outcome(ctx, RunOutcome::singular_stiffness, 0.0);
     } else if (cs.converged_level == 0.0) {
         // Not even the first load step converged.
-        report::write(ctx.files.status, kCapNotConverged);
-        cs.outcome = RunOutcome::cap_not_converged;
+        write_run_outcome(ctx, RunOutcome::cap_not_converged, 0.0);
     } else {
         // Results at the last converged level: the load reported is the load that the
         // reported displacement carries.

@@ -75,7 +75,8 @@ void prepare_pile_nodes(const Model& model, const MessageFiles& files, PileNodes
                 report::write(files.report, kBelowDeepestLayer, prop.length, model.units.length_label);
                 report::write(files.runtime, kBelowDeepestLayer, prop.length, model.units.length_label);
                 report::flush(files.runtime);
-                status = status::kPileBelowSoil3D;
+                status = is(model.control.analysis_type, AnalysisType::two_dimensional) ? status::kPileBelowSoil2D
+                                                                                        : status::kPileBelowSoil3D;
                 return;
             }
         }
@@ -128,11 +129,13 @@ PileGroupResult evaluate_pile_group(const PileGroupSetting& setting, PileWorkspa
     matrix_product(ul, ws.transforms.rotation, head_disp, 1);
 
     // Axial force and torque from the group's curves. A failed reading of either ends the
-    // run after this reaction assembly, whatever group comes after it.
+    // spatial run after this reaction assembly, whatever group comes after it. The planar
+    // pile has no twist and reads no torque.
+    const bool planar = is(model.control.analysis_type, AnalysisType::two_dimensional);
     int axial_failed = 0;
     int torsion_failed = 0;
     const double axial = axial_force_from_curve(model, files, group, ul[0], axial_failed);
-    double torque = torque_from_curve(model, files, group, ul[3], torsion_failed);
+    double torque = planar ? 0.0 : torque_from_curve(model, files, group, ul[3], torsion_failed);
     r.axial_failure = axial_failed == 1 || torsion_failed == 1;
     // A pile pinned in either plane cannot carry a twist into the cap.
     if (is(grp.connection_y, HeadConnection::pinned) || is(grp.connection_z, HeadConnection::pinned)) torque = 0.0;
@@ -152,6 +155,7 @@ PileGroupResult evaluate_pile_group(const PileGroupSetting& setting, PileWorkspa
     // the cap carries the whole force of the curve.
     motion.axial_force = axial * grp.axial_force_factor;
     motion.torque = torque;
+    motion.planes = planar ? 1 : 2;
     PileHeadForces head;
     const PileContext pile{{model, setting.run, setting.multipliers, ws.nodes, ws.py, ws.carry, ws.equivalent_top_depth,
                             files},

@@ -47,7 +47,8 @@ void group_transforms(const Model& model, int group, HeadTransforms& ht) {
 
     // The rotation into the pile's axes: the direction cosines of those axes, for the
     // translations and for the rotations alike.
-    const PileAxes axes = pile_axes(grp);
+    const bool planar = is(model.control.analysis_type, AnalysisType::two_dimensional);
+    const PileAxes axes = planar ? planar_pile_axes(grp) : pile_axes(grp);
     for (int block = 0; block < 2; ++block) {
         for (int i = 0; i < 3; ++i) {
             for (int j = 0; j < 3; ++j) ht.rotation[cell(3 * block + i, 3 * block + j)] = axes.cosines[i][j];

@@ -94,6 +94,37 @@ const Layout kMin("(6X,'Min.',$)");
 const Layout kMax("(6X,'Max.',$)");
 const Layout kNodeGroups("(3X,'Pile N. ',1X,13(I6,6X),I8)");
 
+// The planar tables.
+const Layout kPlanarGlobalDispHeading(
+    "(/,6X,' PILE GROUP ',' DISP. X,',A2,3X,'DISP. Y,',A2,3X,'ROT. Z,',A3,2X,/,"
+    "6X,'************','***********',2X,'***********',2X,'***********')");
+const Layout kPlanarLocalDispHeading(
+    "(/,6X,' PILE GROUP ',' DISP. x,',A2,3X,'DISP. y,',A2,3X,'ROT. z,',A3,2X,/,"
+    "6X,'************','***********',2X,'***********',2X,'***********')");
+const Layout kPlanarGlobalForceHeading(
+    "(/,6X,' PILE GROUP ',' FOR. X,',A3,3X,'FOR. Y,',A3,3X,'MOM Z,',A3,A1,A2,2X,'STRESS,',A3,A1,A2,A2,A1,/,"
+    "6X,'************','***********',2X,'***********',2X,'***********',2X,'****************')");
+const Layout kPlanarLocalForceHeading(
+    "(/,6X,' PILE GROUP ','  AXIAL,',A3,3X,'LAT. y,',A3,3X,'MOM z,',A3,A1,A2,2X,'STRESS,',A3,A1,A2,A2,A1,/,"
+    "6X,'************','***********',2X,'***********',2X,'***********',2X,'****************')");
+const Layout kPlanarEffectsHeadingRatios(
+    "(/,6X,' PILE GROUP ',' DEFLECTION',2X,'  MOMENT   ',2X,'   SHEAR   ',2X,' SOIL REAC.',2X,'   STRESS  ',2X,"
+    "' RIGIDITY  ',2X,' BEND. D/C ',2X,' SHEAR D/C ',/,"
+    "18X,4X,A2,5X,2X,2X,A3,A1,A2,3X,2X,4X,A3,4X,2X,2X,A3,A1,A2,3X,2X,1X,A3,A1,A2,A2,A1,1X,2X,1X,A3,A1,A2,A2,A1,1X,/,"
+    "6X,'************','***********',2X,'***********',2X,'***********',2X,'***********',2X,'***********',2X,"
+    "'***********',2X,'***********',2X,'***********')");
+const Layout kPlanarEffectsHeading(
+    "(/,6X,' PILE GROUP ',' DEFLECTION',2X,'  MOMENT   ',2X,'   SHEAR   ',2X,' SOIL REAC.',2X,'   STRESS  ',2X,"
+    "' RIGIDITY  ',/,"
+    "18X,4X,A2,5X,2X,2X,A3,A1,A2,3X,2X,4X,A3,4X,2X,2X,A3,A1,A2,3X,2X,1X,A3,A1,A2,A2,A1,1X,2X,1X,A3,A1,A2,A2,A1,1X,/,"
+    "6X,'************','***********',2X,'***********',2X,'***********',2X,'***********',2X,'***********',2X,"
+    "'***********')");
+const Layout kPlanarLocations("(6X,'     x(',A2,')',2X,$)");
+const Layout kPlanarMinimum("(6X,'  MINIMUM ',2X,$)");
+const Layout kPlanarMaximum("(6X,'  MAXIMUM ',2X,$)");
+const Layout kPlanarGroups("(7X,'  Pile G. ',2X,6(I6,7X),I8)");
+const Layout kPlanarGroupsRatios("(7X,'  Pile G. ',2X,7(I6,7X),I8)");
+
 const Layout kSummaryStopped("(/,/,5X,'**** FATAL ERROR ****',/,5X,A)");
 
 // ------------------------------------------------------------------ reading the records back
@@ -117,7 +148,7 @@ struct RecordSource {
     }
     const std::string& name = ctx.files.names[kFileListLines - 1];
     if (name.empty()) return false;
-    src.stream = std::fopen(name.c_str(), "r");
+    src.stream = std::fopen(file_path(ctx.files, name).c_str(), "r");
     return src.stream != nullptr;
 }
 
@@ -151,12 +182,13 @@ enum class Next { record, end, too_long };
 enum class ReadFault { none, too_few, unreadable };
 
 // Reads the eight records of group `g`; `record` is the number of the record that failed.
-[[nodiscard]] ReadFault read_group(RecordSource& src, int g, PileGroupRecords& out, int& record) {
+[[nodiscard]] ReadFault read_group(RecordSource& src, int g, PileGroupRecords& out, int& record,
+                                   TableForm form = TableForm::spatial) {
     for (record = 1; record <= kPileRecordsPerGroup; ++record) {
         std::string_view line;
         const Next next = next_record(src, line);
         if (next == Next::end) return ReadFault::too_few;
-        if (next == Next::too_long || !read_pile_record(line, record, out)) return ReadFault::unreadable;
+        if (next == Next::too_long || !read_pile_record(line, record, out, form)) return ReadFault::unreadable;
         // Records of another group mean the file is not this run's.
         const bool numbered = record <= 5 || record == 7;
         if (numbered && out.group[record - 1] != g) return ReadFault::unreadable;
@@ -186,7 +218,7 @@ void stop_summary(const SummaryContext& ctx, const std::string& reason, int code
     }
     for (int g = 1; g <= groups; ++g) {
         int record = 0;
-        const ReadFault fault = read_group(src, g, scratch, record);
+        const ReadFault fault = read_group(src, g, scratch, record, table_form(ctx.model));
         if (fault == ReadFault::none) continue;
         close_source(src);
         const std::string where = "record " + std::to_string(record) + " of pile group " + std::to_string(g);
@@ -232,6 +264,13 @@ void write_values(TextFile& out, int width, const double* values, int count) {
     report::end_report_line(out);
 }
 
+// The values of a planar row, each an E11.4 field and two blanks, and the line end.
+void write_planar_values(TextFile& out, const double* values, int count) {
+    static const Layout kValue("(E11.4,2X,$)");
+    for (int i = 0; i < count; ++i) report::write(out, kValue, values[i]);
+    report::new_line(out);
+}
+
 template <std::size_t... I>
 void write_groups(TextFile& out, const Layout& layout, const std::array<int, kNodeColumns>& groups,
                   std::index_sequence<I...>) {
@@ -241,7 +280,10 @@ void write_groups(TextFile& out, const Layout& layout, const std::array<int, kNo
 void write_groups(TextFile& out, const Layout& layout, const std::array<int, kNodeColumns>& groups,
                   int count) {
     switch (count) {
+        case 3: write_groups(out, layout, groups, std::make_index_sequence<3>{}); break;
+        case 4: write_groups(out, layout, groups, std::make_index_sequence<4>{}); break;
         case 6: write_groups(out, layout, groups, std::make_index_sequence<6>{}); break;
+        case 8: write_groups(out, layout, groups, std::make_index_sequence<8>{}); break;
         case 7: write_groups(out, layout, groups, std::make_index_sequence<7>{}); break;
         case 11: write_groups(out, layout, groups, std::make_index_sequence<11>{}); break;
         default: write_groups(out, layout, groups, std::make_index_sequence<13>{}); break;
@@ -329,6 +371,86 @@ void write_pile_top_table(const SummaryContext& ctx, int section, int part, int 
     }
 }
 
+// One planar table: section 1 global axes, 2 the row's axes, 3 along the piles; part 1
+// displacements or minima, part 2 reactions or maxima. Every table closes with the minimum and
+// the maximum over the rows, each with the rows where they occur.
+void write_planar_pile_top_table(const SummaryContext& ctx, int section, int part, int groups, bool demand_capacity,
+                                 PileGroupRecords& rec) {
+    TextFile& out = ctx.files.summary;
+    const report::UnitLabels& u = ctx.model.units;
+    const std::string& f = u.force_label;
+    const std::string& l = u.length_short;
+    if (section <= 2) {
+        if (part == 1) {
+            report::write(out, kDisplacementsTitle);
+            report::write(out, section == 1 ? kPlanarGlobalDispHeading : kPlanarLocalDispHeading, l, l,
+                          u.radian_label);
+        } else {
+            report::write(out, kReactionsTitle);
+            report::write(out, section == 1 ? kPlanarGlobalForceHeading : kPlanarLocalForceHeading, f, f, f, u.dash,
+                          l, f, u.slash, l, u.power, u.square);
+        }
+    } else {
+        report::write(out, part == 1 ? kMinimaTitle : kMaximaTitle);
+        report::write(out, demand_capacity ? kPlanarEffectsHeadingRatios : kPlanarEffectsHeading, l, f, u.dash, l, f,
+                      f, u.slash, l, f, u.slash, l, u.power, u.square, f, u.dash, l, u.power, u.square);
+    }
+    const int count = section <= 2 ? (part == 1 ? 3 : 4)
+                                   : (demand_capacity ? static_cast<int>(kPlanarNodeColumns.size())
+                                                      : kPlanarNodeColumnsWithoutRatios);
+    Extremes ext;
+    RecordSource src;
+    if (!open_for_reading(ctx, src)) return;  // it opened a moment ago
+    for (int g = 1; g <= groups; ++g) {
+        int record = 0;
+        if (read_group(src, g, rec, record, TableForm::planar) != ReadFault::none) break;
+        const double* v = nullptr;
+        int number = 0;
+        if (section <= 2) {
+            const std::array<double, 7>* values[2][2] = {{&rec.global_disp, &rec.global_force},
+                                                         {&rec.local_disp, &rec.local_force}};
+            v = values[section - 1][part - 1]->data();
+            number = rec.group[(section - 1) * 2 + part - 1];
+        } else {
+            v = part == 1 ? rec.minima.data() : rec.maxima.data();
+            number = rec.group[part == 1 ? 4 : 6];
+        }
+        report::write_blanks(out, 6);
+        report::write_int_field(out, 6, number);
+        report::write_blanks(out, 6);
+        write_planar_values(out, v, count);
+        if (section == 3) {
+            report::write(out, kPlanarLocations,
+                          std::string_view((part == 1 ? rec.minima_label : rec.maxima_label).data()));
+            write_planar_values(out, part == 1 ? rec.minima_at.data() : rec.maxima_at.data(), count);
+        }
+        ext.update(g, v, count);
+    }
+    close_source(src);
+
+    const Layout& names = count > 7 ? kPlanarGroupsRatios : kPlanarGroups;
+    report::write(out, kPlanarMinimum);
+    write_planar_values(out, ext.minimum.data(), count);
+    write_groups(out, names, ext.minimum_group, count);
+    report::write(out, kPlanarMaximum);
+    write_planar_values(out, ext.maximum.data(), count);
+    write_groups(out, names, ext.maximum_group, count);
+}
+
+void write_planar_pile_top_summary(const SummaryContext& ctx, int groups, bool demand_capacity,
+                                   PileGroupRecords& rec) {
+    TextFile& out = ctx.files.summary;
+    report::write(out, kGlobalSection);
+    write_planar_pile_top_table(ctx, 1, 1, groups, demand_capacity, rec);
+    write_planar_pile_top_table(ctx, 1, 2, groups, demand_capacity, rec);
+    report::write(out, kLocalSection);
+    write_planar_pile_top_table(ctx, 2, 1, groups, demand_capacity, rec);
+    write_planar_pile_top_table(ctx, 2, 2, groups, demand_capacity, rec);
+    report::write(out, kEffectsSection);
+    write_planar_pile_top_table(ctx, 3, 1, groups, demand_capacity, rec);
+    write_planar_pile_top_table(ctx, 3, 2, groups, demand_capacity, rec);
+}
+
 }  // namespace
 
 void open_individual_pile_file(Outputs& files, int& status) {
@@ -341,8 +463,7 @@ void open_individual_pile_file(Outputs& files, int& status) {
     const std::string& name = files.names[kFileListLines - 1];
     ind.path = name;
     ind.write_failed = false;
-    ind.stream = name.empty() ? nullptr : report::open_output(name);
-    if (ind.stream == nullptr) {
+    if (name.empty() || !open_run_file(files, name, ind)) {
         report_fault(files, "cannot open the individual-pile file '" + name + "' (line 15 of the file list)");
         status = status::kFileOpenFailed;
     }
@@ -366,6 +487,10 @@ void write_pile_top_summary(const Model& model, Outputs& files, bool demand_capa
     const int groups = static_cast<int>(ctx.model.groups.size());
     PileGroupRecords rec;
     if (!check_records(ctx, groups, rec, status)) return;
+    if (table_form(model) == TableForm::planar) {
+        write_planar_pile_top_summary(ctx, groups, demand_capacity, rec);
+        return;
+    }
     TextFile& out = ctx.files.summary;
     report::write(out, kGlobalSection);
     write_pile_top_table(ctx, 1, 1, groups, demand_capacity, rec);

@@ -10,6 +10,7 @@
 
 #include "cap/cap.h"
 #include "driver/envelope_state.h"
+#include "driver/results.h"
 #include "model/model.h"
 #include "model/run_controls.h"
 #include "pile/pile.h"
@@ -28,6 +29,7 @@ struct AnalysisContext {
     PileWorkspace workspace;       // the scratch of the pile group being evaluated
     RunPileResults pile_results;   // what the printing pass of the last completed run left
     EnvelopeState envelopes;       // the envelopes over the completed runs
+    ResultCollector* collector = nullptr;  // told the results of the runs, when a caller asks
 };
 
 // Sets the values that exist before the input is read: the shared constants and every

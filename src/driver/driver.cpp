@@ -10,9 +10,11 @@
 
 #include "cap/cap.h"
 #include "driver/estimation.h"
+#include "driver/flexible_cap.h"
 #include "model/model.h"
 #include "model/report_blocks.h"
 #include "model/status.h"
+#include "planar/planar.h"
 #include "plate/export.h"
 #include "report/progress.h"
 #include "report/report.h"
@@ -53,9 +55,6 @@ const Layout kTableN("(/,/,/,/,/,5X,'* TABLE N *   PRINTED P-Y CURVES')");
 const Layout kEstimationIgnored(
     "(/,5X,'NOTE: THE FOUNDATION STIFFNESS ESTIMATION IS NOT MADE FOR A FLEXIBLE PILE CAP;',"
     "/,5X,'THE CASE IS ANALYSED UNDER ITS TOTAL LOAD ONLY')");
-const Layout kTwoDimensionalUnavailable(
-    "(/,29X,'**** WARNING ****',/,5X,'THE TWO-DIMENSIONAL ANALYSIS OF LOAD CASES AND LOAD COMBINATIONS',"
-    "/,5X,'IS NOT AVAILABLE IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED')");
 
 // Pads a fixed-width text (names are stored in 80 characters) so that Aw prints it left-aligned.
 std::string padded(std::string_view text, std::size_t width) {
@@ -162,45 +161,37 @@ void assemble_run_loads(AnalysisContext& ctx, RunKind kind, int number) {
 
 // A flexible cap whose plate model is exported (flexible_cap 2) in place of the cap solution:
 // gslab.dat, and the model deck and the keyword model file as the content of the output
-// report and the status file when the run closes them. Nothing is solved; the analysis of a
-// flexible cap (flexible_cap 1) stops in the cap solution.
+// report and the status file when the run closes them. Nothing is solved.
 void export_plate_model(AnalysisContext& ctx, int& status) {
-    const Model& model = ctx.model;
-    const RunControls& run = ctx.run;
     ctx.cap_state.outcome = RunOutcome::none;
-    const plate::CapModelSource source = {
-        .cap = model.cap,
-        .flexible = model.flexible,
-        .groups = model.groups,
-        .time = {.dt = run.load_increment_factor,
-                 .dtmin = run.min_load_increment_factor,
-                 .max_iterations = run.max_foundation_iterations,
-                 .tolerance = run.foundation_tolerance},
-        .cap_load = ctx.cap_state.cap_load,
-    };
     std::string reason;
-    status = plate::export_cap_model(source, ctx.files.names, ctx.files.report, ctx.files.status, reason);
+    status = plate::export_cap_model(plate_model_source(ctx), ctx.files, ctx.files.report, ctx.files.status, reason);
     if (status != status::kOk) report_fault(ctx.files, reason);
 }
 
-// One run of the cap solution of the analysis type.
-void solve_run(AnalysisContext& ctx, int& status) {
+// One run of the cap solution of the analysis type. The planar solution echoes the input
+// when `echo_flag` is 2 or more.
+void solve_run(AnalysisContext& ctx, int echo_flag, int& status) {
     if (is(ctx.model.control.analysis_type, AnalysisType::two_dimensional)) {
-        report::write(ctx.files.report, kTwoDimensionalUnavailable);
-        report::write(ctx.files.runtime, kTwoDimensionalUnavailable);
-        report::flush(ctx.files.runtime);
-        status = status::kTwoDimensionalUnavailable;
+        solve_cap_equilibrium_2d(cap_context(ctx), echo_flag, status);
         return;
     }
     if (is(ctx.model.control.flexible_cap, FlexibleCap::exported_plate)) {
         export_plate_model(ctx, status);
         return;
     }
+    if (at_least(ctx.model.control.flexible_cap, FlexibleCap::plate)) {
+        run_flexible_cap(ctx, status);
+        return;
+    }
     solve_cap_equilibrium(cap_context(ctx), status);
 }
 
+// A level run of the stiffness estimation, which never echoes the input.
+void solve_level_run(AnalysisContext& ctx, int& status) { solve_run(ctx, 0, status); }
+
 // The final run of a case or combination under the load of the run.
-void final_run(AnalysisContext& ctx, int& status) {
+void final_run(AnalysisContext& ctx, int echo_flag, int& status) {
     RunControls& run = ctx.run;
     for (run.level_index = 1; run.level_index <= run.run_level_count; ++run.level_index) {
         ctx.cap_state.cap_load = run.case_load;
@@ -210,10 +201,24 @@ void final_run(AnalysisContext& ctx, int& status) {
         }
         report::write(ctx.files.status, kTotalLoadRecord);
         status = status::kOk;
-        solve_run(ctx, status);
+        solve_run(ctx, echo_flag, status);
         if (status != status::kOk) return;
         const RunOutcome outcome = ctx.cap_state.outcome;
-        if (outcome == RunOutcome::completed || outcome == RunOutcome::partial_load) record_run_envelopes(ctx);
+        const bool carried = outcome == RunOutcome::completed || outcome == RunOutcome::partial_load;
+        if (ctx.collector != nullptr) {
+            const CapState& cap = ctx.cap_state;
+            const RunRecord record{.combination = run.current_combination != 0,
+                                   .number = run.current_combination != 0 ? run.current_combination : run.current_case,
+                                   .outcome = outcome,
+                                   .load_level = cap.converged_level,
+                                   .load_steps = cap.load_steps,
+                                   .global_iterations = cap.global_iterations,
+                                   .load = &cap.cap_load,
+                                   .disp = &cap.cap_disp,
+                                   .piles = carried ? &ctx.pile_results : nullptr};
+            ctx.collector->run_ended(ctx.model, record);
+        }
+        if (carried) record_run_envelopes(ctx);
     }
     run.level_index = run.run_level_count;
 }
@@ -247,12 +252,14 @@ void run_load_case(AnalysisContext& ctx, int c, int& status) {
         report::flush(f.runtime);
     }
     if (run.dof_run_count >= 2) {
-        run_stiffness_estimation(ctx, solve_run, status);
+        run_stiffness_estimation(ctx, solve_level_run, status);
         if (status != status::kOk) return;
     }
 
     assemble_run_loads(ctx, RunKind::load_case, c);
-    final_run(ctx, status);
+    // The last load case echoes the input of a planar model when the p-y curve print option
+    // asks for it.
+    final_run(ctx, c == run.case_count ? ctx.model.control.print_py_curves : 0, status);
     if (status != status::kOk) return;
 
     report::progress(ctx.files.progress, kCaseFinished, c, run.case_count);
@@ -282,7 +289,7 @@ void run_load_combination(AnalysisContext& ctx, int c, int& status) {
     report::write(f.status, kCombinationRecord, c);
 
     assemble_run_loads(ctx, RunKind::combination, c);
-    final_run(ctx, status);
+    final_run(ctx, c == run.combination_count ? ctx.model.control.print_py_curves : 0, status);
     if (status != status::kOk) return;
 
     report::progress(ctx.files.progress, kCombinationFinished, c, run.combination_count);
@@ -335,11 +342,13 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
         run_load_case(ctx, c, status);
         if (status != status::kOk) return;
     }
+    const auto envelopes = is(ctx.model.control.analysis_type, AnalysisType::two_dimensional) ? write_envelopes_2d
+                                                                                              : write_envelopes;
     // A kind without runs has nothing to envelope and writes no envelope at all.
     if (at_least(ctx.model.case_set.case_envelope, Switch::on) && case_count >= 1) {
-        write_envelopes(ctx, 1, 1, status);
+        envelopes(ctx, 1, 1, status);
         if (status != status::kOk) return;
-        write_envelopes(ctx, 1, 2, status);
+        envelopes(ctx, 1, 2, status);
         if (status != status::kOk) return;
     }
 
@@ -348,9 +357,9 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
         if (status != status::kOk) return;
     }
     if (at_least(ctx.model.combination_set.combination_envelope, Switch::on) && combination_count >= 1) {
-        write_envelopes(ctx, 2, 1, status);
+        envelopes(ctx, 2, 1, status);
         if (status != status::kOk) return;
-        write_envelopes(ctx, 2, 2, status);
+        envelopes(ctx, 2, 2, status);
         if (status != status::kOk) return;
     }
 

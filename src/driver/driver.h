@@ -13,8 +13,8 @@ namespace terva {
 // the printing of the p-y curves that the input asks for. The envelopes of a kind are written
 // only when the input has runs of that kind: without combinations there are no combination
 // envelopes. A nonzero status from a run ends the driver at once. A load increment factor outside (0, 1] or a minimum factor
-// of 0 or less stops it before the first run (kLoadIncrementOutOfRange); a two-dimensional
-// analysis stops at its first run (kTwoDimensionalUnavailable).
+// of 0 or less stops it before the first run (kLoadIncrementOutOfRange). A two-dimensional
+// analysis runs the planar cap solution and writes the planar envelopes.
 void run_analysis_driver(AnalysisContext& ctx, int& status);
 
 // The generated p-y curves that the input asks to print (Table N without its heading), from
@@ -80,5 +80,8 @@ void record_run_envelopes(AnalysisContext& ctx);
 // demand/capacity columns appear while a combination is current. `status` as set by the
 // individual-pile file and the summary.
 void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status);
+// The envelope report of a planar model: the same with the planar Table L and the planar
+// blocks, records and tables of the pile rows.
+void write_envelopes_2d(AnalysisContext& ctx, int kind, int part, int& status);
 
 }  // namespace terva

@@ -13,6 +13,7 @@
 #include "cap/cap.h"
 #include "model/status.h"
 #include "pile/pile_tables.h"
+#include "planar/planar.h"
 #include "report/report.h"
 
 namespace terva {
@@ -49,7 +50,7 @@ Words words_of(int kind, int part) {
 
 // One pile group of the envelope report.
 void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const double* nodes, int node_count,
-                 bool demand_capacity, int print, int interval) {
+                 bool demand_capacity, int print, int interval, TableForm form) {
     Outputs& f = ctx.files;
     const PileGroup& grp = ctx.model.groups[static_cast<std::size_t>(g) - 1];
     const PileProperty& prop = ctx.model.pile_properties[static_cast<std::size_t>(grp.property) - 1];
@@ -58,18 +59,34 @@ void write_group(AnalysisContext& ctx, int g, const PileHeadValues& head, const 
     const std::size_t count = static_cast<std::size_t>(node_count);
     const auto quantity = [&](int q) { return std::span<const double>(nodes + q * static_cast<int>(count), count); };
 
+    // The columns of the report and of the extremes: the 11 node columns, then the ratios.
+    ProfileColumns columns;
+    for (int j = 0; j < kNodeColumnsWithoutRatios; ++j) columns[j] = quantity(j);
+    columns[kNodeColumnsWithoutRatios] = quantity(kEnvelopeFirstRatio);
+    columns[kNodeColumnsWithoutRatios + 1] = quantity(kEnvelopeFirstRatio + 1);
+
+    // A planar row writes the blocks and records of its run: one reader reads both.
+    if (form == TableForm::planar) {
+        write_planar_pile_head_data(f.results, g, head);
+        write_pile_head_records(ctx.files.individual_pile, g, head, form);
+        if (at_least(print, PrintLevel::pile_heads)) {
+            write_planar_pile_group_heading(f.report, g);
+            write_planar_pile_head_block(f.report, ctx.model.units, head);
+        }
+        write_planar_node_data(f.results, demand_capacity, n, h, columns);
+        if (at_least(print, PrintLevel::along_piles)) {
+            write_printed_planar_node_table(f.report, ctx.model.units, demand_capacity, interval, n, h, columns);
+        }
+        write_profile_extremes(f.individual_pile, ctx.model.units.length_short, g, node_count, h, columns, form);
+        return;
+    }
+
     write_pile_head_data(f.results, g, head, HeadDataLines::envelope);
     write_pile_head_records(ctx.files.individual_pile, g, head);
     if (at_least(print, PrintLevel::pile_heads)) {
         write_pile_group_heading(f.report, g);
         write_pile_head_block(f.report, ctx.model.units, head);
     }
-
-    // The columns of the report and of the extremes: the 11 node columns, then the ratios.
-    ProfileColumns columns;
-    for (int j = 0; j < kNodeColumnsWithoutRatios; ++j) columns[j] = quantity(j);
-    columns[kNodeColumnsWithoutRatios] = quantity(kEnvelopeFirstRatio);
-    columns[kNodeColumnsWithoutRatios + 1] = quantity(kEnvelopeFirstRatio + 1);
 
     // Along the pile: the data lines carry the resultants too, the report only the columns.
     const int data_quantities = demand_capacity ? kEnvelopeNodeQuantities : kEnvelopeFirstRatio;
@@ -196,7 +213,9 @@ void accumulate_cap_envelope(AnalysisContext& ctx, const std::array<double, 6>& 
     }
 }
 
-void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
+namespace {
+
+void write_envelope_report(AnalysisContext& ctx, int kind, int part, TableForm form, int& status) {
     Outputs& f = ctx.files;
     EnvelopeState& e = ctx.envelopes;
     const Words w = words_of(kind, part);
@@ -219,11 +238,20 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
     // Table L of the envelope.
     const Vector6& load = minimum ? e.min_load : e.max_load;
     const Vector6& disp = minimum ? e.min_disp : e.max_disp;
-    write_printed_cap_table(f.report, ctx.model.units, kEnvelopeReportRows, load, disp);
-    write_printed_cap_table(f.summary, ctx.model.units, kEnvelopeSummaryRows, load, disp);
+    if (form == TableForm::planar) {
+        write_printed_cap_table_2d(f.report, ctx.model.units, kPlanarCapTableRows, load, disp);
+        write_printed_cap_table_2d(f.summary, ctx.model.units, kPlanarCapTableRows, load, disp);
+    } else {
+        write_printed_cap_table(f.report, ctx.model.units, kEnvelopeReportRows, load, disp);
+        write_printed_cap_table(f.summary, ctx.model.units, kEnvelopeSummaryRows, load, disp);
+    }
     write_printed_pile_table_heading(f.report);
     write_printed_pile_table_heading(f.summary);
-    write_cap_table_data(f.results, load, disp);
+    if (form == TableForm::planar) {
+        write_cap_table_data_2d(f.results, load, disp);
+    } else {
+        write_cap_table_data(f.results, load, disp);
+    }
     write_pile_table_data_heading(f.results);
 
     // Table M of the envelope, and the records of the pile-top summary. Tables that were
@@ -238,11 +266,32 @@ void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
         const std::size_t i = static_cast<std::size_t>(g) - 1;
         if (e.node_count[i] < 2) continue;  // a group without a node grid has nothing to show
         write_group(ctx, g, heads[i], nodes.data() + e.node_offset[i], e.node_count[i], demand_capacity, print,
-                    interval);
+                    interval, form);
     }
     close_individual_pile_file(ctx.files, status);
     if (status != status::kOk) return;
+    if (ctx.collector != nullptr) {
+        const EnvelopeRecord record{.combination = !cases,
+                                    .maximum = !minimum,
+                                    .load = &load,
+                                    .disp = &disp,
+                                    .heads = &heads,
+                                    .node_offset = &e.node_offset,
+                                    .node_count = &e.node_count,
+                                    .nodes = &nodes};
+        ctx.collector->envelope_written(ctx.model, record);
+    }
     write_pile_top_summary(ctx.model, ctx.files, demand_capacity, status);
+}
+
+}  // namespace
+
+void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
+    write_envelope_report(ctx, kind, part, TableForm::spatial, status);
+}
+
+void write_envelopes_2d(AnalysisContext& ctx, int kind, int part, int& status) {
+    write_envelope_report(ctx, kind, part, TableForm::planar, status);
 }
 
 }  // namespace terva

@@ -112,8 +112,8 @@ std::string where(const Outputs& f, const Scratch& s) {
            " of the file list)";
 }
 
-// Opens a scratch file for writing from its start (a memory sink that a test gave it is
-// emptied).
+// Opens a scratch file for writing from its start: the file of its line, or its text among
+// the files held in memory (a memory sink that a test gave it is emptied).
 [[nodiscard]] bool open_for_writing(Outputs& f, const Scratch& s, int& status) {
     TextFile& file = s.file;
     if (file.memory != nullptr) {
@@ -121,10 +121,7 @@ std::string where(const Outputs& f, const Scratch& s) {
         return true;
     }
     const std::string& name = f.names[s.line - 1];
-    file.path = name;
-    file.write_failed = false;
-    if (!name.empty()) file.stream = report::open_output(name);
-    if (file.stream != nullptr) return true;
+    if (!name.empty() && open_run_file(f, name, file)) return true;
     const std::string why = name.empty() ? "the line is empty" : std::strerror(errno);
     report_fault(f, "cannot open the " + where(f, s) + " for writing: " + why);
     status = status::kStiffnessScratchOpenFailed;
@@ -156,22 +153,10 @@ std::string where(const Outputs& f, const Scratch& s) {
         return true;
     }
     const std::string& name = f.names[s.line - 1];
-    std::FILE* in = name.empty() ? nullptr : std::fopen(name.c_str(), "r");
-    if (in == nullptr) {
-        const std::string why = name.empty() ? "the line is empty" : std::strerror(errno);
-        report_fault(f, "cannot reopen the " + where(f, s) + " for reading: " + why);
-        status = status::kStiffnessScratchOpenFailed;
-        return false;
-    }
-    text.clear();
-    char buffer[4096];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-    const bool failed = std::ferror(in) != 0;
-    std::fclose(in);
-    if (!failed) return true;
-    report_fault(f, "reading the " + where(f, s) + " back failed");
-    status = status::kStiffnessScratchUnreadable;
+    if (!name.empty() && read_run_file(f, name, text)) return true;
+    const std::string why = name.empty() ? "the line is empty" : std::strerror(errno);
+    report_fault(f, "cannot reopen the " + where(f, s) + " for reading: " + why);
+    status = status::kStiffnessScratchOpenFailed;
     return false;
 }
 

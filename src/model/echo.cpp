@@ -968,4 +968,13 @@ void write_input_echo(const Model& model, Outputs& files) {
     write_reduction_factors(ctx);
 }
 
+void write_input_echo_to(const Model& model, TextFile& out) {
+    // The echo of the run's files, with `out` in place of the output report and nothing else
+    // to write to.
+    Outputs view;
+    view.report = out;
+    write_input_echo(model, view);
+    out.write_failed = out.write_failed || view.report.write_failed;
+}
+
 }  // namespace terva

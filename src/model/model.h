@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,14 @@ namespace terva {
 // The model of one analysis: the input tables as read and the working tables derived from
 // them. The reader fills the input tables and the derivation the working ones; from then on
 // the analysis reads the model and never changes it (it sees a `const Model&`).
+// What the caller of an analysis bounds it by: the work of the laterally loaded pile solver, in
+// node iterations (nodes times iterations over every solution), and a flag it may raise to stop
+// the analysis at the next iteration of a pile solution.
+struct AnalysisBounds {
+    long long pile_node_iterations = kMaxPileNodeIterations;
+    const std::atomic<bool>* cancel = nullptr;
+};
+
 struct Model {
     // Input tables, filled once by the reader.
     RunHeader header;
@@ -48,6 +57,7 @@ struct Model {
     bool summary_repeats_load_settlement = false;
     bool summary_repeats_user_py = false;
     SharedConstants constants;
+    AnalysisBounds bounds;  // set by the run before the input is read
 
     // Working tables derived from the input tables.
     std::vector<PileGroup> groups;                   // one per pile group row
@@ -101,6 +111,10 @@ void build_soil_profile(Model& model);
 // left (model.derivation) is printed at the place of its table, and after a stop of the
 // derivation the echo ends with the table of the step that stopped.
 void write_input_echo(const Model& model, Outputs& files);
+// The same echo of the input tables to `out` alone (the generated axial curves are not
+// repeated in the plot output file): the input echo that a planar run writes again to the
+// output report and the output summary.
+void write_input_echo_to(const Model& model, report::TextFile& out);
 
 // Checks every reference that the analysis follows (pile properties, cross sections, curve
 // sets, load cases, distributed-load sets, pile ranges, print requests), the values that

@@ -1,6 +1,9 @@
 #include "model/outputs.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace terva {
 namespace {
@@ -18,7 +21,39 @@ void append(report::TextFile& file, std::string& text) {
 }  // namespace
 
 MessageFiles message_files(Outputs& files) {
-    return {files.report, files.runtime, files.summary, files.plot, files.console, files.fault_reported};
+    return {files.report, files.runtime, files.summary, files.plot, files.console, files.errors, files.fault_reported};
+}
+
+std::string file_path(const Outputs& files, const std::string& name) {
+    if (files.folder.empty() || name.empty() || std::filesystem::path(name).is_absolute()) return name;
+    return (std::filesystem::path(files.folder) / name).string();
+}
+
+bool open_run_file(const Outputs& files, const std::string& name, report::TextFile& file) {
+    file.path = name;
+    file.write_failed = false;
+    if (files.memory != nullptr) {
+        file.memory = &(*files.memory)[name];
+        file.memory->clear();
+        return true;
+    }
+    file.stream = report::open_output(file_path(files, name));
+    return file.stream != nullptr;
+}
+
+bool read_run_file(const Outputs& files, const std::string& name, std::string& text) {
+    if (files.memory != nullptr) {
+        const auto found = files.memory->find(name);
+        if (found == files.memory->end()) return false;
+        text = found->second;
+        return true;
+    }
+    std::ifstream in(file_path(files, name), std::ios::binary);
+    if (!in) return false;
+    std::ostringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
+    return !in.bad();
 }
 
 MessageBuffers::MessageBuffers() {
@@ -32,7 +67,8 @@ MessageFiles MessageBuffers::files() {
     summary_.memory = &summary_text_;
     plot_.memory = &plot_text_;
     console_.memory = &console_text_;
-    return {report_, runtime_, summary_, plot_, console_, fault_reported_};
+    errors_.memory = &errors_text_;
+    return {report_, runtime_, summary_, plot_, console_, errors_, fault_reported_};
 }
 
 void MessageBuffers::write_to(Outputs& out) {
@@ -43,6 +79,7 @@ void MessageBuffers::write_to(Outputs& out) {
     append(out.summary, summary_text_);
     append(out.plot, plot_text_);
     append(out.console, console_text_);
+    append(out.errors, errors_text_);
     if (fault_reported_) out.fault_reported = true;
     fault_reported_ = false;
 }
@@ -55,7 +92,10 @@ void report_fault(const MessageFiles& files, std::string_view reason) {
         report::new_line(log);
         report::flush(log);
     }
-    std::fprintf(stderr, "terva: %.*s\n", static_cast<int>(reason.size()), reason.data());
+    report::put(files.errors, "terva: ");
+    report::put(files.errors, reason);
+    report::new_line(files.errors);
+    report::flush(files.errors);
     files.fault_reported = true;
 }
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,13 @@
 #include "report/text_file.h"
 
 namespace terva {
+
+// Standard error as a text file of the run.
+inline report::TextFile standard_error() {
+    report::TextFile file;
+    file.stream = stderr;
+    return file;
+}
 
 struct Outputs {
     std::string version;  // line 1 of the file list, 8 characters
@@ -26,6 +34,8 @@ struct Outputs {
     report::TextFile results;    // results data file
     report::TextFile axial;      // axial curve file
     report::TextFile console;    // standard output
+    // The one-line reasons of a stop: standard error unless the caller redirects them.
+    report::TextFile errors = standard_error();
     // Individual-pile file: written by the final evaluation of a completed run and by an
     // envelope, and read back by the pile-top summary.
     report::TextFile individual_pile;
@@ -37,11 +47,31 @@ struct Outputs {
     report::TextFile second_stiffness_scratch;
     std::string progress_path;   // progress file, reopened for every message
     std::string input_path;      // input data file
+    // Trace file of a flexible cap's plate analysis (debug lines of every iteration): written
+    // only when the file list names one on a line after its last.
+    std::string plate_trace_path;
     // Where the stages send their progress messages; set by the run sequence, null when a
     // stage runs on its own.
     report::ProgressObserver* progress = nullptr;
     bool fault_reported = false;  // a one-line reason for the stop has gone to standard error
+    // Where the names of the file list lie: a relative name is taken from `folder` (empty: the
+    // working directory of the process). With `memory` set, every file of the run is a text
+    // held there under its name in the file list, and no file is opened.
+    std::string folder;
+    std::map<std::string, std::string>* memory = nullptr;
 };
+
+// The path under which the run opens `name` of the file list.
+[[nodiscard]] std::string file_path(const Outputs& files, const std::string& name);
+
+// Opens `file` for writing from its start under `name` of the file list: a text of
+// files.memory, emptied, or the file at file_path. False when it cannot be opened (errno then
+// says why).
+[[nodiscard]] bool open_run_file(const Outputs& files, const std::string& name, report::TextFile& file);
+
+// Reads the whole of `name` of the file list, from files.memory or the file at file_path,
+// into `text`. False when there is no such text or file.
+[[nodiscard]] bool read_run_file(const Outputs& files, const std::string& name, std::string& text);
 
 // The files that a stage of the analysis writes its messages to (its warnings, its fatal
 // errors, the tables of the printed p-y curves): the files of the run, or the buffers of one
@@ -52,6 +82,7 @@ struct MessageFiles {
     report::TextFile& summary;
     report::TextFile& plot;
     report::TextFile& console;
+    report::TextFile& errors;  // the one-line reasons of a stop
     bool& fault_reported;  // a one-line reason for a stop has gone to standard error
 };
 
@@ -73,13 +104,13 @@ public:
     void write_to(Outputs& out);
 
 private:
-    std::string report_text_, runtime_text_, summary_text_, plot_text_, console_text_;
-    report::TextFile report_, runtime_, summary_, plot_, console_;
+    std::string report_text_, runtime_text_, summary_text_, plot_text_, console_text_, errors_text_;
+    report::TextFile report_, runtime_, summary_, plot_, console_, errors_;
     bool fault_reported_ = false;
 };
 
 // Writes a one-line reason for a fault that ends the run to the runtime file (when it is
-// open, then flushed) and to standard error, and marks the stop as explained.
+// open, then flushed) and to the error sink (standard error), and marks the stop as explained.
 void report_fault(const MessageFiles& files, std::string_view reason);
 void report_fault(Outputs& files, std::string_view reason);
 

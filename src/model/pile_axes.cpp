@@ -20,4 +20,18 @@ PileAxes pile_axes(const PileGroup& grp) {
     return a;
 }
 
+PileAxes planar_pile_axes(const PileGroup& grp) {
+    PileAxes a;
+    const double s = std::sin(grp.alpha);
+    const double c = std::cos(grp.alpha);
+    a.sin_alpha = s;
+    a.cos_alpha = c;
+    a.cosines = {{
+        {c, s, 0.0},
+        {-s, c, 0.0},
+        {0.0, 0.0, 1.0},
+    }};
+    return a;
+}
+
 }  // namespace terva

@@ -37,6 +37,7 @@ const char* meaning(int code) {
         case kInvalidValue: return "an input value the analysis cannot work with";
         case kFileListCollision:
             return "two lines of the file list name the same file, or a line names the file list itself";
+        case kCancelled: return "the analysis was cancelled by its caller";
         case kPyZeroWidth: return "a pile or cap width of 0 at a node in a soil layer";
         case kClayZeroStrain50: return "a clay layer with a strain at 50% stress (e50) of 0";
         case kClayZeroStrength: return "a clay layer with zero strength where its equivalent depth is needed";
@@ -55,10 +56,6 @@ const char* meaning(int code) {
             return "load-settlement curve: a pile section has zero axial rigidity EA";
         case kFreeUnitsDrilledDefault:
             return "free units: a drilled-shaft default side friction or tip resistance needs a unit conversion";
-        case kTwoDimensionalUnavailable:
-            return "the two-dimensional analysis is not available in this version of the engine";
-        case kFlexibleCapUnavailable:
-            return "the analysis of a flexible pile cap is not available in this version of the engine";
         case kLoadIncrementOutOfRange:
             return "a load increment factor outside 0 to 1, or a minimum load increment factor of 0 or less";
         case kWorkBoundReached:
@@ -89,6 +86,10 @@ const char* meaning(int code) {
             return "plate analysis: a zero pivot in the equation solution (the plate is not held)";
         case kPlateElementNodeCount:
             return "plate analysis: elements of other than 4, 8 or 9 nodes are not available";
+        case kPlateDeckUnreadable:
+            return "plate analysis: the plate file list or the model deck cannot be read";
+        case kPlateIncrementInvalid:
+            return "plate analysis: a load increment or a minimum increment of 0 or less";
         case kInternalError: return "an unexpected internal fault stopped the run";
         default: return "unknown status code";
     }

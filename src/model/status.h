@@ -35,6 +35,7 @@ inline constexpr int kDanglingReference = 106;      // a reference names no exis
 inline constexpr int kInvalidValue = 107;           // a value the analysis cannot work with
 inline constexpr int kFileListCollision = 108;      // two lines of the file list name one file,
                                                     // or a line names the file list itself
+inline constexpr int kCancelled = 109;              // the caller cancelled the analysis
 // The engine's own codes of the lateral soil resistance: inputs with which a p-y criterion
 // would divide by zero or produce a number that is not finite. The message names the layer.
 inline constexpr int kPyZeroWidth = 111;            // pile or cap width 0 at a node in soil
@@ -56,8 +57,6 @@ inline constexpr int kLsZeroAxialRigidity = 134;    // load-settlement: a sectio
 inline constexpr int kFreeUnitsDrilledDefault = 135;  // free units: a drilled-shaft default
                                                       // that needs a unit conversion
 // The engine's own codes of the load-case driver and the cap solution.
-inline constexpr int kTwoDimensionalUnavailable = 141;  // a two-dimensional analysis: not built yet
-inline constexpr int kFlexibleCapUnavailable = 142;     // a flexible pile cap: not built yet
 inline constexpr int kLoadIncrementOutOfRange = 143;    // a load increment factor outside (0, 1],
                                                         // or a minimum factor of 0 or less
 inline constexpr int kWorkBoundReached = 144;           // the analysis reached its bound of
@@ -84,6 +83,10 @@ inline constexpr int kPlateCountsCheck = 172;       // the control counts fail t
 inline constexpr int kPlateMeshCheck = 173;         // the mesh fails the data check
 inline constexpr int kPlateZeroPivot = 174;         // a zero pivot in the frontal elimination
 inline constexpr int kPlateElementNodeCount = 175;  // elements of other than 4, 8 or 9 nodes
+inline constexpr int kPlateDeckUnreadable = 176;    // the plate file list or the model deck
+                                                    // cannot be read, or a record does not read
+inline constexpr int kPlateIncrementInvalid = 177;  // a load increment DT or a minimum increment
+                                                    // DTMIN of 0 or less in the model deck
 inline constexpr int kInternalError = 199;          // an unexpected fault caught at the entry
 
 // Short meaning of a code, for the runner and for messages.

@@ -94,6 +94,11 @@ struct PileAxes {
     std::array<std::array<double, 3>, 3> cosines{};
 };
 PileAxes pile_axes(const PileGroup& grp);
+// The axes of a pile row of the planar model, whose batter angle alpha tilts the pile axis
+// from the vertical X towards Y: the pile axis (cos alpha, sin alpha, 0), the bending
+// direction (-sin alpha, cos alpha, 0) and Z, out of the plane. A vertical pile has the
+// global axes, as a vertical pile of the spatial model has.
+PileAxes planar_pile_axes(const PileGroup& grp);
 
 // Properties of one section of a pile property, taken from its cross section.
 struct SectionProperties {

@@ -54,6 +54,26 @@ template <std::size_t N>
     return gauss_jordan_invert(std::span<double>(a), static_cast<int>(N), static_cast<int>(N));
 }
 
+// Inverts the 3 x 3 matrix `a` in place by its cofactors. False, with `a` unchanged, when the
+// magnitude of the determinant is not above `determinant_floor`.
+[[nodiscard]] inline bool cofactor_invert(Mat<3>& a, double determinant_floor) {
+    const Mat<3> m = a;
+    Mat<3> c{};  // cofactor (i, j) of m
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) {
+            const std::size_t i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            c(i, j) = m(i1, j1) * m(i2, j2) - m(i1, j2) * m(i2, j1);
+        }
+    }
+    const double det = m(0, 0) * c(0, 0) + m(0, 1) * c(0, 1) + m(0, 2) * c(0, 2);
+    if (!(std::abs(det) > determinant_floor)) return false;
+    // The inverse is the transposed cofactor matrix over the determinant.
+    for (std::size_t i = 0; i < 3; ++i) {
+        for (std::size_t j = 0; j < 3; ++j) a(i, j) = c(j, i) / det;
+    }
+    return true;
+}
+
 // Which of the two norms of a vector each component belongs to: part 0 (the translations of
 // a cap) or part 1 (its rotations).
 template <std::size_t N>

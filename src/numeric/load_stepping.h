@@ -37,6 +37,11 @@ struct LoadSteps {
     double full_level = 1.0;     // the stepping runs while the level is at most this
     double min_increment = 0.0;  // a failed step that halves the increment below this gives up
     int max_steps = 1;           // bound on the step number (a retried step keeps its number)
+    // A failed step is retried at the last converged level plus the halved increment (no
+    // further than the full level), instead of at the failed level less the halved increment.
+    // The two agree except after a last step clipped to the full level, which the second
+    // would retry below the level already carried.
+    bool retry_from_converged = false;
 };
 
 // The sequence of load levels: the next level after a converged step, the retry after a
@@ -80,7 +85,12 @@ public:
             gave_up_ = true;
             return false;
         }
-        level_ -= increment_;
+        if (steps_.retry_from_converged) {
+            level_ = converged_level_ + increment_;
+            if (level_ > steps_.full_level) level_ = steps_.full_level;
+        } else {
+            level_ -= increment_;
+        }
         --step_;
         return true;
     }

@@ -234,6 +234,16 @@ void solve_planes(LateralPileState& s, const Grid& g) {
     }
 }
 
+// The same for the y-plane alone (the planar pile).
+void solve_plane_y(LateralPileState& s, const Grid& g) {
+    const double* es = at_head(s.soil_modulus);
+    const Sweep py(s.plane_y);
+    for (int k = 1; k <= g.n + 1; ++k) py.eliminate(es[k], g, k);
+    close_at_tip(s.plane_y, g);
+    double* y = at_head(s.plane_y.deflection);
+    for (int k = g.n; k >= -3; --k) py.back_substitute(y, k);
+}
+
 // Flexural rigidities of a plane from the moment-curvature sets of the nodes' sections, at
 // the curvatures of the current deflections. The fictitious nodes keep their section values.
 void update_rigidity(const PileContext& ctx, LateralPlane& p, bool y_plane, int property, double axial,
@@ -251,6 +261,21 @@ void update_rigidity(const PileContext& ctx, LateralPlane& p, bool y_plane, int 
         double rigidity = 0.0;
         if (pile_detail::moment_curvature_rigidity(ctx.model.mc_sets[set - 1], axial, phi, rigidity)) R[k] = rigidity;
     }
+}
+
+// The secant moduli of the generated p-y curves at the node deflections of ctx.nodes; false
+// with `status` set when the curves fail.
+[[nodiscard]] bool generated_moduli(const PileContext& ctx, int property, LateralPileState& s, const Grid& g,
+                                    int& status) {
+    int py_status = status::kOk;
+    evaluate_py_moduli(ctx, property, py_status);
+    if (py_status != status::kOk) {
+        status = py_status;
+        return false;
+    }
+    double* es = at_head(s.soil_modulus);
+    for (int k = 0; k <= g.n; ++k) es[k] = ctx.nodes.soil_modulus[k];
+    return true;
 }
 
 [[nodiscard]] bool settled(const LateralPlane& p, int n, double tolerance) {
@@ -360,23 +385,14 @@ void report_no_closure(const PileContext& ctx, int group) {
     return true;
 }
 
-std::optional<long long>& node_iteration_bound_override() {
-    static std::optional<long long> bound;
-    return bound;
-}
-
 // The analysis has made every node iteration that its bound allows: it stops with a reason.
 void stop_at_work_bound(const PileContext& ctx, int& status) {
-    report_fault(ctx.files, "the analysis reached its bound of " + std::to_string(pile_node_iteration_bound()) +
+    report_fault(ctx.files, "the analysis reached its bound of " + std::to_string(ctx.model.bounds.pile_node_iterations) +
                           " node iterations of the laterally loaded pile solver");
     status = status::kWorkBoundReached;
 }
 
 }  // namespace
-
-long long pile_node_iteration_bound() { return node_iteration_bound_override().value_or(kMaxPileNodeIterations); }
-
-void set_pile_node_iteration_bound(std::optional<long long> bound) { node_iteration_bound_override() = bound; }
 
 void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion& motion, PileHeadForces& forces,
                         int& status) {
@@ -387,6 +403,7 @@ void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion&
     s.fault = false;
     s.node_iterations = 0;
 
+    const bool planar = motion.planes == 1;
     // Generated p-y curves unless the user's curve sets are in use and the group names one of
     // them (a negative reference asks for generated curves).
     const bool user_curves = is(ctx.model.control.user_py_curves, Switch::on) && group >= 1 &&
@@ -427,6 +444,14 @@ void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion&
         if (!pile_detail::user_py_moduli(ctx, group, g.n)) return;
     } else {
         initial_generated_moduli(ctx, grp, g);
+        if (planar) {
+            // The planar pile starts from the curves themselves: the secant moduli at assumed
+            // deflections that fall linearly from the head deflection to zero at the tip.
+            for (int k = 0; k <= g.n; ++k) {
+                ctx.nodes.node_deflection[k] = motion.deflection_y * (1.0 - static_cast<double>(k) / g.n);
+            }
+            if (!generated_moduli(ctx, property, s, g, status)) return;
+        }
     }
 
     // Section rigidities and the axial force. The y-plane bends about local z. Nodes above
@@ -449,56 +474,78 @@ void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion&
     const bool nonlinear_bending = is(ctx.model.control.nonlinear_bending, Switch::on);
     const double tolerance = ctx.run.deflection_tolerance;
 
-    const long long bound = pile_node_iteration_bound();
+    const long long bound = ctx.model.bounds.pile_node_iterations;
+    const std::atomic<bool>* cancel = ctx.model.bounds.cancel;
     for (int iteration = 1;; ++iteration) {
         s.node_iterations += g.n + 1;
         if (ctx.node_iterations_before + s.node_iterations > bound) {
             stop_at_work_bound(ctx, status);
             return;
         }
+        if (cancel != nullptr && cancel->load(std::memory_order_relaxed)) {
+            report_fault(ctx.files, "the analysis was cancelled by its caller");
+            status = status::kCancelled;
+            return;
+        }
         seed_head(s.plane_y, head_y, g.h);
-        seed_head(s.plane_z, head_z, g.h);
-        solve_planes(s, g);
+        if (planar) {
+            solve_plane_y(s, g);
+        } else {
+            seed_head(s.plane_z, head_z, g.h);
+            solve_planes(s, g);
+        }
         s.iterations = iteration;
         if (nonlinear_bending) {
             update_rigidity(ctx, s.plane_y, true, property, axial, g);
-            update_rigidity(ctx, s.plane_z, false, property, axial, g);
+            if (!planar) update_rigidity(ctx, s.plane_z, false, property, axial, g);
         }
 
         // The first solution never counts: it only starts the moduli.
-        if (iteration > 1 && settled(s.plane_y, g.n, tolerance) && settled(s.plane_z, g.n, tolerance)) break;
+        if (iteration > 1 && settled(s.plane_y, g.n, tolerance) && (planar || settled(s.plane_z, g.n, tolerance))) {
+            break;
+        }
         if (iteration + 1 > ctx.run.max_pile_iterations) {
             report_no_closure(ctx, group);
             return;
         }
 
-        // New secant moduli at the resultant deflection of every node.
+        // New secant moduli at the resultant deflection of every node; the planar pile hands
+        // its signed deflections (the curves read their magnitude).
         const double* y = at_head(s.plane_y.deflection);
         const double* z = at_head(s.plane_z.deflection);
-        for (int k = 0; k <= g.n; ++k) ctx.nodes.node_deflection[k] = std::sqrt(y[k] * y[k] + z[k] * z[k]);
+        for (int k = 0; k <= g.n; ++k) {
+            ctx.nodes.node_deflection[k] = planar ? y[k] : std::sqrt(y[k] * y[k] + z[k] * z[k]);
+        }
         if (user_curves) {
             if (!pile_detail::user_py_moduli(ctx, group, g.n)) return;
-        } else {
-            int py_status = status::kOk;
-            evaluate_py_moduli(ctx, property, py_status);
-            if (py_status != status::kOk) {
-                status = py_status;
-                return;
-            }
-            double* es = at_head(s.soil_modulus);
-            for (int k = 0; k <= g.n; ++k) es[k] = ctx.nodes.soil_modulus[k];
+        } else if (!generated_moduli(ctx, property, s, g, status)) {
+            return;
         }
     }
     s.converged = true;
 
     plane_results(s.plane_y, s.soil_modulus, axial, g);
-    plane_results(s.plane_z, s.soil_modulus, axial, g);
+    if (!planar) plane_results(s.plane_z, s.soil_modulus, axial, g);
     section_results(ctx, grp, axial, g);
 
     forces.force_y = s.plane_y.head_force;
     forces.force_z = s.plane_z.head_force;
     forces.moment_y = at_head(s.plane_y.moment)[0];
     forces.moment_z = at_head(s.plane_z.moment)[0];
+}
+
+}  // namespace terva
+
+namespace terva {
+
+void solve_lateral_pile_2d(const PileContext& ctx, int group, double deflection, double rotation, double axial,
+                           PileHeadForces& forces, int& status) {
+    PileHeadMotion motion;
+    motion.deflection_y = deflection;
+    motion.rotation_z = rotation;
+    motion.axial_force = axial;
+    motion.planes = 1;
+    solve_lateral_pile(ctx, group, motion, forces, status);
 }
 
 }  // namespace terva

@@ -35,6 +35,9 @@ struct PileHeadMotion {
     double rotation_y = 0.0;    // rotation about local y (the z-plane's head rotation)
     double axial_force = 0.0;   // P, compression positive; the same at every node
     double torque = 0.0;        // carried through for the head force vector; not used here
+    // Bending planes of the pile: 2 in the spatial model; 1 in the planar model, where the pile
+    // bends in the y-plane alone (the z-plane stays at rest).
+    int planes = 2;
 };
 
 // Lateral head forces and moments returned by the solver.
@@ -67,15 +70,18 @@ struct PileContext : PyContext {
 // returns their status code unchanged; a group whose node grid was not prepared returns
 // kInvalidValue. An iteration that would take the work of the analysis (the node iterations
 // before the call, ctx.node_iterations_before, and those of the call, ctx.lateral) beyond its
-// bound (pile_node_iteration_bound) stops it with kWorkBoundReached. Allocates nothing.
+// bound (ctx.model.bounds) stops it with kWorkBoundReached, and an iteration that finds the
+// caller's cancel flag raised stops it with kCancelled. Allocates nothing.
 void solve_lateral_pile(const PileContext& ctx, int group, const PileHeadMotion& motion,
                         PileHeadForces& forces, int& status);
 
-// Node iterations of the pile solver (nodes times iterations) that one analysis may make:
-// kMaxPileNodeIterations, or the bound of the test seam below.
-long long pile_node_iteration_bound();
-// Test seam: a lower bound for every later analysis (the fuzz target makes every input end
-// within seconds with it), or kMaxPileNodeIterations again with nullopt.
-void set_pile_node_iteration_bound(std::optional<long long> bound);
+// The single-plane pile of the planar model: solve_lateral_pile with one plane, head
+// deflection `deflection` and head rotation `rotation` (the planar rotation, which tilts the
+// pile towards +y), axial force `axial`. Differs from the spatial solution in two points
+// only: generated p-y curves start from the secant moduli at assumed deflections falling
+// linearly from the head deflection to zero at the tip, and are then read at the signed node
+// deflections. Returns the lateral head force and the head moment (-EI y'' at the head).
+void solve_lateral_pile_2d(const PileContext& ctx, int group, double deflection, double rotation, double axial,
+                           PileHeadForces& forces, int& status);
 
 }  // namespace terva

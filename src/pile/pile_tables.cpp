@@ -64,6 +64,29 @@ const Layout kNodeHeading(
     "2X,1X,A3,A1,A2,A2,A1,2X,1X,A3,A1,A2,A2,A1,3X,A3,A1,A2,A2,A1,/,"
     "7X,\"**********\",2X,\"**********  **********\",2X,\"**********  **********\",2X,\"**********  **********\",2X,"
     "\"**********  **********\",2X,\"**********\",2X,\"**********  **********\")");
+// The planar row.
+const Layout kPlanarPileGroup("(/,/,7X,\"* PILE GROUP *\",I3)");
+const Layout kPlanarPileTop("(/,/,7X,\"* PILE TOP DISPLACEMENTS AND REACTIONS *\",/)");
+const Layout kPlanarGlobalAxes(
+    "(/,7X,\"THE GLOBAL STRUCTURAL COORDINATE SYSTEM\",/,7X,\"---------------------------------------\",/)");
+const Layout kPlanarHeadHeading(
+    "(8X,\"XDISPL,\",A2,3X,\"YDISPL,\",A2,5X,\"SLOPE\",5X,\"AXIAL,\",A3,4X,\"LAT,\",A3,4X,\"BM,\",A3,A1,A2,3X,"
+    "\"STRESS,\",A3,A1,A2,A2,A1,/)");
+const Layout kPlanarEffectsData("(7X,\"* EFFECTS FOR LATERALLY LOADED PILE *   \")");
+const Layout kPlanarEffects("(/,/,7X,\"* EFFECTS FOR LATERALLY LOADED PILE *   \",/)");
+const Layout kPlanarNodeHeadingRatios(
+    "(/,9X,\"  X   \",5X,\"DEFLECTION\",4X,\"MOMENT\",6X,\"SHEAR\",7X,\" SOIL   \",4X,\"TOTAL\",5X,\"FLEXURAL\",1X,/,"
+    "56X,\"REACTION\",6X,\"STRESS\",4X,\"RIGIDITY\",3X,\"BEND. D/C     SHEAR D/C\",/,"
+    "10X,A2,12X,A2,8X,A3,A1,A2,7X,A3,8X,A3,A1,A2,4X,A3,A1,A2,A2,A1,3X,A3,A1,A2,A2,A1,/,"
+    "8X,\"******\",5X,\"***********\",1X,\"***********\",1X,\"***********\",1X,\"***********\",1X,\"***********\",1X,"
+    "\"***********\",1X,\"***********\",1X,\"***********\")");
+const Layout kPlanarNodeHeading(
+    "(/,9X,\"  X   \",5X,\"DEFLECTION\",4X,\"MOMENT\",6X,\"SHEAR\",7X,\" SOIL   \",4X,\"TOTAL\",5X,\"FLEXURAL\",1X,/,"
+    "56X,\"REACTION\",6X,\"STRESS\",4X,\"RIGIDITY\",/,"
+    "10X,A2,12X,A2,8X,A3,A1,A2,7X,A3,8X,A3,A1,A2,4X,A3,A1,A2,A2,A1,3X,A3,A1,A2,A2,A1,/,"
+    "8X,\"******\",5X,\"***********\",1X,\"***********\",1X,\"***********\",1X,\"***********\",1X,\"***********\",1X,"
+    "\"***********\")");
+
 const Layout kIterations("(/,5X,\"NUMBER OF ITERATIONS IN LLP = \",I5)");
 const Layout kIterationsLog("(5X,\"NUMBER OF ITERATIONS IN LLP = \",I4,\" (PILE No \",I4,\")\")");
 
@@ -108,6 +131,23 @@ void write_node_row(TextFile& out, int margin, int width, int digits, double x, 
     report::write_blanks(out, margin);
     report::write_real_field(out, width, digits, x);
     for (int j = 0; j < columns; ++j) report::write_real_field(out, width, digits, c[j][k]);
+    report::end_report_line(out);
+}
+
+// The planar head values: the three planar components of each vector.
+std::array<double, 7> planar_head_line(const std::array<double, 6>& disp, const std::array<double, 6>& force,
+                                       double stress) {
+    constexpr auto c = kPlanarCapComponents;
+    return {disp[c[0]], disp[c[1]], disp[c[2]], force[c[0]], force[c[1]], force[c[2]], stress};
+}
+
+// Node k of a planar row: x, then its columns (6, or 8 with the demand/capacity ratios).
+void write_planar_node_row(TextFile& out, int margin, int width, int digits, double x, const ProfileColumns& c, int k,
+                           bool demand_capacity) {
+    const int count = demand_capacity ? static_cast<int>(kPlanarNodeColumns.size()) : kPlanarNodeColumnsWithoutRatios;
+    report::write_blanks(out, margin);
+    report::write_real_field(out, width, digits, x);
+    for (int j = 0; j < count; ++j) report::write_real_field(out, width, digits, c[kPlanarNodeColumns[j]][k]);
     report::end_report_line(out);
 }
 
@@ -167,6 +207,51 @@ void write_node_table_heading(TextFile& out, const report::UnitLabels& u, bool d
 
 }  // namespace
 
+TableForm table_form(const Model& model) {
+    return is(model.control.analysis_type, AnalysisType::two_dimensional) ? TableForm::planar : TableForm::spatial;
+}
+
+void write_planar_pile_group_heading(TextFile& report, int group) {
+    report::write(report, kPlanarPileGroup, group);
+    report::write(report, kPlanarPileTop);
+}
+
+void write_planar_pile_head_block(TextFile& out, const report::UnitLabels& u, const PileHeadValues& v) {
+    const auto block = [&](const Layout& axes, const std::array<double, 6>& disp, const std::array<double, 6>& force) {
+        report::write(out, axes);
+        report::write(out, kPlanarHeadHeading, u.length_short, u.length_short, u.force_label, u.force_label,
+                      u.force_label, u.dash, u.length_short, u.force_label, u.slash, u.length_short, u.power,
+                      u.square);
+        write_number_line(out, 5, 12, 4, planar_head_line(disp, force, v.stress));
+    };
+    block(kPlanarGlobalAxes, v.global_disp, v.global_force);
+    block(kLocalAxes, v.local_disp, v.local_force);
+}
+
+void write_planar_pile_head_data(TextFile& results, int group, const PileHeadValues& v) {
+    report::write(results, kPileGroupData, group);
+    report::write(results, kGlobalData);
+    write_number_line(results, 3, 17, 8, planar_head_line(v.global_disp, v.global_force, v.stress));
+    report::write(results, kLocalData);
+    write_number_line(results, 3, 17, 8, planar_head_line(v.local_disp, v.local_force, v.stress));
+}
+
+void write_planar_node_data(TextFile& results, bool demand_capacity, int n, double h, const ProfileColumns& columns) {
+    report::write(results, kPlanarEffectsData);
+    for (int k = 0; k <= n; ++k) write_planar_node_row(results, 6, 16, 8, k * h, columns, k, demand_capacity);
+}
+
+void write_printed_planar_node_table(TextFile& out, const report::UnitLabels& u, bool demand_capacity, int interval,
+                                     int n, double h, const ProfileColumns& columns) {
+    report::write(out, kPlanarEffects);
+    const std::string& f = u.force_label;
+    const std::string& l = u.length_short;
+    report::write(out, demand_capacity ? kPlanarNodeHeadingRatios : kPlanarNodeHeading, l, l, f, u.dash, l, f, f,
+                  u.slash, l, f, u.slash, l, u.power, u.square, f, u.dash, l, u.power, u.square);
+    for_each_printed_node(n, interval,
+                          [&](int k) { write_planar_node_row(out, 6, 12, 4, k * h, columns, k, demand_capacity); });
+}
+
 void write_pile_group_heading(TextFile& report, int group) {
     report::write(report, kPileGroup, group);
     report::write(report, kPileTop);
@@ -208,7 +293,7 @@ void write_pile_head_block(TextFile& out, const report::UnitLabels& u, const Pil
 }
 
 void write_profile_extremes(TextFile& individual_pile, std::string_view length_label, int group, int node_count,
-                            double h, const ProfileColumns& columns) {
+                            double h, const ProfileColumns& columns, TableForm form) {
     ProfileExtremes e;
     for (int j = 0; j < kNodeColumns; ++j) {
         e.minimum[j] = e.maximum[j] = columns[j][0];
@@ -225,7 +310,7 @@ void write_profile_extremes(TextFile& individual_pile, std::string_view length_l
             }
         }
     }
-    write_profile_extreme_records(individual_pile, group, length_label, e);
+    write_profile_extreme_records(individual_pile, group, length_label, e, form);
 }
 
 void clear_run_pile_results(RunPileResults& results) {
@@ -253,17 +338,28 @@ void write_pile_group_results(const Model& model, const RunControls& run, const 
 
     // Pile-head response. Translations and rotations turn into the global axes alike.
     PileHeadValues& head = out.head[g];
+    const bool planar = table_form(model) == TableForm::planar;
     head.local_disp = local_disp;
     head.local_force = local_force;
+    // The planar row reports the slope of its solved pile at the head as its rotation.
+    if (planar) head.local_disp[kPlanarCapComponents[2]] = from_head(s.plane_y.slope)[0];
     numeric::matrix_product(head.global_disp, local_to_global, local_disp, 1);
     numeric::matrix_product(head.global_force, local_to_global, local_force, 1);
     head.stress = s.stress[0];
     out.printed[g] = 1;
 
-    if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_group_heading(f.report, group);
-    write_pile_head_data(f.results, group, head, HeadDataLines::run);
-    if (at_least(run.print_level, PrintLevel::pile_heads)) write_pile_head_block(f.report, model.units, head);
-    write_pile_head_records(f.individual_pile, group, head);
+    const bool heads = at_least(run.print_level, PrintLevel::pile_heads);
+    if (planar) {
+        if (heads) write_planar_pile_group_heading(f.report, group);
+        write_planar_pile_head_data(f.results, group, head);
+        if (heads) write_planar_pile_head_block(f.report, model.units, head);
+        write_pile_head_records(f.individual_pile, group, head, TableForm::planar);
+    } else {
+        if (heads) write_pile_group_heading(f.report, group);
+        write_pile_head_data(f.results, group, head, HeadDataLines::run);
+        if (heads) write_pile_head_block(f.report, model.units, head);
+        write_pile_head_records(f.individual_pile, group, head);
+    }
 
     // Along the pile: the solver's columns as printed. The printed moment is +EI y'', the
     // opposite of the solver's.
@@ -280,16 +376,24 @@ void write_pile_group_results(const Model& model, const RunControls& run, const 
         for (int k = 0; k <= n; ++k) copy[j * (n + 1) + k] = sign * from[j][k];
     }
     const ProfileColumns c = run_profile_columns(out, group);
-    write_node_data_heading(f.results);
-    for (int k = 0; k <= n; ++k) write_node_row(f.results, 6, 16, 8, k * s.h, c, k, columns);
+    if (planar) {
+        write_planar_node_data(f.results, demand_capacity, n, s.h, c);
+    } else {
+        write_node_data_heading(f.results);
+        for (int k = 0; k <= n; ++k) write_node_row(f.results, 6, 16, 8, k * s.h, c, k, columns);
+    }
     if (at_least(run.print_level, PrintLevel::along_piles)) {
-        write_printed_node_table(f.report, model.units, demand_capacity, run.print_interval, n, s.h, c);
+        if (planar) {
+            write_printed_planar_node_table(f.report, model.units, demand_capacity, run.print_interval, n, s.h, c);
+        } else {
+            write_printed_node_table(f.report, model.units, demand_capacity, run.print_interval, n, s.h, c);
+        }
         floor_printed_nodes(copy, n, run.print_interval);
         report::write(f.report, kIterations, s.iterations);
         report::write(f.runtime, kIterationsLog, s.iterations, group);
         report::flush(f.runtime);
     }
-    write_profile_extremes(f.individual_pile, model.units.length_short, group, n + 1, s.h, c);
+    write_profile_extremes(f.individual_pile, model.units.length_short, group, n + 1, s.h, c, table_form(model));
 }
 
 }  // namespace terva

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "model/model.h"
+#include "model/planar_dofs.h"
 #include "model/run_controls.h"
 #include "pile/pile_state.h"
 
@@ -21,6 +22,17 @@ namespace terva {
 // The columns of one pile (kNodeColumns, in the order of pile/pile_state.h), node k = 0 (head)
 // .. n (tip) at index k of every span.
 using ProfileColumns = std::array<std::span<const double>, kNodeColumns>;
+
+// The tables of a spatial pile (six components at the head, 13 columns along the pile) or of
+// a planar pile row, which shows the three planar components at the head (kPlanarCapComponents
+// of the six, in the pile's axes as in the global axes) and along the pile the deflection,
+// moment, shear, soil reaction, stress and rigidity of its one bending plane and the two
+// demand/capacity ratios: the columns kPlanarNodeColumns of the spatial ones.
+enum class TableForm { spatial, planar };
+inline constexpr std::array<int, 8> kPlanarNodeColumns = {0, 2, 4, 6, 8, 9, 11, 12};
+inline constexpr int kPlanarNodeColumnsWithoutRatios = 6;
+// The table form of a model.
+[[nodiscard]] TableForm table_form(const Model& model);
 
 // The printing pass of pile group `group`, right after the lateral solver converged for it
 // (`lateral` holds its node arrays, which it only reads): the pile-head block and the node
@@ -48,6 +60,18 @@ ProfileColumns run_profile_columns(const RunPileResults& results, int group);
 // The heading of a pile group's block in the output report.
 void write_pile_group_heading(report::TextFile& report, int group);
 
+// The planar forms of the blocks above and below: the heading of a row's block, its pile-head
+// block in the output report (displacements, forces and head stress on one line, in the
+// global axes, then in the pile's axes), its pile-head lines in the results data file, its
+// node lines in the results data file, and its node table in the output report.
+void write_planar_pile_group_heading(report::TextFile& report, int group);
+void write_planar_pile_head_block(report::TextFile& out, const report::UnitLabels& u, const PileHeadValues& v);
+void write_planar_pile_head_data(report::TextFile& results, int group, const PileHeadValues& v);
+void write_planar_node_data(report::TextFile& results, bool demand_capacity, int n, double h,
+                            const ProfileColumns& columns);
+void write_printed_planar_node_table(report::TextFile& out, const report::UnitLabels& u, bool demand_capacity,
+                                     int interval, int n, double h, const ProfileColumns& columns);
+
 // The pile-head block of the output report: displacements, forces and head stress in the
 // global axes, then in the pile's axes.
 void write_pile_head_block(report::TextFile& out, const report::UnitLabels& u, const PileHeadValues& v);
@@ -73,7 +97,8 @@ void write_printed_node_table(report::TextFile& out, const report::UnitLabels& u
 // nodes (n + 1) the smallest and the largest value and the distance from the head at which it
 // first occurs, with increment length `h`.
 void write_profile_extremes(report::TextFile& individual_pile, std::string_view length_label, int group,
-                            int node_count, double h, const ProfileColumns& columns);
+                            int node_count, double h, const ProfileColumns& columns,
+                            TableForm form = TableForm::spatial);
 
 // ------------------------------------------------------------------ the individual-pile file
 
@@ -83,8 +108,9 @@ void write_profile_extremes(report::TextFile& individual_pile, std::string_view 
 // where they occur (7 and 8). The pile-top summary reads them back.
 inline constexpr int kPileRecordsPerGroup = 8;
 
-// Records 1 to 4 for `group`.
-void write_pile_head_records(report::TextFile& out, int group, const PileHeadValues& v);
+// Records 1 to 4 for `group`. A planar row writes its three components and the stress.
+void write_pile_head_records(report::TextFile& out, int group, const PileHeadValues& v,
+                             TableForm form = TableForm::spatial);
 
 // The smallest and the largest value of each node column along a pile, and the distance from
 // the head at which each first occurs.
@@ -96,10 +122,13 @@ struct ProfileExtremes {
 };
 
 // Records 5 to 8 for `group`; the locations are labelled with the length unit `length_label`.
+// A planar row writes its eight columns (kPlanarNodeColumns).
 void write_profile_extreme_records(report::TextFile& out, int group, std::string_view length_label,
-                                   const ProfileExtremes& e);
+                                   const ProfileExtremes& e, TableForm form = TableForm::spatial);
 
-// The eight records of one pile group as read back.
+// The eight records of one pile group as read back. A planar row fills the first three
+// displacements, three forces and the stress, and the first eight minima and maxima (in the
+// order of kPlanarNodeColumns).
 struct PileGroupRecords {
     std::array<double, 7> global_disp{};   // six values used
     std::array<double, 7> global_force{};  // six forces and the stress
@@ -116,6 +145,7 @@ struct PileGroupRecords {
 
 // Record `record` (1 .. 8) of a group, read at the field boundaries of the layout that wrote
 // it into `out`. False when a field does not read as its item.
-[[nodiscard]] bool read_pile_record(std::string_view line, int record, PileGroupRecords& out);
+[[nodiscard]] bool read_pile_record(std::string_view line, int record, PileGroupRecords& out,
+                                    TableForm form = TableForm::spatial);
 
 }  // namespace terva

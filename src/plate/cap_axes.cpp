@@ -26,13 +26,14 @@ PlatePoint plate_point(double cap_y, double cap_z) { return {cap_z, cap_y}; }
 
 SixComponents plate_from_cap(const SixComponents& cap) {
     SixComponents plate{};
-    for (std::size_t i = 0; i < 6; ++i) plate[i] = kPlateFromCap[i].sign * cap[kPlateFromCap[i].cap];
+    // (+ 0.0 turns the -0.0 of a signed zero into 0.0, so that listings show no "-0".)
+    for (std::size_t i = 0; i < 6; ++i) plate[i] = kPlateFromCap[i].sign * cap[kPlateFromCap[i].cap] + 0.0;
     return plate;
 }
 
 SixComponents cap_from_plate(const SixComponents& plate) {
     SixComponents cap{};
-    for (std::size_t i = 0; i < 6; ++i) cap[kPlateFromCap[i].cap] = kPlateFromCap[i].sign * plate[i];
+    for (std::size_t i = 0; i < 6; ++i) cap[kPlateFromCap[i].cap] = kPlateFromCap[i].sign * plate[i] + 0.0;
     return cap;
 }
 

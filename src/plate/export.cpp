@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
+#include <string_view>
 #include <utility>
 
 #include "model/status.h"
@@ -220,34 +222,50 @@ std::string cap_keyword_model(const CapPlateModel& m) {
     return text;
 }
 
-int write_plate_file_list(std::span<const std::string> file_list, std::string& deck_name, std::string& listing_name,
-                           std::string& reason) {
-    deck_name = file_list[4];
-    listing_name = file_list[8];
+namespace {
+
+// gslab.dat with these five lines, each padded to 75 characters and never cut.
+int write_file_list_lines(const Outputs& files, std::initializer_list<std::string_view> lines,
+                          std::string& reason) {
     report::TextFile out;
-    out.path = kPlateFileListName;
-    out.stream = report::open_output(out.path);
-    if (out.stream == nullptr) {
+    if (!open_run_file(files, kPlateFileListName, out)) {
         reason = std::string("cannot open the plate file list ") + kPlateFileListName;
         return status::kFileOpenFailed;
     }
-    for (int line : {9, 5, 6, 7, 8}) {
-        std::string name = file_list[static_cast<std::size_t>(line - 1)];
+    for (std::string_view line : lines) {
+        std::string name(line);
         if (name.size() < kPlateFileListWidth) name.resize(kPlateFileListWidth, ' ');
         report::put(out, name);
         report::new_line(out);
     }
     report::flush(out);
-    const bool ok = std::fclose(out.stream) == 0 && !out.write_failed;
+    const bool ok = (out.stream == nullptr || std::fclose(out.stream) == 0) && !out.write_failed;
     if (ok) return status::kOk;
     reason = std::string("writing to ") + kPlateFileListName + " failed; the plate file list is incomplete";
     return status::kFileWriteFailed;
 }
 
-int export_cap_model(const CapModelSource& source, std::span<const std::string> file_list, report::TextFile& report,
+}  // namespace
+
+int write_plate_file_list(const Outputs& files, std::string& deck_name, std::string& listing_name,
+                          std::string& reason) {
+    const auto& file_list = files.names;
+    deck_name = file_list[4];
+    listing_name = file_list[8];
+    return write_file_list_lines(files, {file_list[8], file_list[4], file_list[5], file_list[6], file_list[7]},
+                                 reason);
+}
+
+int write_plate_file_list_for_deck(const Outputs& files, const std::string& deck_name, std::string& reason) {
+    const auto& file_list = files.names;
+    return write_file_list_lines(files, {file_list[8], deck_name, file_list[5], file_list[6], file_list[7]},
+                                 reason);
+}
+
+int export_cap_model(const CapModelSource& source, const Outputs& files, report::TextFile& report,
                       report::TextFile& status_file, std::string& reason) {
     std::string deck_name, listing_name;
-    const int written = write_plate_file_list(file_list, deck_name, listing_name, reason);
+    const int written = write_plate_file_list(files, deck_name, listing_name, reason);
     if (written != status::kOk) return written;
     const CapPlateModel model = build_cap_plate_model(source);
     report::replace_at_close(report, cap_model_deck(model));

@@ -173,7 +173,7 @@ void write_short_banner(TextFile& file, std::string_view version) {
 namespace {
 
 std::optional<DateTime>& fixed_clock() {
-    static std::optional<DateTime> fixed;
+    thread_local std::optional<DateTime> fixed;
     return fixed;
 }
 

@@ -184,8 +184,8 @@ struct DateTime {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
 };
 DateTime current_date_time();
-// Test seam: a fixed clock for every later call of `current_date_time`, or the system clock
-// again with std::nullopt.
+// Test seam: a fixed clock for every later call of `current_date_time` in the calling thread,
+// or the system clock again with std::nullopt.
 void set_fixed_clock(std::optional<DateTime> fixed);
 void write_date_stamp(TextFile& file, const DateTime& when);
 

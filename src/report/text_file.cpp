@@ -22,7 +22,7 @@ namespace {
 }  // namespace
 
 FaultPlan& fault_plan() {
-    static FaultPlan plan;
+    thread_local FaultPlan plan;
     return plan;
 }
 

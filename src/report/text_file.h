@@ -47,7 +47,8 @@ void flush(TextFile& file);
 // the one whose number is set fails as on a full disk: the opening returns null with ENOSPC,
 // the write is dropped and marks its file as failed. With both numbers 0 nothing fails.
 // (A file opened without a name is the progress file, which is opened for every message.)
-// Process-wide; a test sets it around one run and resets it after.
+// Kept per thread (the analysis of a thread writes its files in that thread); a test sets it
+// around one run and resets it after.
 struct FaultPlan {
     long fail_open = 0;       // number of the opening that fails (from 1), 0 for none
     long fail_write = 0;      // number of the write that fails (from 1), 0 for none

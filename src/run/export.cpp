@@ -1,6 +1,8 @@
-// The exported entry of the shared library: the only symbols with C linkage and default
-// visibility. Everything behind it is hidden.
+// The exported entries of the shared library: ITERVA8, the only symbol with C linkage, and the
+// in-process entry of include/terva/terva.h. Everything behind them is hidden.
 #include <cstdint>
+
+#include <terva/terva.h>
 
 #include "run/run.h"
 
@@ -14,3 +16,10 @@ __attribute__((visibility("default"))) std::int32_t ITERVA8(std::int32_t argumen
 __attribute__((visibility("default"), alias("ITERVA8"))) std::int32_t _ITERVA8(std::int32_t argument);
 
 }  // extern "C"
+
+// The in-process entry lives in a static library of its own; these references make the linker
+// take it into the shared library, which exports it.
+namespace {
+__attribute__((used)) terva::AnalysisResult (*const kAnalyse)(const terva::AnalysisOptions&) = &terva::analyse;
+__attribute__((used)) std::string_view (*const kStatusMeaning)(int) = &terva::status_meaning;
+}  // namespace

@@ -29,12 +29,6 @@ std::string fixed_field(std::string line, std::size_t width) {
     return line;
 }
 
-bool open_for_writing(report::TextFile& file, const std::string& path) {
-    file.path = path;
-    file.write_failed = false;
-    file.stream = report::open_output(path);
-    return file.stream != nullptr;
-}
 
 void note_failure(const report::TextFile& file, std::string& failures) {
     if (!failures.empty()) failures += ", ";
@@ -44,11 +38,16 @@ void note_failure(const report::TextFile& file, std::string& failures) {
 // A file whose content the run has replaced (the exported cap model) is written again from
 // its start with that content when the run has succeeded; a run that stops keeps its
 // messages there.
-void close_text_file(report::TextFile& file, std::string& failures, bool succeeded) {
+void close_text_file(const Outputs& files, report::TextFile& file, std::string& failures, bool succeeded) {
+    if (file.memory != nullptr) {
+        if (succeeded && file.closing_content) *file.memory = *file.closing_content;
+        file.memory = nullptr;
+        return;
+    }
     if (file.stream == nullptr) return;
     if (succeeded && file.closing_content) {
         std::fclose(file.stream);
-        file.stream = report::open_output(file.path);
+        file.stream = report::open_output(file_path(files, file.path));
         if (file.stream == nullptr) {
             file.write_failed = true;
             note_failure(file, failures);
@@ -126,22 +125,28 @@ std::string quoted(const std::string& name) { return "'" + name + "'"; }
 // output or the list. An empty line names no file and collides with nothing (a line that
 // must name a file still fails when it is opened). Two files that are only read (the input
 // and the file list) may coincide. Nothing is opened here.
-[[nodiscard]] int check_distinct_files(AnalysisContext& ctx) {
+[[nodiscard]] int check_distinct_files(AnalysisContext& ctx, bool from_file_list) {
     const Outputs& f = ctx.files;
-    const std::filesystem::path file_list = resolved_path(kFileListName);
+    // Files held in memory are told apart by their names alone.
+    const bool in_memory = f.memory != nullptr;
+    const auto resolve = [&](const std::string& name) {
+        return in_memory ? std::filesystem::path(name).lexically_normal() : resolved_path(file_path(f, name));
+    };
+    const std::filesystem::path file_list = from_file_list ? resolve(kFileListName) : std::filesystem::path();
     std::array<std::filesystem::path, kFileListLines> paths;
     for (int line = kInputLine; line <= kFileListLines; ++line) {
         const std::string& name = f.names[line - 1];
         if (name.empty()) continue;
-        paths[line - 1] = resolved_path(name);
-        if (line != kInputLine && same_file(paths[line - 1], file_list)) {
+        paths[line - 1] = resolve(name);
+        if (line != kInputLine && from_file_list && same_file(paths[line - 1], file_list)) {
             report_fault(ctx.files, "file list: " + line_label(line) + " names the file list " +
                                   std::string(kFileListName) + " itself");
             return status::kFileListCollision;
         }
         for (int earlier = kInputLine; earlier < line; ++earlier) {
             const std::string& other = f.names[earlier - 1];
-            if (other.empty() || !same_file(paths[line - 1], paths[earlier - 1])) continue;
+            const bool same = in_memory ? paths[line - 1] == paths[earlier - 1] : same_file(paths[line - 1], paths[earlier - 1]);
+            if (other.empty() || !same) continue;
             const std::string lines = line_label(line) + " and " + line_label(earlier);
             report_fault(ctx.files, name == other
                                   ? "file list: " + lines + " name the same file " + quoted(name)
@@ -158,33 +163,42 @@ std::string quoted(const std::string& name) { return "'" + name + "'"; }
 bool read_file_list(const std::string& path, Outputs& files) {
     std::ifstream in(path);
     if (!in) return false;
-    std::string line;
-    for (int i = 0; i < kFileListLines; ++i) {
+    FileListLines lines;
+    for (std::string& line : lines) {
         if (!std::getline(in, line)) return false;
-        if (i == 0) {
-            files.version = fixed_field(line, kVersionLength);
-            files.version.resize(kVersionLength, ' ');
-            files.names[0] = trim_right(files.version);
-        } else {
-            files.names[i] = trim_right(fixed_field(line, kFileNameLength));
-        }
     }
-    files.input_path = files.names[3];
-    files.progress_path = files.names[10];
+    take_file_list(lines, files);
+    // An optional line after the last names the trace file of a flexible cap's plate analysis.
+    files.plate_trace_path.clear();
+    if (std::string extra; std::getline(in, extra)) files.plate_trace_path = trim_right(fixed_field(extra, kFileNameLength));
     return true;
 }
 
-int open_file_set(AnalysisContext& ctx) {
+void take_file_list(const FileListLines& lines, Outputs& files) {
+    for (int i = 0; i < kFileListLines; ++i) {
+        if (i == 0) {
+            files.version = fixed_field(lines[0], kVersionLength);
+            files.version.resize(kVersionLength, ' ');
+            files.names[0] = trim_right(files.version);
+        } else {
+            files.names[i] = trim_right(fixed_field(lines[i], kFileNameLength));
+        }
+    }
+    files.input_path = files.names[3];
+    files.progress_path = file_path(files, files.names[10]);
+}
+
+int open_file_set(AnalysisContext& ctx, bool from_file_list, bool input_given) {
     Outputs& f = ctx.files;
-    const int distinct = check_distinct_files(ctx);
+    const int distinct = check_distinct_files(ctx, from_file_list);
     if (distinct != status::kOk) return distinct;
 
     if (f.input_path.empty()) {
         report_fault(ctx.files, "cannot open the input data file: line 4 of the file list is empty");
         return status::kFileOpenFailed;
     }
-    f.input = std::fopen(f.input_path.c_str(), "r");
-    if (f.input == nullptr) {
+    if (!input_given) f.input = std::fopen(file_path(f, f.input_path).c_str(), "r");
+    if (!input_given && f.input == nullptr) {
         const int error = errno;
         report_fault(ctx.files, "cannot open the input data file '" + f.input_path + "': " + std::strerror(error));
         return status::kFileOpenFailed;
@@ -206,7 +220,7 @@ int open_file_set(AnalysisContext& ctx) {
             report_fault(ctx.files, what + ": " + where + " is empty");
             return status::kFileOpenFailed;
         }
-        if (!open_for_writing(*t.file, path)) {
+        if (!open_run_file(f, path, *t.file)) {
             const int error = errno;
             report_fault(ctx.files, what + " '" + path + "' (" + where + "): " + std::strerror(error));
             return status::kFileOpenFailed;
@@ -231,7 +245,7 @@ void close_file_set(AnalysisContext& ctx, int& status) {
     // safety net.
     for (report::TextFile* file : {&f.report, &f.summary, &f.plot, &f.status, &f.results, &f.axial,
                                    &f.first_stiffness_scratch, &f.second_stiffness_scratch}) {
-        close_text_file(*file, failures, status == status::kOk);
+        close_text_file(f, *file, failures, status == status::kOk);
     }
     if (f.runtime.stream != nullptr && f.runtime.write_failed) note_failure(f.runtime, failures);
     if (!failures.empty() && !ctx.files.fault_reported) {
@@ -240,10 +254,11 @@ void close_file_set(AnalysisContext& ctx, int& status) {
     // A failure of the runtime file's last flush or of its close, which no message can follow.
     const bool runtime_failed_before = f.runtime.write_failed;
     std::string runtime_failure;
-    close_text_file(f.runtime, runtime_failure, status == status::kOk);
+    close_text_file(f, f.runtime, runtime_failure, status == status::kOk);
     const bool runtime_failed_at_close = !runtime_failure.empty() && !runtime_failed_before;
     if (runtime_failed_at_close && !ctx.files.fault_reported) {
-        std::fprintf(stderr, "terva: writing to the runtime file %s failed\n", runtime_failure.c_str());
+        report::put(f.errors, "terva: writing to the runtime file " + runtime_failure + " failed\n");
+        report::flush(f.errors);
         ctx.files.fault_reported = true;
     }
     if (status == status::kOk && (!failures.empty() || runtime_failed_at_close)) {
@@ -297,6 +312,13 @@ void ProgressFile::message(const report::Layout& layout, std::span<const report:
     // Opened without naming the file in the TextFile: the message is written at every global
     // iteration, and nothing is allocated for it.
     report::TextFile progress_file;
+    if (memory_ != nullptr) {
+        progress_file.memory = &(*memory_)[path_];
+        progress_file.memory->clear();
+        write(progress_file, layout, items);
+        report::new_line(progress_file);
+        return;
+    }
     progress_file.stream = report::open_output(path_);
     if (progress_file.stream == nullptr) return;
     write(progress_file, layout, items);

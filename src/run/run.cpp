@@ -21,17 +21,20 @@ namespace {
     return std::ferror(in) == 0;
 }
 
-int run_sequence(AnalysisContext& ctx) {
+int run_sequence(AnalysisContext& ctx, const RunSettings& settings) {
     Outputs& f = ctx.files;
-    if (!read_file_list(kFileListName, f)) {
+    if (settings.file_list != nullptr) {
+        take_file_list(*settings.file_list, f);
+    } else if (!read_file_list(file_path(f, kFileListName), f)) {
         report_fault(ctx.files, "the file list Names.dat is missing from the working directory or has "
                           "fewer than 15 lines");
         return status::kFileListUnreadable;
     }
-    int status = open_file_set(ctx);
+    const bool input_given = settings.input_text != nullptr;
+    int status = open_file_set(ctx, settings.file_list == nullptr, input_given);
     if (status != status::kOk) return status;
 
-    f.console.stream = stdout;
+    f.console.stream = settings.console;
     report::write_banner(f.console, f.version);
     report::write_banner(f.report, f.version);
     report::write_short_banner(f.runtime, f.version);
@@ -39,19 +42,20 @@ int run_sequence(AnalysisContext& ctx) {
 
     write_file_name_block(ctx);
 
-    const report::DateTime now = report::current_date_time();
+    const report::DateTime now = settings.clock ? settings.clock() : report::current_date_time();
     report::write_date_stamp(f.report, now);
     report::write_date_stamp(f.summary, now);
     report::new_line(f.console);
 
     initialise_context(ctx);
+    ctx.model.bounds = {.pile_node_iterations = settings.pile_node_iteration_bound, .cancel = settings.cancel};
 
     std::string text;
-    if (!read_whole_file(f.input, text)) {
+    if (!input_given && !read_whole_file(f.input, text)) {
         report_fault(ctx.files, "reading the input data file '" + f.input_path + "' failed");
         return status::kFileOpenFailed;
     }
-    read_input_data(ctx.model, ctx.files, text, status);
+    read_input_data(ctx.model, ctx.files, input_given ? *settings.input_text : text, status);
     if (status != status::kOk) return status;
     analyse_input(ctx, status);
     return status;
@@ -65,12 +69,36 @@ void explain_stop(AnalysisContext& ctx, int status) {
     report_fault(ctx.files, std::string(status::meaning(status)) + " (status " + std::to_string(status) + ")");
 }
 
+// The progress file, and the caller's observer when there is one.
+class Progress final : public report::ProgressObserver {
+public:
+    Progress(const std::string& path, const RunSettings& settings)
+        : file_(path, settings.memory), caller_(settings.progress) {}
+    void message(const report::Layout& layout, std::span<const report::Item> items) override {
+        file_.message(layout, items);
+        if (caller_ != nullptr) caller_->message(layout, items);
+    }
+
+private:
+    ProgressFile file_;
+    report::ProgressObserver* caller_;
+};
+
 // One call of the entry: the analysis context and the observer that writes its progress
 // file under the name that the file list gives, which live and end together.
 struct Call {
     AnalysisContext ctx;
-    ProgressFile progress{ctx.files.progress_path};
-    Call() { ctx.files.progress = &progress; }
+    Progress progress;
+    explicit Call(const RunSettings& settings) : progress(ctx.files.progress_path, settings) {
+        ctx.files.progress = &progress;
+        ctx.files.folder = settings.folder;
+        ctx.files.memory = settings.memory;
+        if (settings.error_text != nullptr) {
+            ctx.files.errors.stream = nullptr;
+            ctx.files.errors.memory = settings.error_text;
+        }
+        ctx.collector = settings.collector;
+    }
 };
 
 }  // namespace
@@ -88,7 +116,7 @@ void derive_model(AnalysisContext& ctx, int& status) {
         report::TextFile held;
         held.memory = &text;
         Outputs& f = ctx.files;
-        const MessageFiles messages{held, f.runtime, f.summary, f.plot, f.console, f.fault_reported};
+        const MessageFiles messages{held, f.runtime, f.summary, f.plot, f.console, f.errors, f.fault_reported};
         generator(AxialContext{ctx.model, *work, messages, f.axial}, status);
     };
     generate(generate_load_settlement_curves, notes.load_settlement);
@@ -121,25 +149,42 @@ void analyse_input(AnalysisContext& ctx, int& status) {
     report::flush(ctx.files.runtime);
 }
 
-std::int32_t run_analysis(std::int32_t argument) noexcept {
-    if (argument != kHandshake) return status::kHandshakeMismatch;
+std::int32_t run_analysis(const RunSettings& settings) noexcept {
     int status = status::kOk;
     std::unique_ptr<Call> call;
     try {
-        call = std::make_unique<Call>();
-        status = run_sequence(call->ctx);
+        call = std::make_unique<Call>(settings);
+        status = run_sequence(call->ctx, settings);
     } catch (...) {
         // Nothing in the engine throws on purpose; an allocation failure or a library fault
         // still must not cross the entry into the host process.
-        if (call) report_fault(call->ctx.files, "internal error: the analysis stopped unexpectedly");
-        else std::fputs("terva: internal error: the analysis could not start\n", stderr);
+        if (call) {
+            report_fault(call->ctx.files, "internal error: the analysis stopped unexpectedly");
+        } else if (settings.error_text != nullptr) {
+            try {
+                settings.error_text->append("terva: internal error: the analysis could not start\n");
+            } catch (...) {
+            }
+        } else {
+            std::fputs("terva: internal error: the analysis could not start\n", stderr);
+        }
         status = status::kInternalError;
     }
     if (call) {
+        try {
+            if (call->ctx.collector != nullptr) call->ctx.collector->analysis_ended(call->ctx.model);
+        } catch (...) {
+            if (status == status::kOk) status = status::kInternalError;
+        }
         explain_stop(call->ctx, status);
         close_file_set(call->ctx, status);
     }
     return status;
+}
+
+std::int32_t run_analysis(std::int32_t argument) noexcept {
+    if (argument != kHandshake) return status::kHandshakeMismatch;
+    return run_analysis(RunSettings{});
 }
 
 }  // namespace terva::run

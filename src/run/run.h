@@ -2,7 +2,10 @@
 // and the progress messages that the front end follows during a run.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,7 +19,45 @@ namespace terva::run {
 // The handshake number agreed with the front end (a build setting).
 inline constexpr std::int32_t kHandshake = TERVA_HANDSHAKE_VALUE;
 
-// One complete analysis: the body of ITERVA8. Returns the run's status. Never throws.
+// The 15 lines of a file list as read, before they are cut to their widths and trimmed.
+using FileListLines = std::array<std::string, kFileListLines>;
+
+// Where one analysis takes its file list and input and sends what it writes: by default the
+// entry's own, `Names.dat` and every name relative to the working directory, the banner on
+// standard output, the reasons of a stop on standard error, the system clock. An in-process
+// caller redirects each of them, so that two analyses can run in one process at once.
+struct RunSettings {
+    // The folder of `Names.dat` and of every relative name of the file list; empty: the
+    // working directory.
+    std::string folder;
+    // The file list itself, in place of reading `Names.dat` (no file then names the list).
+    const FileListLines* file_list = nullptr;
+    // Every file of the run held in memory under its name in the file list; no file is opened.
+    std::map<std::string, std::string>* memory = nullptr;
+    // The text of the input data file, in place of reading the file that line 4 names (the
+    // name is still shown in the report).
+    const std::string* input_text = nullptr;
+    // The date and time of the date stamp; null: the system clock.
+    std::function<report::DateTime()> clock;
+    // Also told every progress message (the progress file is written as well).
+    report::ProgressObserver* progress = nullptr;
+    // The full banner's console; null: nothing is shown.
+    std::FILE* console = stdout;
+    // The one-line reasons of a stop: appended to `error_text` when it is set, else written to
+    // standard error.
+    std::string* error_text = nullptr;
+    // Raised by the caller to stop the analysis at the next iteration of a pile solution.
+    const std::atomic<bool>* cancel = nullptr;
+    // The bound on the work of the analysis, in node iterations of the pile solver.
+    long long pile_node_iteration_bound = kMaxPileNodeIterations;
+    // Told the results of every run, every envelope and the curves of the analysis.
+    ResultCollector* collector = nullptr;
+};
+
+// One complete analysis as `settings` direct it. Returns the run's status. Never throws.
+std::int32_t run_analysis(const RunSettings& settings) noexcept;
+
+// The body of ITERVA8: the handshake check, then one analysis with the default settings.
 std::int32_t run_analysis(std::int32_t argument) noexcept;
 
 // The analysis of a context whose files are open and whose input tables are read, in the
@@ -36,16 +77,19 @@ void derive_model(AnalysisContext& ctx, int& status);
 // The file list, a bare name looked up in the working directory.
 inline constexpr const char* kFileListName = "Names.dat";
 
-// Reads the file list `Names.dat` of the working directory: the version text (8 characters)
-// and the 15 lines with trailing blanks removed. False when the file is missing or short.
+// Reads the file list at `path`: the version text (8 characters) and the 15 lines with
+// trailing blanks removed (take_file_list). False when the file is missing or short.
 [[nodiscard]] bool read_file_list(const std::string& path, Outputs& files);
+// Takes the 15 lines of a file list into `files` (its folder already set).
+void take_file_list(const FileListLines& lines, Outputs& files);
 
-// Opens the input data file and the output files of the file set and announces the start
-// to the context's progress observer. Before anything is opened, a file list in which a
-// written file shares its file with another line or with the file list itself is refused
-// (kFileListCollision). Returns a status (kOk, kFileListCollision or kFileOpenFailed, with
-// the reason reported).
-[[nodiscard]] int open_file_set(AnalysisContext& ctx);
+// Opens the input data file (unless `input_given`: its text comes from the caller) and the
+// output files of the file set and announces the start to the context's progress observer.
+// Before anything is opened, a file list in which a written file shares its file with
+// another line or, when the list was read `from_file_list`, with the file list itself is
+// refused (kFileListCollision). Returns a status (kOk, kFileListCollision or kFileOpenFailed,
+// with the reason reported).
+[[nodiscard]] int open_file_set(AnalysisContext& ctx, bool from_file_list = true, bool input_given = false);
 
 // Closes every open file; a write that failed during the run is reported here in one line
 // (unless the run has already given its reason) and turns a successful status into
@@ -65,14 +109,17 @@ PathParts split_path(std::string_view path);
 // empty line) and closed again for every message, so that it always holds the latest message
 // and the front end can read it at any time. A file that cannot be opened loses the message
 // silently; without a name (an empty line 11 of the file list) every message is dropped.
+// With `memory`, the file is a text held there under its name.
 class ProgressFile final : public report::ProgressObserver {
 public:
     // `path` is read at every message: the file set's name of the progress file.
-    explicit ProgressFile(const std::string& path) : path_(path) {}
+    explicit ProgressFile(const std::string& path, std::map<std::string, std::string>* memory = nullptr)
+        : path_(path), memory_(memory) {}
     void message(const report::Layout& layout, std::span<const report::Item> items) override;
 
 private:
     const std::string& path_;
+    std::map<std::string, std::string>* memory_;
 };
 
 }  // namespace terva::run

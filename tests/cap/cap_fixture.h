@@ -85,7 +85,8 @@ constexpr double kPileLength = 80.0;
 inline double lambda() { return std::pow(kWinkler / (4.0 * kRigidity), 0.25); }
 
 struct LinearPile {
-    double y = 0.0, z = 0.0;             // head coordinates (x = 0, at the cap origin)
+    double y = 0.0, z = 0.0;             // head coordinates
+    double x = 0.0;                      // depth of the head below the cap origin
     double alpha = 0.0, beta = 90.0;     // degrees: a vertical pile
     int connection = 2;                  // both planes: 2 fixed, 1 pinned
     double axial_force_factor = 1.0;
@@ -115,7 +116,7 @@ struct LinearCase {
     int stiffness_request = 0;
     int stiffness_matrices = 0;
     int diagonal_flexibility = 0;
-    std::vector<double> stiffness_levels;
+    std::vector<double> stiffness_levels{};
 };
 
 inline std::string format(const char* pattern, double v) {
@@ -152,7 +153,7 @@ inline std::string linear_group_input(const std::vector<LinearPile>& piles, cons
     for (const LinearPile& p : piles) {
         s << p.connection << ' ' << p.connection << " 1 1 " << p.ls_curve << " 1\n";
         s << "0.0 0.0 1.0 1.0 1.0 1.0 " << number(p.axial_force_factor) << '\n';
-        s << "0.0 " << number(p.y) << ' ' << number(p.z) << ' ' << number(p.alpha) << ' ' << number(p.beta)
+        s << number(p.x) << ' ' << number(p.y) << ' ' << number(p.z) << ' ' << number(p.alpha) << ' ' << number(p.beta)
           << ' ' << number(p.ground) << '\n';
     }
     s << "PILE PROPERTIES\n1\n0 1 " << options.increments << " 80.0 1000.0 1\n0.0 80.0 1 0 0\n";

@@ -205,13 +205,6 @@ std::string edited(const std::string& from, const std::string& to) {
     return edited(linear_group_input({LinearPile{}}, {LinearCase{.py = 100.0}}), from, to);
 }
 
-// The same pile under a flexible cap of 10 x 6 x 1: the control switch, the cap and the record
-// of the plate.
-std::string flexible_cap_input() {
-    return edited(edited(edited("3 3 0 0 1 1 1", "3 3 0 1 1 1 1"), "PILE CAP\n0.0 0.0 0\n", "PILE CAP\n10.0 6.0 1.0\n"),
-                  "LOAD CASES\n", "0.0 0.0 2 2 3.0E6 0.2\nLOAD CASES\n");
-}
-
 TEST(Driver, RunsThatThisVersionCannotMake) {
     const std::string two_d =
         "TWO-DIMENSIONAL\nt2\nCONTROL\n3 2 0 0 0 1 0 0 0 0 0 0\nPILE CAP\n0.0 0.0 0.0\nLOAD CASES\n1 0 0 0\n"
@@ -228,13 +221,11 @@ TEST(Driver, RunsThatThisVersionCannotMake) {
         std::vector<std::string> message;  // to the report and the runtime file
     };
     const Row rows[] = {
-        {"two-dimensional analysis", two_d, status::kTwoDimensionalUnavailable,
-         {"                             **** WARNING ****",
-          "     THE TWO-DIMENSIONAL ANALYSIS OF LOAD CASES AND LOAD COMBINATIONS",
-          "     IS NOT AVAILABLE IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED"}},
-        {"flexible cap", flexible_cap_input(), status::kFlexibleCapUnavailable,
-         {"                             **** WARNING ****", "     THE ANALYSIS OF A FLEXIBLE PILE CAP IS NOT AVAILABLE",
-          "     IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED"}},
+        // A planar row on generated p-y curves without soil reaches below the deepest layer: the
+        // planar model stops with its own status.
+        {"two-dimensional pile below the soil", two_d, status::kPileBelowSoil2D,
+         {"     **** FATAL ERROR ****", "     THE PILE LENGTH,   0.80E+02(  L), EXTENDS BELOW THE",
+          "     BOTTOM OF THE DEEPEST LAYER."}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -251,11 +242,14 @@ TEST(Driver, RunsThatThisVersionCannotMake) {
 }
 
 // The plate analysis of a flexible cap gives no flexibility columns: a case that asks for the
-// estimation with such a cap (here one whose plate model is exported) gets its final run only,
-// with a note.
+// estimation with such a cap gets its final run only, with a note.
 TEST(Driver, AFlexibleCapIgnoresTheStiffnessEstimationWithANote) {
-    const std::string input = cap_test::edited(flexible_cap_input(), "3 3 0 1 1 1 1", "3 3 0 2 1 1 1");
-    // The export writes gslab.dat into the working folder.
+    // The pile under a flexible cap of 10 x 6 x 1: the control switch, the cap and the record
+    // of the plate.
+    const std::string input = cap_test::edited(
+        cap_test::edited(edited("3 3 0 0 1 1 1", "3 3 0 1 1 1 1"), "PILE CAP\n0.0 0.0 0\n", "PILE CAP\n10.0 6.0 1.0\n"),
+        "LOAD CASES\n", "0.0 0.0 2 2 3.0E6 0.2\nLOAD CASES\n");
+    // The plate analysis writes its files into the working folder.
     const fs::path dir = fs::temp_directory_path() / ("terva_flexible_" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path previous = fs::current_path();

@@ -117,9 +117,13 @@ TEST(StiffnessEstimation, DiagonalOptionInvertsEachFlexibilityAlone) {
         if (diagonal == 1) {
             EXPECT_NEAR(k[1][1], inverse22, 1e-7 * inverse22);
             EXPECT_NEAR(k[5][5], inverse66, 1e-7 * inverse66);
-            for (int i = 0; i < 6; ++i)
-                for (int j = 0; j < 6; ++j)
-                    if (i != j) EXPECT_EQ(k[i][j], 0.0) << "K" << i + 1 << j + 1;
+            for (int i = 0; i < 6; ++i) {
+                for (int j = 0; j < 6; ++j) {
+                    if (i != j) {
+                        EXPECT_EQ(k[i][j], 0.0) << "K" << i + 1 << j + 1;
+                    }
+                }
+            }
         } else {
             EXPECT_GT(k[1][1], 1.5 * inverse22);
             EXPECT_GT(std::abs(k[1][5]), 0.1 * std::sqrt(k[1][1] * k[5][5]));

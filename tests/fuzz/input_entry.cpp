@@ -62,16 +62,11 @@ int run_input(std::string_view text) {
         std::fwrite(text.data(), 1, text.size(), input);
         std::fclose(input);
     }
-    std::error_code ec;
-    const fs::path previous = fs::current_path(ec);
-    fs::current_path(dir);
-    report::set_fixed_clock(report::DateTime{2024, 3, 5, 9, 7, 30});
-    set_pile_node_iteration_bound(kPileNodeIterationsPerInput);
-    const int status = run::run_analysis(run::kHandshake);
-    set_pile_node_iteration_bound(std::nullopt);
-    report::set_fixed_clock(std::nullopt);
-    if (!previous.empty()) fs::current_path(previous, ec);
-    return status;
+    run::RunSettings settings;
+    settings.folder = dir.string();
+    settings.clock = [] { return report::DateTime{2024, 3, 5, 9, 7, 30}; };
+    settings.pile_node_iteration_bound = kPileNodeIterationsPerInput;
+    return run::run_analysis(settings);
 }
 
 bool is_documented_status(int status) {

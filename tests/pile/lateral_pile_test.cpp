@@ -840,3 +840,83 @@ TEST(LateralPile, UnpreparedGridIsRefused) {
 }
 
 }  // namespace
+
+// ------------------------------------------------------------ the planar pile
+
+// The planar pile is the y-plane of the spatial pile: on linear soil, where the starting
+// moduli do not matter, every head condition gives the spatial y-plane's forces and moment
+// for the same deflection and rotation, and the z-plane stays at rest. A fixed head takes the
+// rotation as its slope: zero rotation, zero slope; a positive rotation, y_1 > y_-1.
+TEST(LateralPile, PlanarPileIsTheSpatialYPlane) {
+    const struct {
+        const char* name;
+        int connection;
+        double spring;
+        double rotation;
+    } rows[] = {
+        {"pinned head", 1, 0.0, 0.002},
+        {"fixed head, no rotation", 2, 0.0, 0.0},
+        {"fixed head, positive rotation", 2, 0.0, 0.002},
+        {"elastic head", 3, 5.0e4, -0.001},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        PileSetup setup;
+        setup.connection_y = row.connection;
+        setup.spring = row.spring;
+        auto spatial = make_pile(setup);
+        const Solved s3 = solve(*spatial, PileHeadMotion{kHeadDeflection, row.rotation, 0.0, 0.0, 0.0, 0.0});
+        auto planar = make_pile(setup);
+        planar->model.control.analysis_type = 2;
+        Solved s2;
+        solve_lateral_pile_2d(pile_context(*planar), 1, kHeadDeflection, row.rotation, 0.0, s2.forces, s2.status);
+        ASSERT_EQ(s2.status, 0);
+        ASSERT_TRUE(planar->workspace.lateral.converged);
+        EXPECT_NEAR(s2.forces.force_y, s3.forces.force_y, 1e-9 * std::abs(s3.forces.force_y));
+        EXPECT_NEAR(s2.forces.moment_y, s3.forces.moment_y, 1e-9 * std::abs(s3.forces.force_y));
+        EXPECT_EQ(s2.forces.force_z, 0.0);
+        EXPECT_EQ(s2.forces.moment_z, 0.0);
+        const double* y = planar->workspace.lateral.plane_y.deflection.data() + kNodeOffset;
+        if (row.connection == 2) {
+            EXPECT_NEAR(head_slope_y(*planar), row.rotation, 1e-12);
+            if (row.rotation > 0.0) {
+                EXPECT_GT(y[1], y[-1]);
+            }
+        }
+    }
+}
+
+// On generated curves the planar pile starts from the moduli at deflections falling linearly
+// from the head to zero at the tip, read at the signed deflections: after one solution the
+// tip has the modulus of a zero deflection, and a push to -y mirrors a push to +y. Converged,
+// it reaches the spatial pile's solution, which starts from k z.
+TEST(LateralPile, PlanarPileOnGeneratedCurves) {
+    const SoilLayerValues clay{8.0, 20.0, 0.0, 0.0, 0.0, 0.01, 0.0, 0.0, 0.0};
+    auto spatial = make_pile_in_layer(1, clay, 0.0, 0.0);
+    const Solved s3 = solve(*spatial, PileHeadMotion{0.02, 0.0, 0.0, 0.0, 0.0, 0.0});
+    ASSERT_EQ(s3.status, 0);
+    PileHeadForces planar[2];
+    for (int sign = 0; sign < 2; ++sign) {
+        SCOPED_TRACE(sign == 0 ? "push to +y" : "push to -y");
+        auto ctx = make_pile_in_layer(1, clay, 0.0, 0.0);
+        ctx->model.control.analysis_type = 2;
+        int status = 0;
+        solve_lateral_pile_2d(pile_context(*ctx), 1, sign == 0 ? 0.02 : -0.02, 0.0, 0.0, planar[sign], status);
+        ASSERT_EQ(status, 0);
+        ASSERT_TRUE(ctx->workspace.lateral.converged);
+    }
+    EXPECT_EQ(planar[1].force_y, -planar[0].force_y);
+    EXPECT_NEAR(planar[0].force_y, s3.forces.force_y, 1e-6 * std::abs(s3.forces.force_y));
+    EXPECT_NEAR(planar[0].moment_y, s3.forces.moment_y, 1e-6 * std::abs(s3.forces.moment_y) + 1e-9);
+
+    // Stopped after its first solution, the pile still holds the assumed deflections that its
+    // starting moduli were read at: y_t (1 - k / n), exactly zero at the tip.
+    auto first = make_pile_in_layer(1, clay, 0.0, 0.0);
+    first->model.control.analysis_type = 2;
+    first->run.max_pile_iterations = 1;
+    PileHeadForces unused;
+    int status = 0;
+    solve_lateral_pile_2d(pile_context(*first), 1, 0.02, 0.0, 0.0, unused, status);
+    EXPECT_EQ(first->workspace.nodes.node_deflection[100], 0.0);
+    EXPECT_NEAR(first->workspace.nodes.node_deflection[50], 0.01, 1e-15);
+}

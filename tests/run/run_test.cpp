@@ -373,16 +373,6 @@ USER P-Y CURVES
 100.0 1.0
 )";
 
-// The empty model made two-dimensional, with one load case without loads.
-std::string two_dimensional_model() {
-    std::string s = kEmptyModel;
-    s.replace(s.find("1 3 0 0"), 7, "1 2 0 0");
-    const std::string no_cases = "LOAD CASES\n0 0 0 0\n";
-    s.replace(s.find(no_cases), no_cases.size(),
-              "LOAD CASES\n1 0 0 0\n0 0 0 1 0 100 100\n1.0 1.0E-5 1.0 0.1\nCASE 1\n0 0 0 0 0 0 0\n0 1 1.0 0\n0\n0\n0\n");
-    return s;
-}
-
 // Every stop leaves the entry with one one-line reason on standard error and as the last line
 // of the runtime file; the stage's own message stays in the runtime file just above it.
 TEST_F(RunFolder, EveryStopGivesOneReasonOnStandardErrorAndInTheRuntimeFile) {
@@ -406,9 +396,6 @@ TEST_F(RunFolder, EveryStopGivesOneReasonOnStandardErrorAndInTheRuntimeFile) {
         {"section without area", one_pile_input({.area = "0.0"}), 134,
          "     LOAD-SETTLEMENT CURVE OF PILE PROPERTY  1 NOT GENERATED",
          "load-settlement curve: a pile section has zero axial rigidity EA (status 134)"},
-        {"two-dimensional analysis", two_dimensional_model(), 141,
-         "     IS NOT AVAILABLE IN THIS VERSION OF THE ENGINE; NO RESULTS WERE COMPUTED",
-         "the two-dimensional analysis is not available in this version of the engine (status 141)"},
         // The generated curve looks up the strength at the tip, X = 30, below the layer.
         {"pile tip below the strength table", one_pile_input({.length = "30.0"}), 23,
          "     THE INPUT STRENGTH CURVE", "a depth beyond the strength table of the soil (status 23)"},
@@ -617,7 +604,8 @@ TEST(PathSplit, PosixPathsHaveNoDrive) {
     }
 }
 
-// The shared library exports the entry under both names, and nothing of the engine besides.
+// The shared library exports the entry under both names and the in-process entry, and nothing
+// of the engine besides.
 TEST_F(RunFolder, SharedLibraryExportsTheEntryByName) {
     void* handle = dlopen(TERVA_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
@@ -634,16 +622,18 @@ TEST_F(RunFolder, SharedLibraryExportsTheEntryByName) {
     EXPECT_TRUE(fs::exists(dir_ / "model.out"));
     dlclose(handle);
 
-    // Only the two entry names (and what the toolchain adds) are defined in the dynamic symbol table.
-    const std::string command = std::string("nm -D --defined-only ") + TERVA_SHARED_LIBRARY;
+    // Only the two entry names and the two functions of the in-process entry (and what the
+    // toolchain adds) are defined in the dynamic symbol table.
+    const std::string command = std::string("nm -DC --defined-only ") + TERVA_SHARED_LIBRARY;
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     char line[512];
     std::vector<std::string> names;
     while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        // Address, type, then the (demangled) name, which may hold blanks.
         std::string s(line);
-        const std::size_t space = s.rfind(' ');
-        std::string name = s.substr(space + 1);
+        const std::size_t type = s.find(' ');
+        std::string name = type == std::string::npos || type + 3 > s.size() ? s : s.substr(type + 3);
         while (!name.empty() && (name.back() == '\n' || name.back() == '\r')) name.pop_back();
         // Symbols that the linker itself defines in every shared object.
         if (name == "_init" || name == "_fini" || name == "_edata" || name == "_end" ||
@@ -653,7 +643,9 @@ TEST_F(RunFolder, SharedLibraryExportsTheEntryByName) {
         names.push_back(name);
     }
     pclose(pipe);
-    EXPECT_EQ(names, (std::vector<std::string>{"ITERVA8", "_ITERVA8"}));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"ITERVA8", "_ITERVA8", "terva::analyse(terva::AnalysisOptions const&)",
+                                               "terva::status_meaning(int)"}));
 }
 
 }  // namespace

@@ -99,10 +99,12 @@ struct Ending {
 
 Ending run_with_bound(const fs::path& dir, long long bound) {
     CaptureOutput capture(dir.parent_path() / ("terva_bound_stderr_" + std::to_string(::getpid())));
-    set_pile_node_iteration_bound(bound);
+    run::RunSettings settings;
+    settings.folder = dir.string();
+    settings.clock = [] { return kFixedClock; };
+    settings.pile_node_iteration_bound = bound;
     Ending end;
-    end.status = run_in_folder(dir);
-    set_pile_node_iteration_bound(std::nullopt);
+    end.status = run::run_analysis(settings);
     end.errors = capture.finish();
     return end;
 }

@@ -1,0 +1,22 @@
+# Sourced by setup.sh and .ci/run: installs the Debian packages that are missing, once per
+# shell (apt-get update before the first installation). Needs root, or sudo.
+installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
+terva_apt_updated=0
+install_missing() {
+    local missing=()
+    for p in "$@"; do installed "$p" || missing+=("$p"); done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo=sudo
+    export DEBIAN_FRONTEND=noninteractive
+    if [ $terva_apt_updated -eq 0 ]; then
+        $sudo apt-get update -q
+        terva_apt_updated=1
+    fi
+    $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+}
+
+# The build and its tests: the engine, the C++ tests and benchmarks, the install test, the
+# Python package and its tests.
+terva_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config
+                pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib python3-pytest)

@@ -1,0 +1,163 @@
+// The Python binding of the in-process entry: one analysis with the interpreter's lock
+// released, its results as numpy arrays and lists that the package turns into DataFrames.
+#include <pybind11/functional.h>
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <atomic>
+#include <optional>
+#include <string>
+
+#include <terva/terva.h>
+
+namespace py = pybind11;
+
+namespace {
+
+const char* kind_name(terva::RunKind kind) {
+    switch (kind) {
+        case terva::RunKind::load_case: return "case";
+        case terva::RunKind::combination: return "combination";
+        case terva::RunKind::case_envelope: return "case envelope";
+        case terva::RunKind::combination_envelope: return "combination envelope";
+    }
+    return "";
+}
+
+const char* curve_name(terva::CurveKind kind) {
+    switch (kind) {
+        case terva::CurveKind::load_settlement: return "load-settlement";
+        case terva::CurveKind::torque_rotation: return "torque-rotation";
+        case terva::CurveKind::p_y: return "p-y";
+    }
+    return "";
+}
+
+template <std::size_t N>
+py::list as_list(const std::array<double, N>& values) {
+    py::list out;
+    for (double v : values) out.append(v);
+    return out;
+}
+
+// A rows x columns array of doubles filled by `value(row, column)`.
+template <typename Value>
+py::array_t<double> table(std::size_t rows, std::size_t columns, Value value) {
+    py::array_t<double> a({rows, columns});
+    auto m = a.mutable_unchecked<2>();
+    for (std::size_t i = 0; i < rows; ++i) {
+        for (std::size_t j = 0; j < columns; ++j) m(i, j) = value(i, j);
+    }
+    return a;
+}
+
+py::dict to_python(const terva::AnalysisResult& r) {
+    py::dict d;
+    d["status"] = r.status;
+    d["reason"] = r.reason;
+    d["title"] = r.title;
+    d["units"] = py::dict(py::arg("system") = r.units.system, py::arg("force") = r.units.force,
+                          py::arg("length") = r.units.length);
+
+    py::list groups;
+    for (const terva::PileGroupInfo& g : r.groups) {
+        groups.append(py::make_tuple(g.group, g.x, g.y, g.z, g.property, g.length, g.increments));
+    }
+    d["groups"] = groups;
+
+    py::list runs;
+    for (const terva::CapResult& c : r.runs) {
+        runs.append(py::make_tuple(kind_name(c.run.kind), c.run.number, c.outcome, c.load_level, c.load_steps,
+                                   c.iterations, as_list(c.load), as_list(c.disp)));
+    }
+    d["runs"] = runs;
+
+    // Pile heads: the run and group of every row, and 13 values a row in the global axes and
+    // 13 in the pile's axes (six displacements, six forces, the stress).
+    py::list head_keys;
+    for (const terva::PileHeadResult& h : r.pile_heads) head_keys.append(py::make_tuple(kind_name(h.run.kind), h.run.number, h.group));
+    d["head_keys"] = head_keys;
+    const auto head_value = [&](bool global) {
+        return [&r, global](std::size_t i, std::size_t j) {
+            const terva::PileHeadResult& h = r.pile_heads[i];
+            if (j < 6) return (global ? h.global_disp : h.local_disp)[j];
+            if (j < 12) return (global ? h.global_force : h.local_force)[j - 6];
+            return h.stress;
+        };
+    };
+    d["head_global"] = table(r.pile_heads.size(), 13, head_value(true));
+    d["head_local"] = table(r.pile_heads.size(), 13, head_value(false));
+
+    py::list profile_keys;
+    for (const terva::ProfileRow& p : r.profiles) {
+        profile_keys.append(py::make_tuple(kind_name(p.run.kind), p.run.number, p.group, p.node, p.distance));
+    }
+    d["profile_keys"] = profile_keys;
+    d["profile_values"] = table(r.profiles.size(), terva::column::count,
+                                [&r](std::size_t i, std::size_t j) { return r.profiles[i].values[j]; });
+    d["profile_resultants"] = table(r.profiles.size(), 4,
+                                    [&r](std::size_t i, std::size_t j) { return r.profiles[i].resultants[j]; });
+
+    py::list curves;
+    for (const terva::Curve& c : r.curves) {
+        curves.append(py::make_tuple(curve_name(c.kind), c.number, c.group, c.depth, c.x, c.y));
+    }
+    d["curves"] = curves;
+    d["warnings"] = r.warnings;
+    py::dict files;
+    for (const auto& [name, text] : r.files) files[py::str(name)] = py::bytes(text);
+    d["files"] = files;
+    return d;
+}
+
+// One analysis. `progress(message)` is called with the lock held; when it raises, the
+// analysis is cancelled and the exception propagates once the engine has closed its files.
+py::dict analyse(const std::string& input_path, const std::string& input_text, const std::string& input_name,
+                 const std::string& output_folder, std::optional<py::function> progress,
+                 std::optional<std::array<int, 6>> clock, long long work_bound) {
+    terva::AnalysisOptions o;
+    o.input_path = input_path;
+    o.input_text = input_text;
+    if (!input_name.empty()) o.input_name = input_name;
+    o.output_folder = output_folder;
+    o.work_bound = work_bound;
+    if (clock) {
+        const std::array<int, 6> c = *clock;
+        o.clock = [c] { return terva::DateTime{c[0], c[1], c[2], c[3], c[4], c[5]}; };
+    }
+    std::atomic<bool> cancel{false};
+    o.cancel = &cancel;
+    std::optional<py::error_already_set> raised;
+    if (progress) {
+        o.on_progress = [&](const terva::Progress& p) {
+            if (raised) return;
+            py::gil_scoped_acquire lock;
+            try {
+                // A Ctrl-C arrives as a signal that only the interpreter's thread can take.
+                if (PyErr_CheckSignals() != 0) throw py::error_already_set();
+                (*progress)(std::string(p.message));
+            } catch (py::error_already_set& e) {
+                raised = std::move(e);
+                cancel = true;
+            }
+        };
+    }
+    terva::AnalysisResult result;
+    {
+        py::gil_scoped_release unlocked;
+        result = terva::analyse(o);
+    }
+    if (raised) throw std::move(*raised);
+    return to_python(result);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_terva, m) {
+    m.doc() = "The in-process entry of the TERVA pile-group analysis engine";
+    m.def("analyse", &analyse, py::arg("input_path"), py::arg("input_text"), py::arg("input_name"),
+          py::arg("output_folder"), py::arg("progress"), py::arg("clock"), py::arg("work_bound"));
+    m.def("status_meaning", [](int status) { return std::string(terva::status_meaning(status)); });
+    m.attr("CANCELLED") = 109;
+}

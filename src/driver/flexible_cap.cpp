@@ -1,0 +1,212 @@
+// The flexible cap of a run: its plate model exported, or analysed on the pile groups.
+#include "driver/flexible_cap.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "cap/cap.h"
+#include "model/status.h"
+#include "pile/pile_tables.h"
+#include "plate/plate_analysis.h"
+#include "report/report.h"
+
+namespace terva {
+namespace {
+
+using report::Layout;
+
+const Layout kComputationResults("(/,/,/,17X,'*****',5X,'COMPUTATION RESULTS',5X,'*****',/)");
+const Layout kIndividualPiles("(/,/,/,5X,'* TABLE I *   COMPUTATION ON INDIVIDUAL PILE')");
+const Layout kPartialWarning(
+    "(/,5X,'  Warning:',/,5X,'  TERVA could not get a solution for 100% for the load',/,/,5X,"
+    "'  Results are for ',F8.2,'% of the total load',/)");
+const Layout kCompleted("('    1 ANALYSIS COMPLETED')");
+const Layout kPartialLoad("('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')");
+const Layout kCapNotConverged("('    3 NO CONVERGENCE ON PILE CAP')");
+const Layout kPileFailure("('    4 PILE FAILURE IN AXIAL OR TORSION')");
+const Layout kPilesNotConverged("('    6 NO CONVERGENCE ON PILES   ')");
+
+constexpr double kPercent = 100.0;
+constexpr const char* kDeckSuffix = ".deck";
+constexpr const char* kUnnamedDeck = "plate_model.deck";
+
+// The pile groups of the model as the plate reaches them: the head stiffness and forces of
+// the cap solution, and its faults.
+class CapPileCoupling final : public plate::PileCoupling {
+public:
+    explicit CapPileCoupling(const CapContext& ctx) : ctx_(ctx) {}
+
+    int group_count() const override { return static_cast<int>(ctx_.model.groups.size()); }
+
+    void begin_evaluation() override {
+        ctx_.cap_state.iteration_fault = 0;
+        ctx_.cap_state.assembly_axial_failure = 0;
+    }
+
+    void head_stiffness(int group, const plate::SixComponents& head, numeric::Mat<6>& k, int& status) override {
+        group_head_stiffness(ctx_, group, k, head, status);
+    }
+
+    void head_forces(int group, const plate::SixComponents& head, plate::SixComponents& force,
+                     int& status) override {
+        group_head_forces(ctx_, group, force, head, status);
+    }
+
+    Fault fault() const override {
+        if (ctx_.cap_state.assembly_axial_failure == 1) return Fault::pile_failure;
+        if (ctx_.cap_state.iteration_fault != 0) return Fault::not_converged;
+        return Fault::none;
+    }
+
+    // The final evaluation writes the pile tables and the individual-pile file, as the rigid
+    // cap's does.
+    void begin_print_pass(int& status) override {
+        ctx_.cap_state.print_pass = 1;
+        clear_run_pile_results(ctx_.pile_results);
+        write_pile_table_heading(ctx_);
+        open_individual_pile_file(ctx_.files, status);
+    }
+
+    void end_print_pass(bool every_group, int& status) override {
+        close_individual_pile_file(ctx_.files, status);
+        if (status != status::kOk) return;
+        // The pile-top summary reads back every group's records: without a group there is none.
+        if (every_group) write_pile_top_summary(ctx_.model, ctx_.files, ctx_.run.current_combination != 0, status);
+    }
+
+private:
+    CapContext ctx_;
+};
+
+[[nodiscard]] int write_deck(const Outputs& files, const std::string& name, const std::string& text,
+                             std::string& reason) {
+    report::TextFile out;
+    if (!open_run_file(files, name, out)) {
+        reason = "cannot open the plate model deck " + name + ": " + std::strerror(errno);
+        return status::kFileOpenFailed;
+    }
+    report::put(out, text);
+    report::flush(out);
+    const bool closed = out.stream == nullptr || std::fclose(out.stream) == 0;
+    if (closed && !out.write_failed) return status::kOk;
+    reason = "writing the plate model deck " + name + " failed";
+    return status::kFileWriteFailed;
+}
+
+}  // namespace
+
+plate::CapModelSource plate_model_source(const AnalysisContext& ctx) {
+    const Model& model = ctx.model;
+    const RunControls& run = ctx.run;
+    return {
+        .cap = model.cap,
+        .flexible = model.flexible,
+        .groups = model.groups,
+        .time = {.dt = run.load_increment_factor,
+                 .dtmin = run.min_load_increment_factor,
+                 .max_iterations = run.max_foundation_iterations,
+                 .tolerance = run.foundation_tolerance},
+        .cap_load = ctx.cap_state.cap_load,
+    };
+}
+
+std::string plate_deck_name(const std::string& report_name) {
+    return report_name.empty() ? std::string(kUnnamedDeck) : report_name + kDeckSuffix;
+}
+
+void run_flexible_cap(AnalysisContext& ctx, int& status) {
+    const Model& model = ctx.model;
+    Outputs& f = ctx.files;
+    CapState& cs = ctx.cap_state;
+    cs.outcome = RunOutcome::none;
+    cs.load_steps = 0;
+    cs.converged_level = 0.0;
+    const Vector6 base_load = cs.cap_load;
+
+    // The plot output file: the stiffness request of the run, then the pile groups, the
+    // nodes of the shortest pile grid and the units system.
+    int fewest = 0;
+    for (std::size_t p = 0; p < model.pile_properties.size(); ++p) {
+        const int n = model.pile_properties[p].increments;
+        fewest = p == 0 ? n : std::min(fewest, n);
+    }
+    report::write_free(f.plot, {ctx.run.stiffness_request});
+    report::write_free(f.plot, {static_cast<int>(model.groups.size()), fewest + 1, model.control.units_system});
+    for (report::TextFile* out : {&f.report, &f.summary}) {
+        report::write(*out, kComputationResults);
+        report::write(*out, kIndividualPiles);
+    }
+
+    // The model deck of the run, in a working file of its own that gslab.dat names.
+    const std::string deck_name = plate_deck_name(f.names[4]);
+    std::string reason;
+    status = write_deck(f, deck_name, plate::cap_model_deck(plate::build_cap_plate_model(plate_model_source(ctx))),
+                        reason);
+    if (status == status::kOk) status = plate::write_plate_file_list_for_deck(f, deck_name, reason);
+    if (status != status::kOk) {
+        report_fault(f, reason);
+        return;
+    }
+
+    // The trace, when the file list asks for one, recreated by every run.
+    report::TextFile trace;
+    if (!f.plate_trace_path.empty()) {
+        if (!open_run_file(f, f.plate_trace_path, trace)) {
+            report_fault(f, "cannot open the plate trace file " + trace.path + ": " + std::strerror(errno));
+            status = status::kFileOpenFailed;
+            return;
+        }
+    }
+    CapPileCoupling coupling(cap_context(ctx));
+    const plate::PlateFiles files{f.summary, f.plot, f.runtime, f.console, f.report, trace};
+    plate::PlateOutcome plate;
+    plate::run_plate_analysis(plate::kPlateFileListName, &coupling, files, plate, status,
+                              [&f](const std::string& name, std::string& text) { return read_run_file(f, name, text); });
+    cs.print_pass = 0;
+    if (trace.stream != nullptr) {
+        report::flush(trace);
+        const bool closed = std::fclose(trace.stream) == 0 && !trace.write_failed;
+        if (!closed && status == status::kOk) {
+            report_fault(f, "writing the plate trace file " + trace.path + " failed");
+            status = status::kFileWriteFailed;
+        }
+    }
+    if (status != status::kOk) {
+        report_fault(f, status::meaning(status));
+        return;
+    }
+    cs.load_steps = plate.converged_steps;
+    cs.converged_level = plate.converged_factor;
+
+    // The status record of the run, in the order of the rigid cap's.
+    using End = plate::PlateOutcome::End;
+    if (plate.end == End::pile_failure) {
+        report::write(f.status, kPileFailure);
+        cs.outcome = RunOutcome::pile_failure;
+    } else if (plate.end != End::full_level && plate.pile_fault_last) {
+        report::write(f.status, kPilesNotConverged);
+        cs.outcome = RunOutcome::piles_not_converged;
+    } else if (plate.converged_steps == 0) {
+        report::write(f.status, kCapNotConverged);
+        cs.outcome = RunOutcome::cap_not_converged;
+    } else {
+        // The load carried and the cap's displacement at its origin, for the envelopes.
+        const double level = plate.converged_factor;
+        for (int i = 0; i < 6; ++i) cs.cap_load[i] = level * base_load[i];
+        for (int i = 0; i < 6; ++i) cs.cap_disp[i] = plate.origin_disp[i];
+        if (level < 1.0) {
+            const double percent = level * kPercent;
+            report::write(f.report, kPartialWarning, percent);
+            report::write(f.summary, kPartialWarning, percent);
+            report::write(f.status, kPartialLoad, percent);
+            cs.outcome = RunOutcome::partial_load;
+        } else {
+            report::write(f.status, kCompleted);
+            cs.outcome = RunOutcome::completed;
+        }
+    }
+}
+
+}  // namespace terva

@@ -1,0 +1,1013 @@
+// The plate analysis of a flexible cap.
+#include "plate/plate_analysis.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "model/limits.h"
+#include "model/numeric.h"
+#include "model/status.h"
+#include "numeric/load_stepping.h"
+#include "plate/element.h"
+#include "plate/frontal_solver.h"
+#include "plate/model_deck.h"
+#include "plate/stress_recovery.h"
+#include "report/report.h"
+
+namespace terva::plate {
+namespace {
+
+using report::Layout;
+
+constexpr double kTolerance = sp(kPlateToleranceFloat);
+// A norm at or below this has converged.
+constexpr double kNormFloor = sp(1.0e-10f);
+// A load or stiffness term of a smaller magnitude is not applied.
+constexpr double kNegligible = 1.0e-30;
+// Point location: Newton steps below this have converged; at most this many iterations; a
+// natural coordinate within the element up to the slack (points on edges).
+constexpr double kLocateStep = 1.0e-10;
+constexpr int kLocateIterations = 50;
+constexpr double kLocateSlack = 1.0e-9;
+// The number of lines of the plate file list that the analysis reads; each is read whole (a
+// name is never cut), its trailing blanks removed.
+constexpr int kFileListLinesRead = 5;
+
+// Fixed values of the model, echoed with the read ones.
+constexpr int kDimensions = 2;
+constexpr int kProperties = 3;
+constexpr int kCases = 1;
+constexpr int kType = 0;
+
+// Indices of the control values.
+enum Control : int {
+    kNodes = 0,
+    kElements = 1,
+    kMaterials = 2,
+    kNodesPerElement = 3,
+    kGauss = 4,
+    kRestrained = 5,
+    kNodalLoads = 6,
+    kNodalStiffnesses = 7,
+    kDistributedLoads = 8,
+    kDistributedStiffnesses = 9,
+    kConcentratedLoads = 10,
+    kConcentratedStiffnesses = 11,
+    kEdgeLoads = 12,
+    kEdgeStiffnesses = 13,
+    kPilePoints = 14,
+    kPileSwitch = 15,
+};
+
+const Layout kTitle("(12A6)");
+const Layout kCounts(
+    "(/,/,' NPOIN =',I4,4X,' NELEM =',I4,4X,' NVFIX =',I4,4X,' NCASE =',I4,4X,' NTYPE =',I4,4X,' NNODE =',I4,4X,"
+    "' NDOFN =',I4,/,/,' NMATS =',I4,4X,' NPROP =',I4,4X,' NGAUS =',I4,4X,' NDIME =',I4,4X,' NSTRE =',I4,4X,"
+    "' NEVAB =',I4)");
+const Layout kLoadCounts(
+    "(/,' NNLOD =',I4,4X,' NNSTI =',I4,4X,' NDLOD =',I4,4X,' NDSTI =',I4,4X,' NCLOD =',I4,4X,' NCSTI =',I4,"
+    "' NCTSTI =',I4)");
+const Layout kTimeLine(
+    "(/,'    DT =',F10.4,4X,'  TINI =',F10.4,4X,' TEND  =',F10.4,4X,' DTMIN =',F10.4,4X,' MAXITER =',I5)");
+const Layout kElementsHeading("(/,/,' ELEMENT',3X,'PROPERTY',6X,'NODE NUMBERS')");
+const Layout kElementRow("(12I8)");
+const Layout kNodesHeading("(/,/,'   NODAL POINT COORDINATES')");
+const Layout kNodesColumns("('     NODE',10X,'X',12X,'Y')");
+const Layout kNodeRow("(1X,I8,3F13.4)");
+const Layout kRestrainedHeading("(/,/,' RESTRAINED NODES')");
+const Layout kRestrainedColumns("('    NODF',1X,' CODF ',6X,'FIXED VALUES')");
+const Layout kRestrainedRow("(1X,I7,2X,6I1,6E13.5)");
+const Layout kMaterialsHeading("(/,/,'  MATERIAL PROPERTIES')");
+const Layout kMaterialsColumns("('  NUMBER',7X,'YOUNG MODULUS POISSON RATIO','   THICKNESS   ')");
+const Layout kMaterialRow("(1X,I5,7X,5E14.6)");
+const Layout kNodalLoadsHeading("(/,/,' NODAL LOADS')");
+const Layout kNodalStiffnessesHeading("(/,/,' NODAL STIFFNESSES')");
+const Layout kNodeValuesColumns("('    NODE,',6X,'     VALUES')");
+const Layout kDistributedLoadsHeading("(/,/,' DISTRIBUTED LOADS')");
+const Layout kDistributedStiffnessesHeading("(/,/,' DISTRIBUTED STIFFNESSES')");
+const Layout kElementValuesColumns("('  ELEMENT',6X,'     VALUES')");
+const Layout kIndexedRow("(1X,I7,2X,6E13.5)");
+const Layout kConcentratedLoadsHeading("(/,/,' CONCENTRATED LOADS')");
+const Layout kConcentratedStiffnessesHeading("(/,/,' CONCENTRATED STIFFNESSES')");
+const Layout kPointColumns("('     X        Y ',6X,'     VALUES')");
+const Layout kPointRow("(1X,2F10.4,2X,6E13.5)");
+const Layout kEdgeLoadsHeading("(/,/,' EDGE LOADS')");
+const Layout kEdgeStiffnessesHeading("(/,/,' EDGE STIFFNESS')");
+const Layout kEdgeColumns("('   ELEM    SIDE    DOF  ',6X,'     VALUES')");
+const Layout kEdgeRow("(3I8,2X,6E13.5)");
+const Layout kPilesHeading("(/,/,' CONCENTRATED TOTAL STIFFNESSES')");
+const Layout kPilesColumns("('       X          Y ')");
+const Layout kPileRow("(1X,2F10.4,2X,6E13.5)");
+
+const Layout kStepStart("(/,'STEP ',I5,'   TCUR   =',F10.4,'  DT = ',F10.4)");
+const Layout kShortIteration("('ITER =',I5,' ERR1 =',E11.4,' ERR2 = ',E11.4)");
+const Layout kIterationLog(
+    "('ITER =',I5,' ERR1 =',E11.4,' D = ',E11.4,' U =',E11.4,' RHS = ',E11.4,/,'      ',5X,' ERR2 =',E11.4,"
+    "' R = ',E11.4,' RU=',E11.4,' RRHS= ',E11.4)");
+const Layout kIncrementTooSmall("('error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED')");
+const Layout kStepListing("('   STEP =',I5,'   TIME =',F10.4)");
+const Layout kDisplacementsHeading("(/,' ',5X,'DISPLACEMENTS')");
+const Layout kDisplacementsColumns(
+    "(/,' ',5X,'NODE',5X,'X-DISP',8X,'Y-DISP',7X,'Z-DISP',8X,'XZ-ROT.',7X,'YZ-ROT.',7X,'Z-ROT')");
+const Layout kReactionsHeading("(/,' ',5X,'REACTIONS')");
+const Layout kReactionsColumns(
+    "(/,' ',5X,'NODE',4X,'X-FORCE',7X,'Y-FORCE',7X,'Z-FORCE',6X,'XZ-MOMENT',6X,'YZ-MOMENT',5X,'Z-MOMENT')");
+const Layout kNodeValues("(I10,6E14.6)");
+const Layout kStepDataStart("('STEP_DATA')");
+const Layout kStepDataCount("('14')");
+const Layout kStepDataColumns("('UX UY UZ ROTX ROTY ROTZ ','SXX SYY SXY MOM_X MOM_Y MOM_XY SH_XZ SH_YZ')");
+const Layout kStepDataEnd("('END_STEP_DATA')");
+const Layout kDeckError("(/,' **** FATAL ERROR ****',/,5X,'THE PLATE MODEL DECK CANNOT BE READ: ',A)");
+const Layout kIncrementError(
+    "(/,' **** FATAL ERROR ****',/,5X,'THE PLATE LOAD INCREMENT DT AND THE MINIMUM INCREMENT DTMIN',"
+    "' MUST BE ABOVE 0; DT =',1PE12.4,' DTMIN =',1PE12.4)");
+const Layout kNotLocated(
+    "(/,29X,'**** WARNING ****',/,5X,A,I5,' AT X =',F10.4,' Y =',F10.4,' LIES IN NO ELEMENT OF THE PLATE;',"
+    "' IT IS NOT APPLIED')");
+const Layout kPileBeyondGroups(
+    "(/,29X,'**** WARNING ****',/,5X,'PILE POINT',I5,' HAS NO PILE GROUP IN THE MODEL; IT IS NOT COUPLED')");
+// Trace lines.
+const Layout kTraceRow("(I5,7E13.5)");
+const Layout kTraceVector("(A5,7E13.5)");
+const Layout kTraceHeading("(A)");
+
+// The two norms of a nodal vector: components 1 to 3 (translations) and 4 to 6 (rotations)
+// of every node.
+std::array<double, 2> nodal_norms(const std::vector<double>& v) {
+    double t = 0.0, r = 0.0;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        (i % kDofsPerNode < 3 ? t : r) += v[i] * v[i];
+    }
+    return {std::sqrt(t), std::sqrt(r)};
+}
+
+// The rigid link from the plate point to a pile head `depth` below it along the cap's x:
+// head = link x plate-point motion (cap components): the head moves with the rotations of
+// the point as a rigid offset, v += depth r_z, w -= depth r_y.
+numeric::Mat<6> head_link(double depth) {
+    numeric::Mat<6> t{};
+    for (int i = 0; i < 6; ++i) t(i, i) = 1.0;
+    t(1, 5) = depth;
+    t(2, 4) = -depth;
+    return t;
+}
+
+// Natural coordinates of the element nodes: corners, mid-sides, centre.
+constexpr std::array<double, kMaxElementNodes> kSideXi = {-1, 1, 1, -1, 0, 1, 0, -1, 0};
+constexpr std::array<double, kMaxElementNodes> kSideEta = {-1, -1, 1, 1, -1, 0, 1, 0, 0};
+
+// Shape-function values of an element at a located point.
+ShapeFunctions shape_at(const PlateMesh& mesh, const LocatedPoint& p) {
+    ShapeFunctions s;
+    (void)shape_functions(p.xi, p.eta, mesh.nodes_per_element, s);
+    return s;
+}
+
+// The motion of a point of the plate from its element's nodal variables, as a pile head or
+// the cap origin follows it: u, v, w, theta1 and theta2 interpolated by the shape functions,
+// and the rotation about the normal taken from the membrane, (dv/dX - du/dY) / 2, which is
+// what turns the plate in its plane. The nodes' own drilling variables are held by springs of
+// their own and do not enter: a pile's torsion then acts on the plate's rotation in its
+// plane, as it acts on a rigid cap's rotation about its vertical axis.
+struct PointMap {
+    int element = 0;
+    int nodes = 0;
+    std::array<double, kMaxElementNodes> n{};
+    std::array<double, kMaxElementNodes> on_u{};  // weight of node i's u in the rotation
+    std::array<double, kMaxElementNodes> on_v{};  // weight of node i's v in the rotation
+    // G(a, k): point component a per element variable k.
+    [[nodiscard]] double g(int a, int k) const {
+        const int i = k / kDofsPerNode, c = k % kDofsPerNode;
+        if (a < 5) return c == a ? n[i] : 0.0;
+        return c == 0 ? on_u[i] : c == 1 ? on_v[i] : 0.0;
+    }
+};
+
+PointMap point_map(const PlateMesh& mesh, const LocatedPoint& p, report::TextFile& listing, int& status) {
+    PointMap m;
+    if (p.element == 0) return m;
+    m.element = p.element;
+    m.nodes = mesh.nodes_per_element;
+    ShapeFunctions s;
+    (void)shape_functions(p.xi, p.eta, m.nodes, s);
+    CartesianShape c;
+    element_jacobian(p.element, element_geometry(mesh, p.element), s, c, listing, status);
+    for (int i = 0; i < m.nodes; ++i) {
+        m.n[i] = s.n[i];
+        m.on_u[i] = -0.5 * c.dn_dy[i];
+        m.on_v[i] = 0.5 * c.dn_dx[i];
+    }
+    return m;
+}
+
+// The six plate components of the point's motion from the nodal vectors a (+ b).
+SixComponents interpolate(const PlateMesh& mesh, const PointMap& m, const std::vector<double>& a,
+                          const std::vector<double>* b) {
+    SixComponents u{};
+    for (int i = 0; i < m.nodes; ++i) {
+        const int node = mesh.element_nodes[static_cast<std::size_t>((m.element - 1) * m.nodes + i)];
+        for (int c = 0; c < kDofsPerNode; ++c) {
+            const std::size_t at = static_cast<std::size_t>(kDofsPerNode * (node - 1) + c);
+            const double q = a[at] + (b != nullptr ? (*b)[at] : 0.0);
+            for (int r = 0; r < kDofsPerNode; ++r) u[r] += m.g(r, kDofsPerNode * i + c) * q;
+        }
+    }
+    return u;
+}
+
+// Position of `node` in element e, or -1.
+int position_in(const PlateMesh& mesh, int e, int node) {
+    for (int k = 0; k < mesh.nodes_per_element; ++k)
+        if (mesh.element_nodes[static_cast<std::size_t>((e - 1) * mesh.nodes_per_element + k)] == node) return k;
+    return -1;
+}
+
+// The nodes of side s (1 to 4) of an element: start corner, mid-side (-1 for four nodes), end
+// corner, as positions in the element.
+std::array<int, 3> side_positions(int nodes_per_element, int side) {
+    const int start = side - 1;
+    const int end = side % 4;
+    return {start, nodes_per_element >= 8 ? 4 + start : -1, end};
+}
+
+// The analysis of one deck: the model, its working arrays and the load stepping.
+class PlateRun {
+public:
+    PlateRun(PileCoupling* coupling, const PlateFiles& files, PlateOutcome& out, int& status)
+        : coupling_(coupling), f_(files), out_(out), status_(status) {}
+
+    void run(std::string_view text);
+
+private:
+    // Reading and echo.
+    bool read(std::string_view text);
+    void echo_header();
+    void echo_body();
+    void deck_error(const std::string& reason);
+    void locate();
+    // Stepping.
+    void step_loop();
+    int iterate(double tcur, double factor, int step, bool& converged);
+    bool evaluate_piles();
+    int element_feed(int e, ElementMatrix& k, ElementVector& r, double factor);
+    void write_step(int step, double tcur, bool first);
+    void final_evaluation();
+    void log_done() { report::flush(f_.iteration_log); }
+    void trace_nodes(const char* heading, const std::vector<double>& a, const std::vector<double>* b);
+
+    PileCoupling* coupling_;
+    const PlateFiles& f_;
+    PlateOutcome& out_;
+    int& status_;
+
+    PlateDeck deck_;
+    PlateMesh mesh_;
+    GaussRule rule_;
+    std::vector<PlateMaterial> materials_;
+    std::vector<int> first_element_;  // per node
+    std::vector<LocatedPoint> load_points_, stiffness_points_, pile_points_;
+    std::vector<PointMap> pile_maps_;
+    std::vector<int> codes_;
+    std::vector<double> prescribed_, prescribed_now_;
+    FrontalWorkspace work_;
+    std::vector<ElementRecovery> recovery_;
+    NodalStresses nodal_;
+    int nodes_ = 0, per_element_ = 0;
+    bool couple_piles_ = false;
+
+    std::vector<double> disp_, step_disp_, correction_, reactions_, rhs_;
+    // Per pile point: the plate-component tangent and forces of the current evaluation.
+    std::vector<numeric::Mat<6>> pile_k_;
+    std::vector<SixComponents> pile_f_;
+    ElementVector element_disp_{};
+    // K G of a pile point: 6 rows by the element variables.
+    struct PointTangent {
+        std::array<double, 6 * kMaxElementDofs> v{};
+        double& operator()(int a, int col) { return v[static_cast<std::size_t>(a * kMaxElementDofs + col)]; }
+    } kg_;
+    ElementVector internal_{};
+    ElementRecovery scratch_recovery_{};
+    std::string_view rest_;
+};
+
+void PlateRun::deck_error(const std::string& reason) {
+    report::write(f_.listing, kDeckError, reason);
+    report::write(f_.iteration_log, kDeckError, reason);
+    report::write(f_.console, kDeckError, reason);
+    log_done();
+    status_ = status::kPlateDeckUnreadable;
+}
+
+bool PlateRun::read(std::string_view text) {
+    DeckCursor cursor(text);
+    std::string error;
+    if (!read_plate_deck_header(cursor, deck_, error)) {
+        deck_error(error);
+        return false;
+    }
+    echo_header();
+    const auto& c = deck_.controls;
+    const ModelCounts counts{c[kNodes], c[kElements], c[kRestrained], c[kNodesPerElement], c[kMaterials], c[kGauss]};
+    check_model_counts(counts, cursor.rest(), {f_.listing, f_.iteration_log, f_.console}, status_);
+    if (status_ != status::kOk) return false;
+    if (!(deck_.time.dt > 0.0) || !(deck_.time.dtmin > 0.0)) {
+        // An increment of 0 never advances the level and a minimum of 0 never gives up.
+        for (report::TextFile* out : {&f_.listing, &f_.iteration_log, &f_.console})
+            report::write(*out, kIncrementError, deck_.time.dt, deck_.time.dtmin);
+        log_done();
+        status_ = status::kPlateIncrementInvalid;
+        return false;
+    }
+    if (!read_plate_deck_body(cursor, deck_, error)) {
+        deck_error(error);
+        return false;
+    }
+    rest_ = cursor.rest();
+    return true;
+}
+
+void PlateRun::echo_header() {
+    std::string title = deck_.title;
+    title.resize(72, ' ');
+    // The title as twelve words of six characters.
+    std::array<std::string, 12> parts;
+    std::vector<report::Item> words;
+    for (int i = 0; i < 12; ++i) parts[i] = title.substr(static_cast<std::size_t>(6 * i), 6);
+    for (const std::string& part : parts) words.emplace_back(part);
+    report::write(f_.listing, kTitle, std::span<const report::Item>(words));
+    const auto& c = deck_.controls;
+    report::write(f_.listing, kCounts, c[kNodes], c[kElements], c[kRestrained], kCases, kType, c[kNodesPerElement],
+                  kDofsPerNode, c[kMaterials], kProperties, c[kGauss], kDimensions, kStressComponents,
+                  kDofsPerNode * c[kNodesPerElement]);
+    report::write(f_.listing, kLoadCounts, c[kNodalLoads], c[kNodalStiffnesses], c[kDistributedLoads],
+                  c[kDistributedStiffnesses], c[kConcentratedLoads], c[kConcentratedStiffnesses], c[kPilePoints]);
+    const CapTimeStepping& t = deck_.time;
+    report::write(f_.listing, kTimeLine, t.dt, t.tini, t.tend, t.dtmin, t.max_iterations);
+}
+
+void PlateRun::echo_body() {
+    report::TextFile& l = f_.listing;
+    const auto& c = deck_.controls;
+    auto six = [](const SixComponents& v) { return std::array<double, 6>{v[0], v[1], v[2], v[3], v[4], v[5]}; };
+    if (c[kElements] > 0) {
+        report::write(l, kElementsHeading);
+        std::vector<report::Item> row;
+        for (int e = 0; e < c[kElements]; ++e) {
+            row.clear();
+            row.emplace_back(deck_.element_labels[e]);
+            row.emplace_back(deck_.element_materials[e]);
+            for (int k = 0; k < per_element_; ++k) row.emplace_back(deck_.element_nodes[e * per_element_ + k]);
+            report::write(l, kElementRow, std::span<const report::Item>(row));
+        }
+    }
+    if (nodes_ > 0) {
+        report::write(l, kNodesHeading);
+        report::write(l, kNodesColumns);
+        for (int n = 0; n < nodes_; ++n) report::write(l, kNodeRow, deck_.node_labels[n], deck_.x[n], deck_.y[n]);
+    }
+    if (!deck_.restraints.empty()) {
+        report::write(l, kRestrainedHeading);
+        report::write(l, kRestrainedColumns);
+        for (const PlateDeck::Restraint& r : deck_.restraints) {
+            const auto& k = r.codes;
+            const auto v = six(r.values);
+            report::write(l, kRestrainedRow, r.label, k[0], k[1], k[2], k[3], k[4], k[5], v[0], v[1], v[2], v[3], v[4],
+                          v[5]);
+        }
+    }
+    if (!deck_.materials.empty()) {
+        report::write(l, kMaterialsHeading);
+        report::write(l, kMaterialsColumns);
+        for (std::size_t m = 0; m < deck_.materials.size(); ++m) {
+            const PlateDeck::Material& mat = deck_.materials[m];
+            report::write(l, kMaterialRow, static_cast<int>(m + 1), mat.modulus, mat.poisson, mat.thickness);
+        }
+    }
+    auto indexed = [&](const std::vector<PlateDeck::Indexed>& rows, const Layout& heading, const Layout& columns) {
+        if (rows.empty()) return;
+        report::write(l, heading);
+        report::write(l, columns);
+        for (const PlateDeck::Indexed& r : rows) {
+            const auto v = six(r.values);
+            report::write(l, kIndexedRow, r.index, v[0], v[1], v[2], v[3], v[4], v[5]);
+        }
+    };
+    indexed(deck_.nodal_loads, kNodalLoadsHeading, kNodeValuesColumns);
+    indexed(deck_.nodal_stiffnesses, kNodalStiffnessesHeading, kNodeValuesColumns);
+    indexed(deck_.distributed_loads, kDistributedLoadsHeading, kElementValuesColumns);
+    indexed(deck_.distributed_stiffnesses, kDistributedStiffnessesHeading, kElementValuesColumns);
+    auto points = [&](const std::vector<PlateDeck::Point>& rows, const Layout& heading) {
+        if (rows.empty()) return;
+        report::write(l, heading);
+        report::write(l, kPointColumns);
+        for (const PlateDeck::Point& p : rows) {
+            const auto v = six(p.values);
+            report::write(l, kPointRow, p.at.x, p.at.y, v[0], v[1], v[2], v[3], v[4], v[5]);
+        }
+    };
+    points(deck_.concentrated_loads, kConcentratedLoadsHeading);
+    points(deck_.concentrated_stiffnesses, kConcentratedStiffnessesHeading);
+    auto edges = [&](const std::vector<PlateDeck::Edge>& rows, const Layout& heading) {
+        if (rows.empty()) return;
+        report::write(l, heading);
+        report::write(l, kEdgeColumns);
+        for (const PlateDeck::Edge& e : rows)
+            report::write(l, kEdgeRow, e.element, e.side, e.cap_dof, e.values[0], e.values[1], e.values[2]);
+    };
+    edges(deck_.edge_loads, kEdgeLoadsHeading);
+    edges(deck_.edge_stiffnesses, kEdgeStiffnessesHeading);
+    if (!deck_.piles.empty()) {
+        report::write(l, kPilesHeading);
+        report::write(l, kPilesColumns);
+        for (const PlateDeck::Point& p : deck_.piles) report::write(l, kPileRow, p.at.x, p.at.y);
+    }
+}
+
+void PlateRun::locate() {
+    auto place = [&](const std::vector<PlateDeck::Point>& rows, std::vector<LocatedPoint>& located,
+                     const char* what, bool piles) {
+        std::vector<PlatePoint> at;
+        for (const PlateDeck::Point& p : rows) at.push_back(p.at);
+        located.assign(rows.size(), LocatedPoint{});
+        locate_points(mesh_, at, located);
+        for (std::size_t k = 0; k < rows.size(); ++k) {
+            if (located[k].element != 0) continue;
+            // A point outside the plate is not applied; a pile left out changes the
+            // foundation, so every such point is named.
+            const int number = static_cast<int>(k + 1);
+            for (report::TextFile* out : {&f_.listing, &f_.iteration_log, &f_.report})
+                report::write(*out, kNotLocated, what, number, rows[k].at.x, rows[k].at.y);
+            if (piles) ++out_.unlocated_piles;
+        }
+    };
+    place(deck_.concentrated_loads, load_points_, "CONCENTRATED LOAD", false);
+    place(deck_.concentrated_stiffnesses, stiffness_points_, "CONCENTRATED STIFFNESS", false);
+    place(deck_.piles, pile_points_, "PILE POINT", true);
+    log_done();
+}
+
+void PlateRun::run(std::string_view text) {
+    out_ = PlateOutcome{};
+    if (!read(text)) return;
+    const auto& c = deck_.controls;
+    nodes_ = c[kNodes];
+    per_element_ = c[kNodesPerElement];
+    mesh_ = PlateMesh{nodes_, c[kElements], per_element_, deck_.x, deck_.y, deck_.element_nodes,
+                      deck_.element_materials, deck_.element_labels};
+    echo_body();
+
+    std::vector<RestrainedNode> restraints;
+    for (const PlateDeck::Restraint& r : deck_.restraints) {
+        RestrainedNode rn;
+        rn.node = r.node;
+        rn.codes = r.codes;
+        for (int i = 0; i < 6; ++i) rn.values[i] = r.values[i];
+        restraints.push_back(rn);
+    }
+    FrontSize front;
+    check_model_mesh(mesh_, c[kMaterials], restraints, rest_, f_.listing, front, status_);
+    if (status_ != status::kOk) return;
+    (void)gauss_rule(c[kGauss], rule_);
+    for (const PlateDeck::Material& m : deck_.materials) materials_.push_back({m.modulus, m.poisson, m.thickness});
+
+    const std::size_t n = static_cast<std::size_t>(kDofsPerNode * nodes_);
+    codes_.assign(n, 0);
+    prescribed_.assign(n, 0.0);
+    fill_restraints(restraints, codes_, prescribed_);
+    prescribed_now_.assign(n, 0.0);
+    disp_.assign(n, 0.0);
+    step_disp_.assign(n, 0.0);
+    correction_.assign(n, 0.0);
+    reactions_.assign(n, 0.0);
+    rhs_.assign(n, 0.0);
+    first_element_.assign(static_cast<std::size_t>(nodes_), 0);
+    for (int e = c[kElements]; e >= 1; --e)
+        for (int k = 0; k < per_element_; ++k) first_element_[deck_.element_nodes[(e - 1) * per_element_ + k] - 1] = e;
+    size_frontal_workspace(mesh_, front.front_capacity, work_);
+    size_nodal_stresses(nodes_, nodal_);
+
+    // The recovery data depend on the geometry alone: formed once, which also stops a bad
+    // element before any step.
+    recovery_.assign(static_cast<std::size_t>(c[kElements]), ElementRecovery{});
+    for (int e = 1; e <= c[kElements]; ++e) {
+        ElementMatrix& k = work_.element_matrix;
+        element_matrices(e, element_geometry(mesh_, e), materials_[deck_.element_materials[e - 1] - 1], rule_, {}, k,
+                         internal_, recovery_[e - 1], f_.listing, status_);
+        if (status_ != status::kOk) return;
+    }
+
+    locate();
+    couple_piles_ = c[kPileSwitch] >= 1 && !deck_.piles.empty() && coupling_ != nullptr;
+    if (couple_piles_) {
+        for (std::size_t k = 0; k < deck_.piles.size(); ++k) {
+            if (static_cast<int>(k) < coupling_->group_count()) continue;
+            // A pile point without a pile group stays out of the model.
+            for (report::TextFile* out : {&f_.listing, &f_.iteration_log, &f_.report})
+                report::write(*out, kPileBeyondGroups, static_cast<int>(k + 1));
+            pile_points_[k].element = 0;
+        }
+    }
+    for (const LocatedPoint& p : pile_points_) {
+        pile_maps_.push_back(point_map(mesh_, p, f_.listing, status_));
+        if (status_ != status::kOk) return;
+    }
+    pile_k_.assign(deck_.piles.size(), numeric::Mat<6>{});
+    pile_f_.assign(deck_.piles.size(), SixComponents{});
+
+    // The origin of the cap, where its load acts: the displacement reported for the run.
+    LocatedPoint origin;
+    const PlatePoint zero = plate_point(0.0, 0.0);
+    locate_points(mesh_, std::span<const PlatePoint>(&zero, 1), std::span<LocatedPoint>(&origin, 1));
+
+    step_loop();
+    if (status_ != status::kOk) return;
+    if (origin.element != 0) {
+        const PointMap m = point_map(mesh_, origin, f_.listing, status_);
+        out_.origin_located = true;
+        out_.origin_disp = cap_from_plate(interpolate(mesh_, m, disp_, nullptr));
+    }
+}
+
+void PlateRun::trace_nodes(const char* heading, const std::vector<double>& a, const std::vector<double>* b) {
+    if (!report::is_open(f_.trace)) return;
+    report::write(f_.trace, kTraceHeading, heading);
+    for (int n = 0; n < nodes_; ++n) {
+        std::array<double, 6> v{};
+        for (int c = 0; c < 6; ++c) {
+            const std::size_t at = static_cast<std::size_t>(kDofsPerNode * n + c);
+            v[c] = a[at] + (b != nullptr ? (*b)[at] : 0.0);
+        }
+        report::write(f_.trace, kTraceRow, n + 1, v[0], v[1], v[2], v[3], v[4], v[5]);
+    }
+}
+
+// The tangent and the forces of every coupled pile at the current displacement, in group
+// order, turned into plate components at the pile point. False when a pile stops the run.
+bool PlateRun::evaluate_piles() {
+    if (!couple_piles_) return true;
+    coupling_->begin_evaluation();
+    for (std::size_t k = 0; k < deck_.piles.size(); ++k) {
+        if (pile_points_[k].element == 0) continue;
+        const int group = static_cast<int>(k + 1);
+        const SixComponents u = interpolate(mesh_, pile_maps_[k], disp_, &step_disp_);
+        const numeric::Mat<6> link = head_link(deck_.piles[k].offset);
+        SixComponents head{};
+        const SixComponents at_point = cap_from_plate(u);
+        numeric::matrix_product(head, link, at_point, 1);
+        numeric::Mat<6> k_head{};
+        coupling_->head_stiffness(group, head, k_head, status_);
+        if (status_ != status::kOk) return false;
+        SixComponents f_head{};
+        coupling_->head_forces(group, head, f_head, status_);
+        if (status_ != status::kOk) return false;
+        // Moved from the head to the plate point: link^T K link and link^T F.
+        numeric::Mat<6> link_t{}, k_point{}, work{};
+        for (int i = 0; i < 6; ++i)
+            for (int j = 0; j < 6; ++j) link_t(i, j) = link(j, i);
+        numeric::matrix_product(work, k_head, link, 6);
+        numeric::matrix_product(k_point, link_t, work, 6);
+        SixComponents f_point{};
+        numeric::matrix_product(f_point, link_t, f_head, 1);
+        pile_k_[k] = plate_from_cap(k_point);
+        pile_f_[k] = plate_from_cap(f_point);
+        if (report::is_open(f_.trace)) {
+            report::write(f_.trace, kTraceVector, "DDD  ", u[0], u[1], u[2], u[3], u[4], u[5]);
+            report::write(f_.trace, kTraceVector, "DD2  ", head[0], head[1], head[2], head[3], head[4], head[5]);
+            report::write(f_.trace, kTraceHeading, "SS   ");
+            for (int i = 0; i < 6; ++i) {
+                const numeric::Mat<6>& p = pile_k_[k];
+                report::write(f_.trace, kTraceRow, i + 1, p(i, 0), p(i, 1), p(i, 2), p(i, 3), p(i, 4), p(i, 5));
+            }
+        }
+    }
+    return true;
+}
+
+int PlateRun::element_feed(int e, ElementMatrix& k, ElementVector& r, double factor) {
+    const int nodes = per_element_;
+    const std::span<const int> element_nodes(&deck_.element_nodes[static_cast<std::size_t>((e - 1) * nodes)],
+                                             static_cast<std::size_t>(nodes));
+    // The element's displacement: converged plus the step's increment.
+    for (int i = 0; i < nodes; ++i)
+        for (int c = 0; c < kDofsPerNode; ++c) {
+            const std::size_t at = static_cast<std::size_t>(kDofsPerNode * (element_nodes[i] - 1) + c);
+            element_disp_[kDofsPerNode * i + c] = disp_[at] + step_disp_[at];
+        }
+    const ElementGeometry geometry = element_geometry(mesh_, e);
+    const int dofs = kDofsPerNode * nodes;
+    element_matrices(e, geometry, materials_[deck_.element_materials[e - 1] - 1], rule_,
+                     std::span<const double>(element_disp_.data(), static_cast<std::size_t>(dofs)), k, internal_,
+                     scratch_recovery_, f_.listing, status_);
+    if (status_ != status::kOk) return status_;
+    for (int i = 0; i < dofs; ++i) r[i] = -internal_[i];
+
+    // A spring on variable (a, b) with the weights of two nodes' shape functions: the
+    // stiffness term and its force at the current displacement.
+    auto spring = [&](int i, int j, int dof, double stiffness) {
+        k(kDofsPerNode * i + dof, kDofsPerNode * j + dof) += stiffness;
+        r[kDofsPerNode * i + dof] -= stiffness * element_disp_[kDofsPerNode * j + dof];
+    };
+    auto load = [&](int i, int dof, double value) {
+        const double v = factor * value;
+        if (std::fabs(v) >= kNegligible) r[kDofsPerNode * i + dof] += v;
+    };
+
+    // Nodal springs and loads go to the first element that holds the node.
+    for (const PlateDeck::Indexed& s : deck_.nodal_stiffnesses) {
+        if (first_element_[s.index - 1] != e) continue;
+        const int i = position_in(mesh_, e, s.index);
+        for (int a = 0; a < 6; ++a)
+            if (std::fabs(s.values[a]) >= kNegligible) spring(i, i, a, s.values[a]);
+    }
+    for (const PlateDeck::Indexed& s : deck_.nodal_loads) {
+        if (first_element_[s.index - 1] != e) continue;
+        const int i = position_in(mesh_, e, s.index);
+        for (int a = 0; a < 6; ++a) load(i, a, s.values[a]);
+    }
+
+    // Distributed springs and loads per unit area: the Gauss-rule integrals of N_i N_j k and
+    // N_i q over the element.
+    for (const auto* rows : {&deck_.distributed_stiffnesses, &deck_.distributed_loads}) {
+        const bool springs = rows == &deck_.distributed_stiffnesses;
+        for (const PlateDeck::Indexed& s : *rows) {
+            if (s.index != e) continue;
+            for (int gi = 0; gi < rule_.order; ++gi)
+                for (int gj = 0; gj < rule_.order; ++gj) {
+                    ShapeFunctions sf;
+                    (void)shape_functions(rule_.position[gi], rule_.position[gj], nodes, sf);
+                    CartesianShape cs;
+                    element_jacobian(e, geometry, sf, cs, f_.listing, status_);
+                    if (status_ != status::kOk) return status_;
+                    const double da = cs.det_j * rule_.weight[gi] * rule_.weight[gj];
+                    for (int i = 0; i < nodes; ++i)
+                        for (int a = 0; a < 6; ++a) {
+                            if (std::fabs(s.values[a]) < kNegligible) continue;
+                            if (!springs) {
+                                load(i, a, sf.n[i] * s.values[a] * da);
+                                continue;
+                            }
+                            for (int j = 0; j < nodes; ++j) spring(i, j, a, sf.n[i] * sf.n[j] * s.values[a] * da);
+                        }
+                }
+        }
+    }
+
+    // Edge springs and loads: three values along a side (start corner, middle, end corner),
+    // interpolated quadratically and integrated with the three-point rule along the side.
+    for (const auto* rows : {&deck_.edge_stiffnesses, &deck_.edge_loads}) {
+        const bool springs = rows == &deck_.edge_stiffnesses;
+        for (const PlateDeck::Edge& s : *rows) {
+            if (s.element != e) continue;
+            GaussRule line;
+            (void)gauss_rule(3, line);
+            const std::array<int, 3> on = side_positions(nodes, s.side);
+            for (int g = 0; g < line.order; ++g) {
+                const double t = line.position[g];
+                // Natural coordinates of the point on the side, from start (t = -1) to end.
+                const double xi0 = kSideXi[on[0]], eta0 = kSideEta[on[0]];
+                const double xi1 = kSideXi[on[2]], eta1 = kSideEta[on[2]];
+                const double xi = 0.5 * (1 - t) * xi0 + 0.5 * (1 + t) * xi1;
+                const double eta = 0.5 * (1 - t) * eta0 + 0.5 * (1 + t) * eta1;
+                ShapeFunctions sf;
+                (void)shape_functions(xi, eta, nodes, sf);
+                // Length element along the side.
+                double dx = 0.0, dy = 0.0;
+                for (int i = 0; i < nodes; ++i) {
+                    const double dn = 0.5 * ((xi1 - xi0) * sf.dn_dxi[i] + (eta1 - eta0) * sf.dn_deta[i]);
+                    dx += dn * geometry.x[i];
+                    dy += dn * geometry.y[i];
+                }
+                const double ds = std::hypot(dx, dy) * line.weight[g];
+                const double q = s.sign * (0.5 * t * (t - 1) * s.values[0] + (1 - t * t) * s.values[1] +
+                                           0.5 * t * (t + 1) * s.values[2]);
+                for (int i = 0; i < nodes; ++i) {
+                    if (!springs) {
+                        load(i, s.dof, sf.n[i] * q * ds);
+                        continue;
+                    }
+                    // A spring keeps its sign: the map's sign squared.
+                    const double kq = s.sign * q;
+                    for (int j = 0; j < nodes; ++j) spring(i, j, s.dof, sf.n[i] * sf.n[j] * kq * ds);
+                }
+            }
+        }
+    }
+
+    // Concentrated springs and loads at located points, weighted by the shape functions.
+    for (std::size_t p = 0; p < deck_.concentrated_stiffnesses.size(); ++p) {
+        if (stiffness_points_[p].element != e) continue;
+        const ShapeFunctions sf = shape_at(mesh_, stiffness_points_[p]);
+        const SixComponents& s = deck_.concentrated_stiffnesses[p].values;
+        for (int a = 0; a < 6; ++a) {
+            if (std::fabs(s[a]) < kNegligible) continue;
+            for (int i = 0; i < nodes; ++i)
+                for (int j = 0; j < nodes; ++j) spring(i, j, a, sf.n[i] * sf.n[j] * s[a]);
+        }
+    }
+    for (std::size_t p = 0; p < deck_.concentrated_loads.size(); ++p) {
+        if (load_points_[p].element != e) continue;
+        const ShapeFunctions sf = shape_at(mesh_, load_points_[p]);
+        const SixComponents& v = deck_.concentrated_loads[p].values;
+        for (int a = 0; a < 6; ++a) {
+            if (std::fabs(factor * v[a]) < kNegligible) continue;
+            for (int i = 0; i < nodes; ++i) r[kDofsPerNode * i + a] += sf.n[i] * factor * v[a];
+        }
+    }
+
+    // The piles: the point's motion is the interpolation of the nodes' (G), so its tangent
+    // enters every pair of element variables as G^T K G and its forces as G^T F; with the
+    // shape functions alone that is N_i N_j K and N_i F.
+    if (couple_piles_) {
+        for (std::size_t p = 0; p < deck_.piles.size(); ++p) {
+            if (pile_points_[p].element != e) continue;
+            const PointMap& m = pile_maps_[p];
+            const numeric::Mat<6>& kp = pile_k_[p];
+            const SixComponents& fp = pile_f_[p];
+            // G^T K G and G^T F, G the point's motion per element variable.
+            for (int a = 0; a < 6; ++a)
+                for (int col = 0; col < dofs; ++col) {
+                    double sum = 0.0;
+                    for (int b = 0; b < 6; ++b) sum += kp(a, b) * m.g(b, col);
+                    kg_(a, col) = sum;
+                }
+            for (int row = 0; row < dofs; ++row) {
+                double force = 0.0;
+                for (int a = 0; a < 6; ++a) force += m.g(a, row) * fp[a];
+                if (std::fabs(force) >= kNegligible) r[row] += force;
+                for (int col = 0; col < dofs; ++col) {
+                    double sum = 0.0;
+                    for (int a = 0; a < 6; ++a) sum += m.g(a, row) * kg_(a, col);
+                    if (std::fabs(sum) >= kNegligible) k(row, col) -= sum;
+                }
+            }
+        }
+    }
+
+    // The assembled right-hand side, for its norms.
+    for (int i = 0; i < dofs; ++i)
+        rhs_[static_cast<std::size_t>(kDofsPerNode * (element_nodes[i / kDofsPerNode] - 1) + i % kDofsPerNode)] += r[i];
+    return status::kOk;
+}
+
+// One Newton iteration; returns ITER.
+int PlateRun::iterate(double /*tcur*/, double factor, int step, bool& converged) {
+    converged = false;
+    const int max_iterations = deck_.time.max_iterations;
+    numeric::ConvergenceRule rule{.tolerance = kTolerance, .floor = kNormFloor, .late_floor = 0.0,
+                                  .late_iterations = INT_MAX};
+    for (int iteration = 0;;) {
+        std::fill(correction_.begin(), correction_.end(), 0.0);
+        std::fill(rhs_.begin(), rhs_.end(), 0.0);
+        out_.pile_fault_last = false;
+        if (!evaluate_piles()) return iteration;
+        if (couple_piles_) {
+            const PileCoupling::Fault fault = coupling_->fault();
+            if (fault == PileCoupling::Fault::pile_failure) {
+                out_.end = PlateOutcome::End::pile_failure;
+                return iteration;
+            }
+            if (fault == PileCoupling::Fault::not_converged) {
+                // A pile analysis did not converge: the step fails.
+                out_.pile_fault_last = true;
+                return iteration + 1;
+            }
+        }
+        if (report::is_open(f_.trace)) report::write_free(f_.trace, {"ITER = ", iteration, step});
+        // A prescribed value is reached on the first iteration of a step by the remaining
+        // increment; the later corrections hold it.
+        for (std::size_t i = 0; i < codes_.size(); ++i)
+            prescribed_now_[i] = codes_[i] == 1 && iteration == 0 ? factor * prescribed_[i] - disp_[i] : 0.0;
+        auto feed = [&](int e, ElementMatrix& k, ElementVector& r) { return element_feed(e, k, r, factor); };
+        frontal_solve(mesh_, codes_, prescribed_now_, feed, work_, correction_, reactions_, f_.listing, status_);
+        if (status_ != status::kOk) return iteration;
+        trace_nodes("DSDIS", correction_, nullptr);
+        for (std::size_t i = 0; i < correction_.size(); ++i) step_disp_[i] += correction_[i];
+        trace_nodes("TSDIS", step_disp_, nullptr);
+        trace_nodes("ASDIS + TSDIS", disp_, &step_disp_);
+
+        const std::array<double, 2> load = nodal_norms(rhs_);
+        const std::array<double, 2> dc = nodal_norms(correction_);
+        const std::array<double, 2> dg = nodal_norms(step_disp_);
+        ++iteration;
+        const numeric::PartErrors t = numeric::part_errors(dc[0], dg[0]);
+        const numeric::PartErrors r = numeric::part_errors(dc[1], dg[1]);
+        report::write(f_.console, kShortIteration, iteration, t.error, r.error);
+        report::write(f_.iteration_log, kIterationLog, iteration, t.error, t.correction, t.gained, load[0], r.error,
+                      r.correction, r.gained, load[1]);
+        if (report::is_open(f_.trace))
+            report::write(f_.trace, kIterationLog, iteration, t.error, t.correction, t.gained, load[0], r.error,
+                          r.correction, r.gained, load[1]);
+        log_done();
+        // The first iteration of a step is never accepted.
+        if (iteration == 1) continue;
+        const bool translations = numeric::part_converged(t, iteration, rule) || load[0] <= kNormFloor;
+        const bool rotations = numeric::part_converged(r, iteration, rule) || load[1] <= kNormFloor;
+        if (translations && rotations) {
+            converged = true;
+            return iteration;
+        }
+        if (iteration > max_iterations) return iteration;
+    }
+}
+
+void PlateRun::write_step(int step, double tcur, bool first) {
+    report::TextFile& l = f_.listing;
+    report::write(l, kStepListing, step, tcur);
+    report::write(l, kDisplacementsHeading);
+    report::write(l, kDisplacementsColumns);
+    auto rows = [&](const std::vector<double>& v) {
+        for (int n = 0; n < nodes_; ++n) {
+            const double* d = &v[static_cast<std::size_t>(kDofsPerNode * n)];
+            report::write(l, kNodeValues, n + 1, d[0], d[1], d[2], d[3], d[4], d[5]);
+        }
+    };
+    rows(disp_);
+    report::write(l, kReactionsHeading);
+    report::write(l, kReactionsColumns);
+    rows(reactions_);
+    (void)recover_stresses(mesh_, recovery_, disp_, l, nodal_);
+    if (first) {
+        report::write(f_.step_data, kStepDataStart);
+        report::write(f_.step_data, kStepDataCount);
+        report::write(f_.step_data, kStepDataColumns);
+    }
+    write_step_data_block(f_.step_data, step, disp_, nodal_);
+}
+
+void PlateRun::step_loop() {
+    const CapTimeStepping& t = deck_.time;
+    const double span = t.tend - t.tini;
+    auto factor_at = [&](double tcur) { return span == 0.0 ? 1.0 : (tcur - t.tini) / span; };
+    numeric::LoadStepper stepper({.start_level = t.tini,
+                                  .first_level = t.tini + t.dt,
+                                  .increment = t.dt,
+                                  .full_level = t.tend,
+                                  .min_increment = t.dtmin,
+                                  .max_steps = kMaxLoadSteps,
+                                  .retry_from_converged = true});
+    out_.end = PlateOutcome::End::full_level;
+    for (;;) {
+        const numeric::LoadStepper::Next next = stepper.next();
+        if (next == numeric::LoadStepper::Next::done) break;
+        if (next == numeric::LoadStepper::Next::bound) {
+            out_.end = PlateOutcome::End::step_bound;
+            break;
+        }
+        const int step = stepper.step();
+        const double tcur = stepper.level();
+        for (report::TextFile* out : {&f_.console, &f_.iteration_log})
+            report::write(*out, kStepStart, step, tcur, stepper.increment());
+        if (report::is_open(f_.trace)) report::write(f_.trace, kStepStart, step, tcur, stepper.increment());
+        log_done();
+        std::fill(step_disp_.begin(), step_disp_.end(), 0.0);
+        bool converged = false;
+        (void)iterate(tcur, factor_at(tcur), step, converged);
+        if (status_ != status::kOk) return;
+        if (out_.end == PlateOutcome::End::pile_failure) break;
+        if (converged) {
+            for (std::size_t i = 0; i < disp_.size(); ++i) disp_[i] += step_disp_[i];
+            const bool first = stepper.converged_steps() == 0;
+            stepper.converged();
+            out_.converged_steps = stepper.converged_steps();
+            out_.converged_factor = factor_at(tcur);
+            write_step(step, tcur, first);
+            continue;
+        }
+        if (!stepper.failed()) {
+            for (report::TextFile* out : {&f_.console, &f_.iteration_log}) report::write(*out, kIncrementTooSmall);
+            log_done();
+            out_.end = PlateOutcome::End::gave_up;
+            break;
+        }
+    }
+    if (out_.converged_steps > 0 && out_.end != PlateOutcome::End::pile_failure) final_evaluation();
+    if (status_ != status::kOk) return;
+    report::write(f_.step_data, kStepDataEnd);
+}
+
+void PlateRun::final_evaluation() {
+    if (!couple_piles_) return;
+    coupling_->begin_print_pass(status_);
+    if (status_ != status::kOk) return;
+    bool every_group = static_cast<int>(deck_.piles.size()) >= coupling_->group_count();
+    for (std::size_t k = 0; k < deck_.piles.size(); ++k) {
+        if (pile_points_[k].element == 0) {
+            every_group = false;
+            continue;
+        }
+        const SixComponents u = interpolate(mesh_, pile_maps_[k], disp_, nullptr);
+        SixComponents head{};
+        const SixComponents at_point = cap_from_plate(u);
+        numeric::matrix_product(head, head_link(deck_.piles[k].offset), at_point, 1);
+        if (report::is_open(f_.trace)) {
+            report::write(f_.trace, kTraceVector, "DDD  ", u[0], u[1], u[2], u[3], u[4], u[5]);
+            report::write(f_.trace, kTraceVector, "DD2  ", head[0], head[1], head[2], head[3], head[4], head[5]);
+        }
+        SixComponents force{};
+        coupling_->head_forces(static_cast<int>(k + 1), head, force, status_);
+        if (status_ != status::kOk) return;
+    }
+    coupling_->end_print_pass(every_group, status_);
+}
+
+// Newton on the isoparametric map of one element: the natural coordinates of (x, y), or
+// false when the iteration meets a singular Jacobian or does not settle.
+bool natural_coordinates(const ElementGeometry& g, double x, double y, double& xi, double& eta) {
+    xi = 0.0;
+    eta = 0.0;
+    for (int iteration = 1; iteration <= kLocateIterations; ++iteration) {
+        ShapeFunctions s;
+        if (!shape_functions(xi, eta, g.node_count, s)) return false;
+        double mx = 0.0, my = 0.0, j11 = 0.0, j12 = 0.0, j21 = 0.0, j22 = 0.0;
+        for (int i = 0; i < g.node_count; ++i) {
+            mx += s.n[i] * g.x[i];
+            my += s.n[i] * g.y[i];
+            j11 += s.dn_dxi[i] * g.x[i];
+            j12 += s.dn_dxi[i] * g.y[i];
+            j21 += s.dn_deta[i] * g.x[i];
+            j22 += s.dn_deta[i] * g.y[i];
+        }
+        // dX = j11 dxi + j21 deta, dY = j12 dxi + j22 deta.
+        const double det = j11 * j22 - j12 * j21;
+        if (det == 0.0 || !std::isfinite(det)) return false;
+        const double rx = x - mx, ry = y - my;
+        const double dxi = (j22 * rx - j21 * ry) / det;
+        const double deta = (j11 * ry - j12 * rx) / det;
+        xi += dxi;
+        eta += deta;
+        if (!std::isfinite(xi) || !std::isfinite(eta)) return false;
+        if (std::fabs(dxi) < kLocateStep && std::fabs(deta) < kLocateStep) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void locate_points(const PlateMesh& mesh, std::span<const PlatePoint> points, std::span<LocatedPoint> located) {
+    std::size_t left = 0;
+    for (const LocatedPoint& p : located) left += p.element == 0 ? 1 : 0;
+    for (int e = 1; e <= mesh.element_count && left > 0; ++e) {
+        const ElementGeometry g = element_geometry(mesh, e);
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            if (located[k].element != 0) continue;
+            double xi = 0.0, eta = 0.0;
+            if (!natural_coordinates(g, points[k].x, points[k].y, xi, eta)) continue;
+            if (std::fabs(xi) > 1.0 + kLocateSlack || std::fabs(eta) > 1.0 + kLocateSlack) continue;
+            located[k] = {e, xi, eta};
+            --left;
+        }
+    }
+}
+
+void run_plate_model(std::string_view deck_text, PileCoupling* coupling, const PlateFiles& files, PlateOutcome& out,
+                     int& status) {
+    PlateRun run(coupling, files, out, status);
+    run.run(deck_text);
+}
+
+bool read_disk_file(const std::string& name, std::string& text) {
+    std::ifstream in(name, std::ios::binary);
+    if (!in) return false;
+    std::stringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
+    return !in.bad();
+}
+
+void run_plate_analysis(const std::string& file_list, PileCoupling* coupling, const PlateFiles& files,
+                        PlateOutcome& out, int& status, const FileReader& read) {
+    out = PlateOutcome{};
+    auto fail = [&](const std::string& reason) {
+        const Layout& layout = kDeckError;
+        for (report::TextFile* f : {&files.listing, &files.iteration_log, &files.console})
+            report::write(*f, layout, reason);
+        report::flush(files.iteration_log);
+        status = status::kPlateDeckUnreadable;
+    };
+    std::string list_text;
+    if (!read(file_list, list_text)) {
+        fail("the plate file list " + file_list + " cannot be read");
+        return;
+    }
+    std::istringstream list(list_text);
+    std::array<std::string, kFileListLinesRead> lines;
+    for (std::string& line : lines) {
+        if (!std::getline(list, line)) {
+            fail("the plate file list " + file_list + " cannot be read");
+            return;
+        }
+        while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+    }
+    std::string deck;
+    if (!read(lines[1], deck)) {
+        fail("the model deck " + lines[1] + " cannot be read");
+        return;
+    }
+    run_plate_model(deck, coupling, files, out, status);
+}
+
+}  // namespace terva::plate

@@ -1,0 +1,111 @@
+// The plate analysis of a flexible cap: the model deck read and echoed, the points of the
+// deck located in the mesh, and the equilibrium of the plate on its springs and its pile
+// groups solved by load steps with a full Newton iteration, each linear system by the frontal
+// solver. The pile groups are reached through a coupling that the caller provides, so that
+// the plate knows nothing of how a pile is analysed.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "numeric/linear_algebra.h"
+#include "plate/cap_axes.h"
+#include "plate/mesh.h"
+#include "report/text_file.h"
+
+namespace terva::plate {
+
+// Convergence tolerance of the Newton iteration on both parts of the displacement; the deck's
+// TOL is read and not used.
+inline constexpr float kPlateToleranceFloat = 1.0e-4f;
+
+// The pile groups under the plate. Pile point k of the deck is pile group k. Head
+// displacements, forces and stiffnesses are in the cap's axes at the pile head.
+class PileCoupling {
+public:
+    enum class Fault {
+        none,
+        not_converged,  // a pile analysis did not converge: the load step fails
+        pile_failure,   // a pile failed in pull-out, bearing or torsion: the run ends
+    };
+    virtual ~PileCoupling() = default;
+    // Pile groups that the model holds (pile points beyond them are not coupled).
+    [[nodiscard]] virtual int group_count() const = 0;
+    // A new evaluation of all piles begins: no fault yet.
+    virtual void begin_evaluation() = 0;
+    // The tangent of the head forces of `group` with respect to its head displacement.
+    virtual void head_stiffness(int group, const SixComponents& head, numeric::Mat<6>& k, int& status) = 0;
+    // The forces that `group` exerts on the plate at its head.
+    virtual void head_forces(int group, const SixComponents& head, SixComponents& force, int& status) = 0;
+    // The worst fault since begin_evaluation.
+    [[nodiscard]] virtual Fault fault() const = 0;
+    // Around the final evaluation, in which every pile writes its tables. `every_group` says
+    // whether every pile group was evaluated in it.
+    virtual void begin_print_pass(int& status) = 0;
+    virtual void end_print_pass(bool every_group, int& status) = 0;
+};
+
+// The files of a plate analysis. The trace receives the debug lines of every iteration when
+// it is open; it is normally closed.
+struct PlateFiles {
+    report::TextFile& listing;        // echo, per-step displacements, reactions and stresses
+    report::TextFile& step_data;      // one block per converged step
+    report::TextFile& iteration_log;  // step and iteration lines, flushed after each group
+    report::TextFile& console;        // the short step and iteration lines
+    report::TextFile& report;         // warnings for points outside the mesh
+    report::TextFile& trace;
+};
+
+// How a plate analysis ended.
+struct PlateOutcome {
+    enum class End {
+        none,          // stopped before stepping (see the status)
+        full_level,    // the step at TEND converged
+        gave_up,       // the increment fell below DTMIN
+        step_bound,    // the bound on the number of steps was reached
+        pile_failure,  // a pile failed in pull-out, bearing or torsion
+    };
+    End end = End::none;
+    int converged_steps = 0;
+    double converged_factor = 0.0;  // load factor of the last converged step, 0 if none
+    bool pile_fault_last = false;   // the last iteration had a pile that did not converge
+    bool origin_located = false;    // the cap origin lies on the plate
+    SixComponents origin_disp{};    // cap displacement at the cap origin (cap components)
+    int unlocated_piles = 0;
+};
+
+// Where a point of the deck lies: its element (0 for none) and natural coordinates.
+struct LocatedPoint {
+    int element = 0;
+    double xi = 0.0;
+    double eta = 0.0;
+};
+
+// Locates every point not yet located, scanning the elements in numbering order: Newton on
+// the isoparametric map from the element centre, the 2 x 2 system solved with its
+// determinant, converged when both natural steps are below 1e-10 (at most 50 iterations). A
+// converged point with |xi| and |eta| at most 1 + 1e-9 lies in the element, so that points on
+// element edges are found.
+void locate_points(const PlateMesh& mesh, std::span<const PlatePoint> points, std::span<LocatedPoint> located);
+
+// The analysis of the model deck `deck_text`. `coupling` may be null when the deck couples no
+// piles. A stop (a deck that does not read, a failed data check, a non-positive Jacobian, a
+// zero pivot, an increment of 0 or less) writes its message and sets `status`.
+void run_plate_model(std::string_view deck_text, PileCoupling* coupling, const PlateFiles& files, PlateOutcome& out,
+                     int& status);
+
+// Reads the whole of the file `name` into `text`; false when it cannot be read.
+using FileReader = std::function<bool(const std::string& name, std::string& text)>;
+// The reader of files on disk, names relative to the working directory.
+bool read_disk_file(const std::string& name, std::string& text);
+
+// The plate analysis as the plate file list names it: `file_list` is the name of gslab.dat,
+// whose second line names the model deck, both read through `read`. A file list or deck that
+// cannot be read gives status::kPlateDeckUnreadable with its message.
+void run_plate_analysis(const std::string& file_list, PileCoupling* coupling, const PlateFiles& files,
+                        PlateOutcome& out, int& status, const FileReader& read = read_disk_file);
+
+}  // namespace terva::plate

@@ -1,0 +1,210 @@
+// The in-process entry of include/terva/terva.h: the same files as the exported entry, in a
+// folder and in memory; analyses in two threads at once; cancellation; the reason of an input
+// error; the results as values.
+#include <terva/terva.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "model/status.h"
+#include "run/example_folder.h"
+
+namespace fs = std::filesystem;
+using namespace terva::testing;
+
+namespace {
+
+terva::DateTime fixed_clock() {
+    return {kFixedClock.year, kFixedClock.month, kFixedClock.day, kFixedClock.hour, kFixedClock.minute,
+            kFixedClock.second};
+}
+
+fs::path scratch(const std::string& tag) {
+    const fs::path dir = fs::temp_directory_path() / ("terva_api_" + tag + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    return dir;
+}
+
+terva::AnalysisOptions options_for(const fs::path& input) {
+    terva::AnalysisOptions o;
+    o.input_path = input.string();
+    o.clock = fixed_clock;
+    return o;
+}
+
+// The files of an in-memory run that a run in a folder writes too (the progress file, which
+// both write, among them).
+std::map<std::string, std::string> written_texts(const terva::AnalysisResult& r) {
+    std::map<std::string, std::string> texts;
+    for (const auto& [name, text] : r.files) texts[name] = text;
+    return texts;
+}
+
+class Api : public ::testing::TestWithParam<ExampleInput> {};
+
+// The exported entry run from a folder whose file list names the input by its absolute path
+// and the outputs by relative names (as the command-line runner writes it), the in-process
+// entry into another folder and into memory: every file the same, byte for byte.
+TEST_P(Api, WritesTheFilesOfTheExportedEntryInAFolderAndInMemory) {
+    const ExampleInput& ex = GetParam();
+    const std::string stem = ex.input.stem().string();
+    const fs::path entry_dir = scratch("entry_" + stem);
+    fs::create_directories(entry_dir);
+    {
+        std::ofstream list(entry_dir / "Names.dat");
+        list << "2026.1  \n\n\n" << fs::absolute(ex.input).string() << '\n';
+        for (const char* ext : kOutputExtensions) list << stem << ext << '\n';
+    }
+    const std::int32_t entry_status = run_in_folder(entry_dir);
+    std::map<std::string, std::string> by_entry;
+    for (const auto& entry : fs::directory_iterator(entry_dir)) {
+        const std::string name = entry.path().filename().string();
+        if (name != "Names.dat") by_entry[name] = read_file(entry.path());
+    }
+
+    const fs::path api_dir = scratch("folder_" + stem);
+    terva::AnalysisOptions o = options_for(ex.input);
+    o.output_folder = api_dir.string();
+    const terva::AnalysisResult in_folder = terva::analyse(o);
+    EXPECT_EQ(in_folder.status, entry_status);
+    std::map<std::string, std::string> by_api;
+    for (const auto& entry : fs::directory_iterator(api_dir)) {
+        by_api[entry.path().filename().string()] = read_file(entry.path());
+    }
+    EXPECT_TRUE(by_api == by_entry) << "the files of the two entries differ";
+    for (const auto& [name, path] : in_folder.files) EXPECT_TRUE(by_api.count(name)) << name;
+
+    o.output_folder.clear();
+    const terva::AnalysisResult in_memory = terva::analyse(o);
+    EXPECT_EQ(in_memory.status, entry_status);
+    EXPECT_TRUE(written_texts(in_memory) == by_entry) << "the files held in memory differ";
+    fs::remove_all(entry_dir);
+    fs::remove_all(api_dir);
+}
+
+std::string example_name(const ::testing::TestParamInfo<ExampleInput>& info) { return input_test_name(info.param); }
+
+INSTANTIATE_TEST_SUITE_P(AllInputs, Api, ::testing::ValuesIn(all_inputs()), example_name);
+
+fs::path example(const char* name) { return fs::path(TERVA_EXAMPLES) / name; }
+
+// Everything an analysis gives, as one comparable text.
+std::string everything(const terva::AnalysisResult& r) {
+    std::string s = std::to_string(r.status) + r.reason;
+    for (const auto& [name, text] : r.files) s += name + "\n" + text;
+    for (const terva::CapResult& c : r.runs) {
+        for (double v : c.disp) s += std::to_string(v) + " ";
+    }
+    for (const terva::ProfileRow& p : r.profiles) {
+        for (double v : p.values) s += std::to_string(v) + " ";
+    }
+    return s;
+}
+
+TEST(ApiThreads, TwoAnalysesAtOnceGiveTheResultsOfSequentialRuns) {
+    const terva::AnalysisOptions a = options_for(example("group_2x3_battered.dat"));
+    const terva::AnalysisOptions b = options_for(example("bored_group_si.dat"));
+    const std::string alone_a = everything(terva::analyse(a));
+    const std::string alone_b = everything(terva::analyse(b));
+    std::string together_a, together_b;
+    std::thread first([&] { together_a = everything(terva::analyse(a)); });
+    std::thread second([&] { together_b = everything(terva::analyse(b)); });
+    first.join();
+    second.join();
+    EXPECT_TRUE(together_a == alone_a);
+    EXPECT_TRUE(together_b == alone_b);
+}
+
+// A cancel flag raised during the first global iteration stops the analysis there: status
+// 109, its reason once, the runtime file ending with it, and no result of a run.
+TEST(ApiCancel, ARaisedFlagStopsTheAnalysisAtItsNextPileIteration) {
+    std::atomic<bool> cancel{false};
+    terva::AnalysisOptions o = options_for(example("group_3d.dat"));
+    o.cancel = &cancel;
+    int messages = 0;
+    o.on_progress = [&](const terva::Progress& p) {
+        ++messages;
+        if (p.message.find("ITERATION:") != std::string_view::npos) cancel = true;
+    };
+    std::vector<std::string> errors;
+    o.on_error = [&](std::string_view line) { errors.emplace_back(line); };
+    const terva::AnalysisResult r = terva::analyse(o);
+    EXPECT_EQ(r.status, terva::status::kCancelled);
+    EXPECT_EQ(r.reason, "the analysis was cancelled by its caller");
+    EXPECT_EQ(errors, std::vector<std::string>{r.reason});
+    EXPECT_TRUE(r.runs.empty());
+    const std::string& runtime = r.files.at("group_3d.run");
+    EXPECT_TRUE(runtime.ends_with("     *** ERROR: the analysis was cancelled by its caller\n")) << runtime;
+    EXPECT_GE(messages, 3);  // started, the case started, the first iteration
+}
+
+TEST(ApiInput, AMalformedValueNamesTheSectionTheLineAndTheValue) {
+    terva::AnalysisOptions o;
+    o.clock = fixed_clock;
+    o.input_name = "bad.dat";
+    o.input_text = read_file(example("group_3d.dat"));
+    const std::string cap_row = "120.0 120.0 36.0";
+    o.input_text.replace(o.input_text.find(cap_row), cap_row.size(), "120.0 1x0.0 36.0");
+    const terva::AnalysisResult r = terva::analyse(o);
+    EXPECT_EQ(r.status, terva::status::kInputMalformed);
+    EXPECT_NE(r.reason.find("input line 6"), std::string::npos) << r.reason;
+    EXPECT_NE(r.reason.find("pile cap record"), std::string::npos) << r.reason;
+    EXPECT_NE(r.reason.find("1x0.0"), std::string::npos) << r.reason;
+    EXPECT_TRUE(r.runs.empty());
+}
+
+// The values of the results against what the model fixes by hand: one run per load case of
+// group_3d (two cases), four pile heads per run, each pile's profile from its head (distance
+// 0) to its tip (the pile length), and the pile heads' global forces summing with the cap
+// load: the forces that the cap applies to the piles balance the load on the cap (to 1e-3 of
+// the largest load component: the cap iteration stops on its displacement corrections).
+TEST(ApiResults, TheRunsPileHeadsAndProfilesOfAnAnalysis) {
+    const terva::AnalysisResult r = terva::analyse(options_for(example("group_3d.dat")));
+    ASSERT_EQ(r.status, 0) << r.reason;
+    ASSERT_EQ(r.groups.size(), 4u);
+    EXPECT_EQ(r.units.force, "LBS");
+    EXPECT_EQ(r.units.length, "IN");
+    int case_runs = 0;
+    for (const terva::CapResult& c : r.runs) {
+        if (c.run.kind != terva::RunKind::load_case) continue;
+        ++case_runs;
+        ASSERT_EQ(c.outcome, 1);
+        terva::Values6 sum{};
+        int heads = 0;
+        for (const terva::PileHeadResult& h : r.pile_heads) {
+            if (!(h.run == c.run)) continue;
+            ++heads;
+            for (int i = 0; i < 3; ++i) sum[static_cast<std::size_t>(i)] += h.global_force[static_cast<std::size_t>(i)];
+        }
+        EXPECT_EQ(heads, 4);
+        double largest = 0.0;
+        for (int i = 0; i < 3; ++i) largest = std::max(largest, std::abs(c.load[static_cast<std::size_t>(i)]));
+        ASSERT_GT(largest, 0.0);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(sum[static_cast<std::size_t>(i)], c.load[static_cast<std::size_t>(i)], 1e-3 * largest)
+                << "component " << i;
+        }
+    }
+    EXPECT_EQ(case_runs, 2);
+    for (const terva::PileGroupInfo& g : r.groups) {
+        double first = -1.0, last = -1.0;
+        for (const terva::ProfileRow& p : r.profiles) {
+            if (p.group != g.group || !(p.run == terva::RunId{terva::RunKind::load_case, 1})) continue;
+            if (p.node == 0) first = p.distance;
+            if (p.node == g.increments) last = p.distance;
+        }
+        EXPECT_EQ(first, 0.0);
+        EXPECT_NEAR(last, g.length, 1e-9 * g.length);
+    }
+}
+
+}  // namespace

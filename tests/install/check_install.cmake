@@ -1,0 +1,51 @@
+# Installs the built engine into a fresh prefix and builds the consumer program against the
+# installed tree twice, through its CMake package and through pkg-config, and runs both on
+# INPUT. Run as
+#     cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<tests/install> -DWORK_DIR=<scratch> -DINPUT=<file> -P check_install.cmake
+cmake_minimum_required(VERSION 3.22)
+
+function(run)
+    execute_process(COMMAND ${ARGN} RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT code EQUAL 0)
+        string(REPLACE ";" " " command "${ARGN}")
+        message(FATAL_ERROR "${command} failed (${code}):\n${out}\n${err}")
+    endif()
+    message(STATUS "${out}")
+endfunction()
+
+set(prefix ${WORK_DIR}/prefix)
+file(REMOVE_RECURSE ${WORK_DIR})
+run(${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${prefix})
+foreach(f include/terva/terva.h)
+    if(NOT EXISTS ${prefix}/${f})
+        message(FATAL_ERROR "the installed tree has no ${f}")
+    endif()
+endforeach()
+
+# Through the CMake package.
+run(${CMAKE_COMMAND} -S ${SOURCE_DIR}/consumer -B ${WORK_DIR}/with-cmake -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_BUILD_TYPE=Release)
+run(${CMAKE_COMMAND} --build ${WORK_DIR}/with-cmake)
+run(${WORK_DIR}/with-cmake/consumer ${INPUT})
+
+# Through pkg-config: the compiler line it gives, and the library found at run time.
+file(GLOB_RECURSE pc_files ${prefix}/*/terva.pc)
+if(NOT pc_files)
+    message(FATAL_ERROR "the installed tree has no terva.pc")
+endif()
+list(GET pc_files 0 pc_file)
+get_filename_component(pc_dir ${pc_file} DIRECTORY)
+set(ENV{PKG_CONFIG_PATH} ${pc_dir})
+execute_process(COMMAND pkg-config --cflags --libs terva RESULT_VARIABLE code OUTPUT_VARIABLE flags
+                OUTPUT_STRIP_TRAILING_WHITESPACE)
+if(NOT code EQUAL 0)
+    message(FATAL_ERROR "pkg-config does not know terva")
+endif()
+separate_arguments(flags UNIX_COMMAND "${flags}")
+file(MAKE_DIRECTORY ${WORK_DIR}/with-pkg-config)
+run(${CXX} ${SOURCE_DIR}/consumer/main.cpp ${flags} -o ${WORK_DIR}/with-pkg-config/consumer)
+string(REGEX MATCH "-L[^;]+" libdir_flag "${flags}")
+string(SUBSTRING "${libdir_flag}" 2 -1 libdir)
+set(ENV{LD_LIBRARY_PATH} ${libdir})
+run(${WORK_DIR}/with-pkg-config/consumer ${INPUT})
+file(REMOVE_RECURSE ${WORK_DIR})

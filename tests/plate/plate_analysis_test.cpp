@@ -1,0 +1,551 @@
+// The plate analysis of a flexible cap: the stiff-plate limit against the rigid cap, a
+// flexible plate on four piles, the load stepping, the location of points, and the stops.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <numbers>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "../cap/cap_fixture.h"
+#include "plate/export.h"
+#include "run/run.h"
+#include "plate/model_deck.h"
+#include "plate/plate_analysis.h"
+#include "plate_support.h"
+
+namespace terva::plate {
+namespace {
+
+namespace fs = std::filesystem;
+using cap_test::edited;
+using cap_test::LinearCase;
+using cap_test::LinearPile;
+
+// Runs `body` in a fresh folder of its own (the plate analysis writes gslab.dat and its deck
+// in the working folder) and removes the folder afterwards.
+template <typename Body>
+void in_scratch_folder(const std::string& tag, Body body) {
+    const fs::path dir = fs::temp_directory_path() / ("terva_plate_" + tag + "_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    body();
+    fs::current_path(previous);
+    fs::remove_all(dir);
+}
+
+// The input of `piles` under a cap of length 10 (y), width 6 (z) and thickness 1, rigid or a
+// plate of a x c elements of modulus `modulus`.
+std::string cap_input(const std::vector<LinearPile>& piles, const LinearCase& load, int flexible, int a, int c,
+                      double modulus) {
+    std::string text = cap_test::linear_group_input(piles, {load});
+    text = edited(text, "3 3 0 0 1 1 1", "3 3 0 " + std::to_string(flexible) + " 1 1 1");
+    text = edited(text, "PILE CAP\n0.0 0.0 0\n", "PILE CAP\n10.0 6.0 1.0\n");
+    if (flexible != 0) {
+        text = edited(text, "LOAD CASES\n", "0.0 0.0 " + std::to_string(a) + ' ' + std::to_string(c) + ' ' +
+                                                cap_test::number(modulus) + " 0.2\nLOAD CASES\n");
+    }
+    return text;
+}
+
+// Four piles at the corners of a 6 x 4 rectangle, their heads 0.5 below the cap plane.
+std::vector<LinearPile> four_piles(double depth) {
+    std::vector<LinearPile> piles;
+    for (double y : {-3.0, 3.0})
+        for (double z : {-2.0, 2.0}) piles.push_back({.y = y, .z = z, .x = depth});
+    return piles;
+}
+
+// The plate's answer and the rigid cap's for one load.
+struct CapAnswer {
+    std::array<double, 6> disp{};
+    std::vector<std::array<double, 6>> head_forces;
+    int status = -1;
+    std::string runtime;
+};
+
+CapAnswer answer_of(const cap_test::Analysis& a) {
+    CapAnswer r;
+    r.status = a.status;
+    r.runtime = a.runtime;
+    const CapState& cs = a.ctx->cap_state;
+    for (int i = 0; i < 6; ++i) r.disp[i] = cs.cap_disp[i];
+    for (const PileHeadValues& h : a.ctx->pile_results.head) r.head_forces.push_back(h.global_force);
+    return r;
+}
+
+CapAnswer solve(const std::vector<LinearPile>& piles, const LinearCase& load, int flexible, double modulus) {
+    CapAnswer r;
+    in_scratch_folder("limit", [&] { r = answer_of(*cap_test::analyse(cap_input(piles, load, flexible, 4, 2, modulus))); });
+    return r;
+}
+
+TEST(PlateAnalysis, AStiffPlateCarriesTheLoadAsTheRigidCap) {
+    // Four linear piles with their heads 0.5 below the cap plane, under a cap of 10 x 6 x 1
+    // as a plate of 4 x 2 elements of a modulus 1e9 times the piles' (E = 1000): the plate
+    // moves as a rigid body, so its displacement at the cap origin (on element corners) and
+    // the pile head forces are the rigid cap's, the moments of the head offset included. The
+    // piles' torsion, which carries 95 % of the torque here, acts on the plate's rotation in
+    // its plane: the torque case agrees as closely as the others (to 1e-5).
+    const std::vector<LinearPile> piles = four_piles(0.5);
+    struct Row {
+        const char* what;
+        LinearCase load;
+        int component;       // the displacement the load drives
+        double tolerance;    // relative, on the displacements and the head forces
+    };
+    const Row rows[] = {
+        {"vertical load", {.px = 400.0}, 0, 0.005},
+        {"horizontal load along y", {.py = 40.0}, 1, 0.005},
+        {"horizontal load along z", {.pz = 40.0}, 2, 0.005},
+        {"torque about x", {.mx = 200.0}, 3, 0.005},
+        {"moment about y", {.my = 300.0}, 4, 0.005},
+        {"moment about z", {.mz = 300.0}, 5, 0.005},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const CapAnswer rigid = solve(piles, row.load, 0, 0.0);
+        const CapAnswer plate = solve(piles, row.load, 1, 1.0e12);
+        ASSERT_EQ(rigid.status, 0) << rigid.runtime;
+        ASSERT_EQ(plate.status, 0) << plate.runtime;
+        const double scale = std::fabs(rigid.disp[row.component]);
+        ASSERT_GT(scale, 0.0);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_NEAR(plate.disp[i], rigid.disp[i], row.tolerance * scale) << "component " << i;
+        }
+        ASSERT_EQ(plate.head_forces.size(), piles.size());
+        ASSERT_EQ(rigid.head_forces.size(), piles.size());
+        double force_scale = 0.0;
+        for (const auto& f : rigid.head_forces)
+            for (double v : f) force_scale = std::max(force_scale, std::fabs(v));
+        for (std::size_t g = 0; g < piles.size(); ++g)
+            for (int i = 0; i < 6; ++i) {
+                EXPECT_NEAR(plate.head_forces[g][i], rigid.head_forces[g][i], row.tolerance * force_scale)
+                    << "pile " << g + 1 << " component " << i;
+            }
+    }
+}
+
+TEST(PlateAnalysis, AFlexiblePlateOnFourCornerPilesSagsBetweenThem) {
+    // A soft plate (E = 1e5) on four piles at its very corners (on the element edges, which
+    // the location must find), under a vertical load of 400 at its centre: by symmetry every
+    // pile carries 100, and the plate deflects more at its centre than over the piles.
+    std::vector<LinearPile> piles;
+    for (double y : {-5.0, 5.0})
+        for (double z : {-3.0, 3.0}) piles.push_back({.y = y, .z = z});
+    std::unique_ptr<cap_test::Analysis> a;
+    in_scratch_folder("sag", [&] { a = cap_test::analyse(cap_input(piles, {.px = 400.0}, 1, 4, 2, 1.0e5)); });
+    ASSERT_EQ(a->status, 0) << a->runtime;
+    EXPECT_NE(a->status_file.find("    1 ANALYSIS COMPLETED"), std::string::npos);
+    double sum = 0.0;
+    ASSERT_EQ(a->ctx->pile_results.head.size(), 4u);
+    for (const PileHeadValues& h : a->ctx->pile_results.head) {
+        EXPECT_NEAR(h.global_force[0], 100.0, 1e-3);
+        sum += h.global_force[0];
+    }
+    EXPECT_NEAR(sum, 400.0, 4e-3);
+    // The step data in the plot output file: node, u, v, w, ... of the last step. Node 1 is
+    // the corner (y, z) = (-5, 3), node 19 the centre (0, 0) of the 4 x 2 mesh.
+    std::istringstream data(a->plot.substr(a->plot.rfind("STEP       1")));
+    std::string line;
+    std::getline(data, line);
+    std::vector<double> w(40, 0.0);
+    while (std::getline(data, line) && line.find("END_STEP_DATA") == std::string::npos) {
+        std::istringstream row(line);
+        int node = 0;
+        double u = 0, v = 0;
+        row >> node >> u >> v;
+        row >> w.at(static_cast<std::size_t>(node));
+    }
+    // The plate's w is up: the piles settle by 100 / 1e5 = 1e-3.
+    EXPECT_NEAR(w[1], -1.0e-3, 1e-6);
+    EXPECT_LT(w[19], w[1] * 1.01);
+}
+
+// ------------------------------------------------------------------ on a model deck
+
+// Pile groups on linear springs: head forces -K h with K diagonal in cap axes, a fault on a
+// chosen evaluation, and a count of the evaluations.
+class SpringPiles final : public PileCoupling {
+public:
+    explicit SpringPiles(int groups, std::array<double, 6> k = {1.0e5, 4.0e3, 4.0e3, 1.0e3, 2.0e4, 2.0e4})
+        : groups_(groups), k_(k) {}
+    int group_count() const override { return groups_; }
+    void begin_evaluation() override {
+        ++evaluations;
+        fault_ = evaluations == fail_on ? Fault::not_converged : Fault::none;
+    }
+    void head_stiffness(int, const SixComponents&, numeric::Mat<6>& k, int&) override {
+        k = {};
+        // A tangent softer than the springs: the Newton iteration then converges by a
+        // factor (1 - tangent_share) per iteration.
+        for (int i = 0; i < 6; ++i) k(i, i) = -k_[i] * tangent_share;
+    }
+    void head_forces(int, const SixComponents& h, SixComponents& f, int&) override {
+        for (int i = 0; i < 6; ++i) f[i] = -k_[i] * h[i];
+        ++force_calls;
+    }
+    Fault fault() const override { return fault_; }
+    void begin_print_pass(int&) override { ++print_passes; }
+    void end_print_pass(bool every_group, int&) override { every_group_printed = every_group; }
+
+    int fail_on = 0;  // evaluation (from 1) that reports a pile that did not converge
+    double tangent_share = 1.0;
+    int evaluations = 0, force_calls = 0, print_passes = 0;
+    bool every_group_printed = false;
+
+private:
+    int groups_;
+    std::array<double, 6> k_;
+    Fault fault_ = Fault::none;
+};
+
+// The exported deck of a 4 x 2 cap of a 2 x 1 plate on four piles at its corners, under a
+// vertical load and a moment, with the time stepping edited.
+std::string corner_deck(double dt, double dtmin, int max_iterations, int pile_switch = 1) {
+    PileCap cap{4.0, 2.0, 0.5};
+    FlexibleCapParameters flexible{0.0, 0.0, 2, 1, 1.0e6, 0.2};
+    std::vector<PileGroup> groups;
+    for (double y : {-2.0, 2.0})
+        for (double z : {-1.0, 1.0}) {
+            PileGroup g;
+            g.y = y;
+            g.z = z;
+            g.beta = std::numbers::pi / 2;
+            groups.push_back(g);
+        }
+    const CapModelSource source{cap, flexible, groups,
+                                {.dt = dt, .dtmin = dtmin, .max_iterations = max_iterations, .tolerance = 0.001},
+                                SixComponents{100.0, 0.0, 0.0, 0.0, 20.0, 0.0}};
+    CapPlateModel model = build_cap_plate_model(source);
+    model.controls[15] = pile_switch;
+    return cap_model_deck(model);
+}
+
+struct DeckRun {
+    testing::MemoryFile listing, step_data, log, console, report, trace;
+    PlateOutcome out;
+    int status = 0;
+    std::vector<std::pair<double, double>> steps;  // TCUR and DT of every step started
+    std::vector<int> iterations;                   // iterations of every step started
+};
+
+std::unique_ptr<DeckRun> run_deck(const std::string& deck, PileCoupling* piles) {
+    auto r = std::make_unique<DeckRun>();
+    const PlateFiles files{r->listing.file, r->step_data.file, r->log.file,
+                           r->console.file, r->report.file,    r->trace.file};
+    run_plate_model(deck, piles, files, r->out, r->status);
+    std::istringstream log(r->log.text);
+    std::string line;
+    while (std::getline(log, line)) {
+        if (line.rfind("STEP ", 0) == 0) {
+            r->steps.emplace_back(std::stod(line.substr(21, 10)), std::stod(line.substr(38, 10)));
+            r->iterations.push_back(0);
+        } else if (line.rfind("ITER =", 0) == 0) {
+            ++r->iterations.back();
+        }
+    }
+    return r;
+}
+
+TEST(PlateAnalysis, LoadStepsAdvanceHalveAndEndAtTheLastLevel) {
+    using Steps = std::vector<std::pair<double, double>>;
+    struct Row {
+        const char* what;
+        double dt;
+        int fail_on;  // evaluation that fails (two iterations a step, so step s starts at 2 s - 1)
+        Steps steps;
+    };
+    const Row rows[] = {
+        // The last step clipped to TEND.
+        {"increments of 0.3", 0.3, 0, {{0.3, 0.3}, {0.6, 0.3}, {0.9, 0.3}, {1.0, 0.3}}},
+        {"one step", 1.0, 0, {{1.0, 1.0}}},
+        // The step at 0.6 fails: retried at 0.45, and the half increment stays.
+        {"a failed step", 0.3, 3, {{0.3, 0.3}, {0.6, 0.3}, {0.45, 0.15}, {0.6, 0.15}, {0.75, 0.15}, {0.9, 0.15},
+                                   {1.0, 0.15}}},
+        // The clipped last step fails: retried from 0.9, at 1.0 again, not at 0.85.
+        {"a failed clipped step", 0.3, 7, {{0.3, 0.3}, {0.6, 0.3}, {0.9, 0.3}, {1.0, 0.3}, {1.0, 0.15}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SpringPiles piles(4);
+        piles.fail_on = row.fail_on;
+        auto r = run_deck(corner_deck(row.dt, 0.01, 30), &piles);
+        ASSERT_EQ(r->status, 0) << r->listing.text;
+        ASSERT_EQ(r->steps.size(), row.steps.size()) << r->log.text;
+        for (std::size_t s = 0; s < row.steps.size(); ++s) {
+            EXPECT_NEAR(r->steps[s].first, row.steps[s].first, 1e-12) << s;
+            EXPECT_NEAR(r->steps[s].second, row.steps[s].second, 1e-12) << s;
+            // A linear model converges at once, yet every step takes two iterations (the
+            // failed one stops at its first).
+            EXPECT_EQ(r->iterations[s], row.fail_on != 0 && 2 * static_cast<int>(s) + 1 == row.fail_on ? 0 : 2) << s;
+        }
+        EXPECT_EQ(r->out.end, PlateOutcome::End::full_level);
+        EXPECT_DOUBLE_EQ(r->out.converged_factor, 1.0);
+        // The piles carry the whole load at the end: 100 down, and the moment of 20 about y.
+        EXPECT_EQ(piles.print_passes, 1);
+        EXPECT_TRUE(piles.every_group_printed);
+        EXPECT_NE(r->step_data.text.find("STEP_DATA\n14\nUX UY UZ ROTX ROTY ROTZ SXX SYY SXY MOM_X MOM_Y MOM_XY SH_XZ SH_YZ\n"),
+                  std::string::npos);
+        EXPECT_EQ(r->step_data.text.substr(r->step_data.text.size() - 14), "END_STEP_DATA\n");
+    }
+}
+
+TEST(PlateAnalysis, AStepThatNeedsMoreThanMaxiterIterationsFailsUntilTheIncrementIsTooSmall) {
+    // A tangent of a tenth of the springs: the correction shrinks by 0.9 an iteration, far
+    // from the 1e-4 within six. MAXITER 5: every attempt makes six iterations, then halves,
+    // 0.5, 0.25, 0.125 and then 0.0625 < DTMIN = 0.1.
+    SpringPiles piles(4);
+    piles.tangent_share = 0.1;
+    auto r = run_deck(corner_deck(1.0, 0.1, 5), &piles);
+    ASSERT_EQ(r->status, 0) << r->listing.text;
+    const std::vector<std::pair<double, double>> steps = {{1.0, 1.0}, {0.5, 0.5}, {0.25, 0.25}, {0.125, 0.125}};
+    EXPECT_EQ(r->steps, steps);
+    EXPECT_EQ(r->iterations, std::vector<int>(4, 6));
+    EXPECT_EQ(r->out.end, PlateOutcome::End::gave_up);
+    EXPECT_EQ(r->out.converged_steps, 0);
+    EXPECT_NE(r->log.text.find("error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"), std::string::npos);
+    EXPECT_NE(r->console.text.find("error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED"), std::string::npos);
+    // Nothing converged: no final evaluation, no step block, the closing line.
+    EXPECT_EQ(piles.print_passes, 0);
+    EXPECT_EQ(r->step_data.text, "END_STEP_DATA\n");
+}
+
+// `deck` with every one of its `nodes` nodes restrained by `restraint` (six codes and six
+// values in cap order): NVFIX set, and the records before the material record.
+std::string with_restraints(const std::string& deck, int nodes, int elements, const std::string& restraint) {
+    std::vector<std::string> lines = cap_test::lines_of(deck);
+    lines[1].replace(40, 8, "       " + std::to_string(nodes).substr(0, 1));
+    if (nodes >= 10) lines[1].replace(40, 8, "      " + std::to_string(nodes));
+    std::string restraints;
+    for (int node = 1; node <= nodes; ++node) restraints += std::to_string(node) + ' ' + restraint + '\n';
+    // Title, controls, time, the elements and the nodes; the restraints before the material.
+    lines.insert(lines.begin() + 3 + elements + nodes, restraints.substr(0, restraints.size() - 1));
+    std::string text;
+    for (const std::string& line : lines) text += line + '\n';
+    return text;
+}
+
+// The deck of a 1 x 1 plate of 2 x 2 at the origin without piles, every node restrained by
+// `restraint`, under the cap load `load`.
+std::string restrained_deck(const std::string& restraint, SixComponents load, double dt, double thickness = 0.5) {
+    const CapModelSource source{PileCap{2.0, 2.0, thickness}, FlexibleCapParameters{0.0, 0.0, 1, 1, 1.0e6, 0.2}, {},
+                                {.dt = dt, .dtmin = 0.01, .max_iterations = 30, .tolerance = 0.001}, load};
+    return with_restraints(cap_model_deck(build_cap_plate_model(source)), 8, 1, restraint);
+}
+
+TEST(PlateAnalysis, PrescribedDisplacementsAreReachedOnceAStep) {
+    // Every variable held, the cap's x at 0.01: over two steps the plate settles by half of it
+    // in each, and ends at 0.01, however many iterations a step takes.
+    auto r = run_deck(restrained_deck("1 1 1 1 1 1  0.01 0 0 0 0 0", {}, 0.5), nullptr);
+    ASSERT_EQ(r->status, 0) << r->listing.text;
+    ASSERT_EQ(r->steps.size(), 2u);
+    EXPECT_EQ(r->iterations, (std::vector<int>{2, 2}));
+    ASSERT_TRUE(r->out.origin_located);
+    EXPECT_DOUBLE_EQ(r->out.origin_disp[0], 0.01);
+    // The echo: the restrained nodes with their codes and plate values (w = -x).
+    EXPECT_NE(r->listing.text.find(" RESTRAINED NODES"), std::string::npos);
+    EXPECT_NE(r->listing.text.find("      1  111111  0.00000E+00  0.00000E+00 -0.10000E-01"), std::string::npos)
+        << r->listing.text;
+    // The listing of the last step, from its layouts: the step line, the displacements (node
+    // 1 at w = -0.01) and the reactions, which carry the load that holds the plate there.
+    const std::string step =
+        "   STEP =    2   TIME =    1.0000\n\n      DISPLACEMENTS\n\n"
+        "      NODE     X-DISP        Y-DISP       Z-DISP        XZ-ROT.       YZ-ROT.       Z-ROT\n"
+        "         1  0.000000E+00  0.000000E+00 -0.100000E-01  0.000000E+00  0.000000E+00  0.000000E+00\n";
+    EXPECT_NE(r->listing.text.find(step), std::string::npos) << r->listing.text;
+    EXPECT_NE(r->listing.text.find("\n      REACTIONS\n\n      NODE    X-FORCE       Y-FORCE       Z-FORCE      "
+                                   "XZ-MOMENT      YZ-MOMENT     Z-MOMENT\n"),
+              std::string::npos);
+}
+
+TEST(PlateAnalysis, WithoutTranslationInAStepItsErrorIsTheCorrection) {
+    // The translations held at 0 and a moment about y: only rotations move, so U = 0 and
+    // ERR1 = D = 0 on every iteration line, and the step converges.
+    auto r = run_deck(restrained_deck("1 1 1 0 0 0  0 0 0 0 0 0", {0, 0, 0, 0, 5.0, 0}, 1.0), nullptr);
+    ASSERT_EQ(r->status, 0) << r->listing.text;
+    EXPECT_EQ(r->out.end, PlateOutcome::End::full_level);
+    int lines = 0;
+    std::istringstream log(r->log.text);
+    for (std::string line; std::getline(log, line);) {
+        if (line.rfind("ITER =", 0) != 0) continue;
+        ++lines;
+        EXPECT_EQ(line.substr(11, 30), " ERR1 = 0.0000E+00 D =  0.0000") << line;
+        EXPECT_EQ(line.substr(41, 17), "E+00 U = 0.0000E+") << line;
+    }
+    EXPECT_EQ(lines, 2);
+}
+
+TEST(PlateAnalysis, WithoutPileSpringsThePilePointsAreEchoedAndNothingElse) {
+    // Pile switch 0 on a plate held at every node: the four pile points are read and echoed,
+    // and no pile is evaluated, neither in the steps nor in a final evaluation.
+    SpringPiles piles(4);
+    auto r = run_deck(with_restraints(corner_deck(1.0, 0.1, 30, 0), 13, 2, "1 1 1 1 1 1  0 0 0 0 0 0"), &piles);
+    ASSERT_EQ(r->status, 0) << r->listing.text;
+    EXPECT_EQ(r->out.end, PlateOutcome::End::full_level);
+    const std::string echo = " CONCENTRATED TOTAL STIFFNESSES\n       X          Y \n"
+                             "    -1.0000   -2.0000  \n     1.0000   -2.0000  \n    -1.0000    2.0000  \n     1.0000    2.0000  \n";
+    EXPECT_NE(r->listing.text.find(echo), std::string::npos) << r->listing.text;
+    EXPECT_EQ(piles.evaluations, 0);
+    EXPECT_EQ(piles.print_passes, 0);
+}
+
+TEST(PlateAnalysis, StopsWithTheirMessagesAndStatusesLeaveTheNextRunWhole) {
+    struct Row {
+        const char* what;
+        std::string deck;
+        int status;
+        const char* message;
+    };
+    const std::string good = corner_deck(0.5, 0.1, 30);
+    const Row rows[] = {
+        {"a word for a number", edited(good, "0.10000E+07", "MODULUS"), status::kPlateDeckUnreadable,
+         "THE PLATE MODEL DECK CANNOT BE READ: material record 1: 'MODULUS' is not a number"},
+        {"a cut deck", good.substr(0, good.size() / 2), status::kPlateDeckUnreadable, "the deck ends before"},
+        {"no increment", edited(good, "    0.5000    0.0000", "    0.0000    0.0000"), status::kPlateIncrementInvalid,
+         "MUST BE ABOVE 0; DT =  0.0000E+00"},
+        {"no minimum increment", edited(good, "    1.0000    0.1000", "    1.0000    0.0000"),
+         status::kPlateIncrementInvalid, "DTMIN =  0.0000E+00"},
+        {"a plate of no thickness: nothing holds w", restrained_deck("0 0 1 0 0 0  0 0 0 0 0 0", {1, 0, 0, 0, 0, 0}, 1.0, 0.0),
+         status::kPlateZeroPivot, "NEGATIVE OR ZERO PIVOT ENCOUNTERED FOR VARIABLE NO.    3 OF VALUE"},
+        {"ten nodes an element", edited(good, "      13       2       1       8", "      13       2       1      10"),
+         status::kPlateCountsCheck, " *** DIAGNOSIS BY CHECK1, ERROR  6"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SpringPiles piles(4);
+        auto r = run_deck(row.deck, &piles);
+        EXPECT_EQ(r->status, row.status);
+        EXPECT_NE(r->listing.text.find(row.message), std::string::npos) << r->listing.text;
+        EXPECT_EQ(piles.evaluations, 0);
+        // The next analysis in the process runs to its end.
+        SpringPiles again(4);
+        auto next = run_deck(good, &again);
+        EXPECT_EQ(next->status, 0);
+        EXPECT_EQ(next->out.end, PlateOutcome::End::full_level);
+    }
+}
+
+TEST(PlateAnalysis, APlateFileListWithoutItsDeckStops) {
+    in_scratch_folder("nolist", [] {
+        testing::MemoryFile listing, step_data, log, console, report, trace;
+        const PlateFiles files{listing.file, step_data.file, log.file, console.file, report.file, trace.file};
+        PlateOutcome out;
+        int status = 0;
+        run_plate_analysis(kPlateFileListName, nullptr, files, out, status);
+        EXPECT_EQ(status, status::kPlateDeckUnreadable);
+        std::ofstream("gslab.dat") << "status\nmissing.deck\nsummary\nplot\nruntime\n";
+        status = 0;
+        run_plate_analysis(kPlateFileListName, nullptr, files, out, status);
+        EXPECT_EQ(status, status::kPlateDeckUnreadable);
+        EXPECT_NE(log.text.find("the model deck missing.deck cannot be read"), std::string::npos) << log.text;
+    });
+}
+
+TEST(PlateAnalysis, AnAnalysisThatCannotWriteItsDeckStopsAndTheNextOneRuns) {
+    // The working file of the deck is a folder: the run ends with the open status and its
+    // reason; once it is gone, the next analysis in the process completes. A pile outside
+    // the plate is named in a warning.
+    std::vector<LinearPile> piles = four_piles(0.0);
+    piles.push_back({.y = 8.0, .z = 0.0});
+    std::unique_ptr<cap_test::Analysis> a, b;
+    in_scratch_folder("nodeck", [&] {
+        fs::create_directories("plate_model.deck");
+        a = cap_test::analyse(cap_input(piles, {.px = 400.0}, 1, 4, 2, 1.0e5));
+        fs::remove_all("plate_model.deck");
+        b = cap_test::analyse(cap_input(piles, {.px = 400.0}, 1, 4, 2, 1.0e5));
+    });
+    EXPECT_EQ(a->status, status::kFileOpenFailed);
+    EXPECT_NE(a->runtime.find("cannot open the plate model deck plate_model.deck"), std::string::npos) << a->runtime;
+    ASSERT_EQ(b->status, 0) << b->runtime;
+    EXPECT_NE(b->status_file.find("    1 ANALYSIS COMPLETED"), std::string::npos);
+    EXPECT_NE(b->report.find("PILE POINT    5 AT X =    0.0000 Y =    8.0000 LIES IN NO ELEMENT"), std::string::npos)
+        << b->report;
+}
+
+TEST(PlateAnalysis, TheTraceIsWrittenOnlyWhenTheFileListNamesIt) {
+    // Through the entry: a file list of fifteen lines writes no trace; a sixteenth line names
+    // the trace, which then holds the iteration lines and the pile points' motion. The deck
+    // goes to the report's name with ".deck", which gslab.dat names.
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "trace asked for" : "no trace");
+        in_scratch_folder("trace", [&] {
+            std::ofstream("cap.dat") << cap_input(four_piles(0.5), {.px = 400.0}, 1, 2, 1, 1.0e5);
+            {
+                std::ofstream list("Names.dat");
+                list << "TEST1.0 \ntrace\n\ncap.dat\n";
+                for (const char* ext : {".out", ".sum", ".plt", ".run", ".sta", ".res", ".prg", ".axl", ".sf1", ".sf2", ".ind"})
+                    list << "cap" << ext << '\n';
+                if (asked) list << "cap.trace\n";
+            }
+            EXPECT_EQ(run::run_analysis(run::kHandshake), status::kOk);
+            EXPECT_EQ(fs::exists("cap.trace"), asked);
+            if (asked) {
+                std::ifstream in("cap.trace");
+                std::stringstream text;
+                text << in.rdbuf();
+                EXPECT_NE(text.str().find("ITER =    2 ERR1 ="), std::string::npos);
+                EXPECT_NE(text.str().find("DD2  "), std::string::npos);
+            }
+            std::ifstream list("gslab.dat");
+            std::string first, second;
+            std::getline(list, first);
+            std::getline(list, second);
+            EXPECT_EQ(second, "cap.out.deck" + std::string(75 - 12, ' '));
+            EXPECT_TRUE(fs::exists("cap.out.deck"));
+        });
+    }
+}
+
+TEST(PlateLocation, EveryPointOfTheExportedMeshIsFoundAndNoOtherOne) {
+    // The exported mesh runs its natural xi along the cap's y, the plate's Y: the diagonal
+    // terms of every element's Jacobian are 0. A 3 x 2 mesh of a 6 x 4 cap off the origin.
+    const CapModelSource source{PileCap{6.0, 4.0, 1.0}, FlexibleCapParameters{0.5, -1.0, 3, 2, 1.0e6, 0.2}, {},
+                                {.dt = 1.0, .dtmin = 0.1, .max_iterations = 30}, SixComponents{}};
+    PlateDeck deck;
+    const std::string text = cap_model_deck(build_cap_plate_model(source));
+    DeckCursor cursor(text);
+    std::string error;
+    ASSERT_TRUE(read_plate_deck_header(cursor, deck, error) && read_plate_deck_body(cursor, deck, error)) << error;
+    const PlateMesh mesh{static_cast<int>(deck.x.size()), 6, 8, deck.x, deck.y,
+                         deck.element_nodes, deck.element_materials, deck.element_labels};
+    // Plate X = cap z in [-1, 3] (rows from z = 2 + 1 down to -2 + 1), Y = cap y in [-2.5, 3.5].
+    std::mt19937 random(17);
+    std::uniform_real_distribution<double> x(-1.0, 3.0), y(-2.5, 3.5);
+    std::vector<PlatePoint> points;
+    for (int k = 0; k < 2000; ++k) points.push_back({x(random), y(random)});
+    // The corners and edges of the plate and of its elements, and two points just outside.
+    for (PlatePoint p : {PlatePoint{-1.0, -2.5}, PlatePoint{3.0, 3.5}, PlatePoint{1.0, -0.5}, PlatePoint{3.0, 0.0},
+                         PlatePoint{-1.0 - 1e-6, 0.0}, PlatePoint{0.0, 3.5 + 1e-6}})
+        points.push_back(p);
+    std::vector<LocatedPoint> located(points.size());
+    locate_points(mesh, points, located);
+    for (std::size_t k = 0; k + 2 < points.size(); ++k) {
+        ASSERT_NE(located[k].element, 0) << k << " " << points[k].x << " " << points[k].y;
+        // The natural coordinates map back to the point.
+        ShapeFunctions s;
+        ASSERT_TRUE(shape_functions(located[k].xi, located[k].eta, 8, s));
+        const ElementGeometry g = element_geometry(mesh, located[k].element);
+        double px = 0, py = 0;
+        for (int i = 0; i < 8; ++i) {
+            px += s.n[i] * g.x[i];
+            py += s.n[i] * g.y[i];
+        }
+        EXPECT_NEAR(px, points[k].x, 1e-9);
+        EXPECT_NEAR(py, points[k].y, 1e-9);
+    }
+    EXPECT_EQ(located[points.size() - 2].element, 0);
+    EXPECT_EQ(located[points.size() - 1].element, 0);
+}
+
+}  // namespace
+}  // namespace terva::plate

@@ -1,0 +1,98 @@
+"""The tables of `terva.run` hold the numbers of the results data file that the same run
+writes: every cap table, every pile head in both axes and every row along every pile, for
+every example."""
+
+import re
+
+import pytest
+
+import terva
+from conftest import CLOCK, EXAMPLES
+
+# The results data file prints eight significant digits or more.
+REL = 1e-7
+ABS = 1e-12
+
+_RUN_HEADINGS = [
+    (re.compile(r"^LOAD CASE :\s*(\d+)$"), "case"),
+    (re.compile(r"^LOAD COMB\. :\s*(\d+)$"), "combination"),
+    (re.compile(r"^LOAD CASE ENV : (\d)$"), "case envelope"),
+    (re.compile(r"^LOAD COMB\. ENV : (\d)$"), "combination envelope"),
+]
+
+
+def numbers(line):
+    return [float(t) for t in line.split()]
+
+
+def is_number_line(line):
+    try:
+        return bool(numbers(line))
+    except ValueError:
+        return False
+
+
+def parse_results_data(text):
+    """{(run_kind, run): {"load", "disp", "heads": {(group, axes): values}, "nodes": {group: rows}}}"""
+    runs = {}
+    lines = text.splitlines()
+    current = group = None
+    i = 0
+    while i < len(lines):
+        s = lines[i].strip()
+        for pattern, kind in _RUN_HEADINGS:
+            m = pattern.match(s)
+            if m:
+                current = runs.setdefault((kind, int(m.group(1))), {"heads": {}, "nodes": {}})
+        if s == "* EQUIVALENT CONC. LOAD AT ORIGIN *":
+            current["load"] = numbers(lines[i + 1])
+        elif s == "* DISPLACEMENT OF PILE CAP AT ORIGIN *":
+            current["disp"] = numbers(lines[i + 1])
+        elif s.startswith("* PILE GROUP *"):
+            group = int(s.split()[-1])
+        elif s.startswith("* PILE TOP DISP. AND REACT."):
+            current["heads"][(group, s.split()[-1].lower())] = numbers(lines[i + 1])
+        elif s.startswith("* EFFECTS FOR LATERALLY LOADED PILE *"):
+            rows = current["nodes"].setdefault(group, [])
+            while i + 1 < len(lines) and is_number_line(lines[i + 1]):
+                rows.append(numbers(lines[i + 1]))
+                i += 1
+        i += 1
+    return runs
+
+
+def close(actual, expected):
+    assert actual == pytest.approx(expected, rel=REL, abs=ABS)
+
+
+@pytest.mark.parametrize("example", EXAMPLES, ids=lambda p: p.stem)
+def test_tables_hold_the_numbers_of_the_results_data_file(example):
+    try:
+        res = terva.run(example, progress=False, clock=CLOCK)
+    except terva.Error as e:
+        res = e.results
+    data = parse_results_data(res.files[example.stem + ".res"])
+
+    cap = res.cap.set_index(["run_kind", "run"])
+    with_table = {key for key, run in data.items() if "load" in run}
+    assert with_table == {key for key in cap.index if cap.loc[key, "outcome"] in (1, 2)}
+    heads = res.pile_heads.set_index(["run_kind", "run", "group", "frame"])
+    profiles = res.profiles
+    for key, run in data.items():
+        if "load" not in run:
+            continue
+        close(list(cap.loc[key, terva.CAP_LOAD]), run["load"])
+        close(list(cap.loc[key, terva.CAP_DISP]), run["disp"])
+        assert len(heads.loc[key]) == len(run["heads"])
+        for (group, frame), values in run["heads"].items():
+            close(list(heads.loc[key + (group, frame), terva.HEAD_COLUMNS]), values)
+        for group, rows in run["nodes"].items():
+            p = profiles[(profiles.run_kind == key[0]) & (profiles.run == key[1]) & (profiles.group == group)]
+            assert len(p) == len(rows)
+            # An envelope's rows carry the four resultants after the 11 columns, then the ratios.
+            if key[0].endswith("envelope"):
+                order = terva.PROFILE_COLUMNS[:11] + terva.RESULTANT_COLUMNS + terva.PROFILE_COLUMNS[11:]
+            else:
+                order = terva.PROFILE_COLUMNS
+            for node, row in zip(p.itertuples(index=False), rows):
+                close([node.distance] + [getattr(node, c) for c in order[: len(row) - 1]], row)

@@ -1,0 +1,106 @@
+"""`terva.run`: the errors it raises, analyses in two threads at once, cancellation, and the
+same results whether the files go to a folder or stay in memory."""
+
+import threading
+from pathlib import Path
+
+import pytest
+
+import terva
+from conftest import CLOCK, EXAMPLES
+
+GROUP_3D = next(p for p in EXAMPLES if p.stem == "group_3d")
+
+
+def test_a_malformed_value_raises_input_error_naming_section_line_and_value():
+    text = GROUP_3D.read_text().replace("120.0 120.0 36.0", "120.0 1x0.0 36.0")
+    with pytest.raises(terva.InputError) as caught:
+        terva.run(text, progress=False)
+    e = caught.value
+    assert e.status == 104
+    assert e.reason == "input line 6, pile cap record (width): expected a real, found '1x0.0'"
+    assert e.reason in str(e)
+
+
+@pytest.mark.parametrize(
+    "change, error, status",
+    [
+        # No load case may step with an increment factor above 1 (the input's fourth case row).
+        (lambda t: t.replace("1.0 1.0E-5 0.25 0.05", "1.0 1.0E-5 1.25 0.05", 1), terva.InputError, 143),
+        # A bound of work too small for the first pile solution stops the analysis.
+        (None, terva.AnalysisError, 144),
+    ],
+    ids=["increment above one", "bound of work"],
+)
+def test_a_stop_raises_its_kind_of_error_with_the_engine_status(change, error, status):
+    text = GROUP_3D.read_text()
+    with pytest.raises(error) as caught:
+        terva.run(change(text) if change else text, progress=False, work_bound=0 if change else 10)
+    assert caught.value.status == status
+    assert caught.value.reason
+
+
+def everything(res):
+    return (res.cap.to_csv(), res.pile_heads.to_csv(), res.profiles.to_csv(), res.files)
+
+
+def test_two_analyses_in_two_threads_give_the_results_of_sequential_runs():
+    inputs = [p for p in EXAMPLES if p.stem in ("group_2x3_battered", "bored_group_si")]
+    alone = [everything(terva.run(p, progress=False, clock=CLOCK)) for p in inputs]
+    together = [None, None]
+
+    def analyse(i):
+        together[i] = everything(terva.run(inputs[i], progress=False, clock=CLOCK))
+
+    threads = [threading.Thread(target=analyse, args=(i,)) for i in range(2)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    assert together == alone
+
+
+def test_a_set_event_cancels_the_analysis():
+    cancel = threading.Event()
+    messages = []
+
+    def progress(message):
+        messages.append(message)
+        if "ITERATION" in message:
+            cancel.set()
+
+    with pytest.raises(terva.AnalysisError) as caught:
+        terva.run(GROUP_3D, progress=progress, cancel=cancel)
+    assert caught.value.status == terva.CANCELLED
+    assert any("ITERATION" in m for m in messages)
+
+
+def test_a_folder_run_writes_the_files_held_by_a_run_in_memory(tmp_path):
+    in_memory = terva.run(GROUP_3D, progress=False, clock=CLOCK)
+    in_folder = terva.run(GROUP_3D, out=tmp_path, progress=False, clock=CLOCK)
+    assert sorted(in_folder.files) == sorted(in_memory.files)
+    for name, path in in_folder.files.items():
+        assert Path(path).read_text(encoding="latin-1") == in_memory.files[name], name
+    assert in_folder.cap.equals(in_memory.cap)
+    assert in_memory.cap.attrs["units"]["Fx"] == "LBS" and in_memory.cap.attrs["units"]["Mz"] == "LBS-IN"
+
+
+@pytest.mark.parametrize(
+    "messages, shown",
+    [
+        (["- ANALYSIS FOR LOAD CASE   2/  3 STARTED", "- ANALYSIS FOR LOAD CASE   2/  3\n STEP:    3 TCUR:    0.5000 ITERATION:    4"],
+         "terva: load case 2/3 [##########..........] load  50.0 %  step 3  iteration 4"),
+        # The iteration messages of a combination name a load case; the line keeps the combination.
+        (["- ANALYSIS FOR LOAD COMB.   1/  2 STARTED", "- ANALYSIS FOR LOAD CASE   1/  3\n STEP:    1 TCUR:    1.0000 ITERATION:    2"],
+         "terva: load combination 1/2 [####################] load 100.0 %  step 1  iteration 2"),
+        (["- ANALYSIS FOR LOAD COMB.   2/  2 FINISHED"], "terva: load combination 2/2 finished"),
+    ],
+    ids=["case", "combination", "finished"],
+)
+def test_the_progress_line_shows_the_run_and_its_load_level(messages, shown):
+    import io
+
+    bar = terva._ProgressBar(io.StringIO())
+    for m in messages:
+        bar(m)
+    assert bar.stream.getvalue().split("\r")[-1].rstrip() == shown
