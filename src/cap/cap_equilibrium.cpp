@@ -149,6 +149,25 @@ void write_carried_outcome(const CapContext& ctx, double level) {
     write_run_outcome(ctx, level < kFullLoad ? RunOutcome::partial_load : RunOutcome::completed, level);
 }
 
+bool write_outcome_without_tables(const CapContext& ctx) {
+    const CapState& cs = ctx.cap_state;
+    if (ctx.run.cap_run_mode == kEstimationRunMode && cs.converged_level > 0.0) {
+        // A level run of the stiffness estimation that carried its load, or a part of it: the
+        // estimation takes the displacement of the last converged level from the cap state.
+        write_carried_outcome(ctx, cs.converged_level);
+    } else if (cs.iteration_fault == kPileNotConverged) {
+        write_run_outcome(ctx, RunOutcome::piles_not_converged, 0.0);
+    } else if (cs.iteration_fault == kSingularStiffness) {
+        write_run_outcome(ctx, RunOutcome::singular_stiffness, 0.0);
+    } else if (cs.converged_level == 0.0) {
+        // Not even the first load step converged.
+        write_run_outcome(ctx, RunOutcome::cap_not_converged, 0.0);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 namespace {
 
 // The rigid cap as a problem of the load-stepping loop. The displacement that the loop
@@ -258,7 +277,6 @@ void final_evaluation(const CapContext& ctx, int& status) {
 void solve_cap_equilibrium(const CapContext& ctx, int& status) {
     CapState& cs = ctx.cap_state;
     const RunControls& run = ctx.run;
-    report::TextFile& log = ctx.files.runtime;
     cs.outcome = RunOutcome::none;
     cs.load_steps = 0;
     cs.converged_level = 0.0;
@@ -292,19 +310,7 @@ void solve_cap_equilibrium(const CapContext& ctx, int& status) {
     cs.load_steps = steps.steps;
 
     // Completion: the outcome of the last global iteration decides.
-    if (run.cap_run_mode == kEstimationRunMode && cs.converged_level > 0.0) {
-        // A level run of the stiffness estimation that carried its load, or a part of it: the
-        // outcome record alone. The estimation takes the displacement of the last converged
-        // level from the cap state.
-        write_carried_outcome(ctx, cs.converged_level);
-    } else if (cs.iteration_fault == kPileNotConverged) {
-        write_run_outcome(ctx, RunOutcome::piles_not_converged, 0.0);
-    } else if (cs.iteration_fault == kSingularStiffness) {
-        write_run_outcome(ctx, RunOutcome::singular_stiffness, 0.0);
-    } else if (cs.converged_level == 0.0) {
-        // Not even the first load step converged.
-        write_run_outcome(ctx, RunOutcome::cap_not_converged, 0.0);
-    } else {
+    if (!write_outcome_without_tables(ctx)) {
         // Results at the last converged level: the load reported is the load that the
         // reported displacement carries.
         if (at_least(ctx.model.control.group_reduction, GroupReduction::computed)) {

@@ -256,17 +256,7 @@ void solve_cap_equilibrium_2d(const CapContext& ctx, int echo_flag, int& status)
     // The planar problem stops the run only on a fatal error.
     if (steps.end == numeric::LoadStepEnd::stopped) return;
 
-    if (run.cap_run_mode == kEstimationRunMode && cs.converged_level > 0.0) {
-        // A level run of the stiffness estimation that carried its load, or a part of it: the
-        // outcome record alone, no tables.
-        write_carried_outcome(ctx, cs.converged_level);
-    } else if (cs.iteration_fault == kPileNotConverged) {
-        write_run_outcome(ctx, RunOutcome::piles_not_converged, 0.0);
-    } else if (cs.iteration_fault == kSingularStiffness) {
-        write_run_outcome(ctx, RunOutcome::singular_stiffness, 0.0);
-    } else if (cs.converged_level == 0.0) {
-        write_run_outcome(ctx, RunOutcome::cap_not_converged, 0.0);
-    } else {
+    if (!write_outcome_without_tables(ctx)) {
         if (at_least(ctx.model.control.group_reduction, GroupReduction::computed)) {
             write_reduction_table(ctx.model, ctx.multipliers, ctx.files);
         }
