@@ -94,9 +94,11 @@ void set_iteration_controls(RunControls& run, const Record& r) {
 enum class RunKind { load_case, combination };
 
 // Whether load case `number` gets the estimation of the foundation stiffness: it asks for it
-// and the cap is rigid (the plate analysis of a flexible cap gives no flexibility columns).
+// and the cap is rigid. The plate analysis of a flexible cap gives no flexibility columns; the
+// planar model analyses every cap as rigid.
 bool estimates_stiffness(const Model& model, int number) {
-    return at_least(model.load_cases[number - 1].stiffness_request, Switch::on) &&
+    if (!at_least(model.load_cases[number - 1].stiffness_request, Switch::on)) return false;
+    return is(model.control.analysis_type, AnalysisType::two_dimensional) ||
            !at_least(model.control.flexible_cap, FlexibleCap::plate);
 }
 

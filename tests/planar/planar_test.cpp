@@ -294,20 +294,25 @@ TEST(PlanarEstimation, LinearRowsGiveTheRigidCapStiffnessAtEveryLevel) {
 }
 
 // A vertical row on the load-settlement line Q = 2500 w under a vertical force of 100: the
-// level carries +100, settles 0.04, F11 = 4e-4 and K11 = 2500, a positive spring.
+// level carries +100, settles 0.04, F11 = 4e-4 and K11 = 2500, a positive spring. The planar
+// cap is rigid whatever the flexible-cap option, so the estimation runs with it too.
 TEST(PlanarEstimation, ASpringHasAPositiveFlexibilityAndStiffness) {
-    PlanarModel m{.rows = {{.axial_force_factor = 0.0, .ls_curve = 2}}, .px = 100.0, .stiffness_request = 1,
-                  .stiffness_matrices = 1, .diagonal_flexibility = 1, .stiffness_levels = {1.0}};
-    m.extra_ls_curves = {{{-1.0e6, -400.0}, {0.0, 0.0}, {1.0e6, 400.0}}};
-    auto a = analyse(model_input(m, true));
-    ASSERT_EQ(a->status, status::kOk) << a->runtime;
-    const std::vector<std::vector<double>> rows = pass_rows(a->results, "CAP FLEX., 1, FORCE X", 1);
-    ASSERT_EQ(rows.size(), 1u);
-    ASSERT_EQ(rows[0].size(), 6u);  // label, force, the loaded displacement, three displacements
-    EXPECT_NEAR(rows[0][1], 100.0, 1e-6);
-    EXPECT_NEAR(rows[0][2], 0.04, 1e-10);
-    EXPECT_NEAR(rows[0][2] / rows[0][1], 4.0e-4, 1e-12);
-    EXPECT_NEAR(stiffness_matrices(a->results, 1, 3)[0][0][0], 2500.0, 1e-4);
+    for (int flexible : {0, 1}) {
+        SCOPED_TRACE("flexible_cap " + std::to_string(flexible));
+        PlanarModel m{.rows = {{.axial_force_factor = 0.0, .ls_curve = 2}}, .px = 100.0, .flexible_cap = flexible,
+                      .cap_thickness = 1.0, .stiffness_request = 1, .stiffness_matrices = 1,
+                      .diagonal_flexibility = 1, .stiffness_levels = {1.0}};
+        m.extra_ls_curves = {{{-1.0e6, -400.0}, {0.0, 0.0}, {1.0e6, 400.0}}};
+        auto a = analyse(model_input(m, true));
+        ASSERT_EQ(a->status, status::kOk) << a->runtime;
+        const std::vector<std::vector<double>> rows = pass_rows(a->results, "CAP FLEX., 1, FORCE X", 1);
+        ASSERT_EQ(rows.size(), 1u);
+        ASSERT_EQ(rows[0].size(), 6u);  // label, force, the loaded displacement, three displacements
+        EXPECT_NEAR(rows[0][1], 100.0, 1e-6);
+        EXPECT_NEAR(rows[0][2], 0.04, 1e-10);
+        EXPECT_NEAR(rows[0][2] / rows[0][1], 4.0e-4, 1e-12);
+        EXPECT_NEAR(stiffness_matrices(a->results, 1, 3)[0][0][0], 2500.0, 1e-4);
+    }
 }
 
 // The third pass loads the moment: a case under a moment alone skips the two forces and
