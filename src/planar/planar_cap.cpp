@@ -257,9 +257,8 @@ void solve_cap_equilibrium_2d(const CapContext& ctx, int echo_flag, int& status)
     if (steps.end == numeric::LoadStepEnd::stopped) return;
 
     if (!write_outcome_without_tables(ctx)) {
-        if (at_least(ctx.model.control.group_reduction, GroupReduction::computed)) {
-            write_reduction_table(ctx.model, ctx.multipliers, ctx.files);
-        }
+        // The reduction factors of the rows are those of the echo's Table K throughout: the
+        // run has no table of its own.
         // Results at the last converged level, with the load that it carries.
         const double level = cs.converged_level;
         PlanarVector load{};

@@ -29,10 +29,10 @@ struct PlanarRow {
 };
 
 struct PlanarModel {
-    std::vector<PlanarRow> rows;
+    std::vector<PlanarRow> rows{};
     double px = 0.0, py = 0.0, mz = 0.0;  // load at the origin
     bool generated_clay = false;          // soft clay instead of the straight-line p-y curves
-    std::vector<CurvePoints> extra_ls_curves;
+    std::vector<CurvePoints> extra_ls_curves{};
     int cap_embedded = 0;
     int flexible_cap = 0;
     double cap_thickness = 0.0;
@@ -102,7 +102,10 @@ bool near(double a, double b, double relative, double scale) {
 // The same piles and soil in the planar and in the spatial model, loaded in the plane: the
 // same cap displacement and the same head forces and displacements of every pile, global and
 // local. The two models share no code path that could hide a wrong transfer, rotation or sign
-// in either: the planar one has its own tangent, load vector and pile-row input.
+// in either: the planar one has its own tangent, load vector and pile-row input. The planar
+// row reports the slope of its pile at the head as its rotation: at a fixed head the cap's
+// rotation, at a pinned head (on the linear soil, without axial force in the beam-column) the
+// slope -lambda y0 of a long beam on a Winkler foundation free to turn at its head.
 TEST(PlanarCap, SameAsTheSpatialCapLoadedInItsPlane) {
     const std::vector<PlanarRow> battered = {{.y = -30.0, .batter = -14.0}, {.y = 0.0}, {.y = 30.0, .batter = 14.0}};
     const struct {
@@ -113,7 +116,10 @@ TEST(PlanarCap, SameAsTheSpatialCapLoadedInItsPlane) {
         // Linear piles: both Newton iterations end at the same linear solution.
         {"straight-line curves, fixed heads", {battered, 3.0e4, 2.0e3, -5.0e4}, 1e-6},
         {"straight-line curves, a pinned and an unsymmetric row",
-         {{{.y = -20.0, .batter = -10.0, .connection = 1}, {.y = 45.0, .batter = 5.0}}, 2.0e4, -1.5e3, 8.0e4},
+         {{{.y = -20.0, .batter = -10.0, .connection = 1, .axial_force_factor = 0.0}, {.y = 45.0, .batter = 5.0}},
+          2.0e4,
+          -1.5e3,
+          8.0e4},
          1e-6},
         // Generated curves: the planar pile starts from other moduli, and both stop within the
         // deflection tolerance of the same solution; Table L shows five digits.
@@ -144,8 +150,15 @@ TEST(PlanarCap, SameAsTheSpatialCapLoadedInItsPlane) {
                     << h2.global_force[i] << " " << h3.global_force[i];
                 EXPECT_TRUE(near(h2.local_force[i], h3.local_force[i], row.tolerance, 1e-3 * force_scale))
                     << h2.local_force[i] << " " << h3.local_force[i];
+                if (i == kPlanarCapComponents[2] && row.model.rows[g].connection == 1) continue;
                 EXPECT_TRUE(near(h2.global_disp[i], h3.global_disp[i], row.tolerance, 1e-3 * std::abs(u3[0])))
                     << h2.global_disp[i] << " " << h3.global_disp[i];
+            }
+            if (row.model.rows[g].connection == 1) {
+                const double rotation = h2.global_disp[kPlanarCapComponents[2]];
+                EXPECT_EQ(h2.local_disp[kPlanarCapComponents[2]], rotation);
+                const double y0 = h2.local_disp[kPlanarCapComponents[1]];
+                EXPECT_NEAR(rotation, -lambda() * y0, 0.01 * std::abs(lambda() * y0));
             }
         }
     }
