@@ -72,8 +72,9 @@ struct AnalysisOptions {
     // Bound on the work of the analysis in node iterations of the laterally loaded pile solver
     // (0: the engine's bound of 10^12); beyond it the analysis stops with status 144.
     long long work_bound = 0;
-    // Worker threads of the analysis (0: the engine's choice). This version analyses in the
-    // thread of the call.
+    // Worker threads of the analysis (0: one per core of the machine; at most 256): the pile
+    // evaluations of every cap iteration are shared among them. The results are the same,
+    // byte for byte, for every number.
     int threads = 0;
 };
 
@@ -136,15 +137,16 @@ enum : int {
 };
 }  // namespace column
 
-// One node of a pile group's profile in one run (nodes from 0 at the head). An envelope also
-// holds the envelopes of the resultant deflection, moment, shear and soil reaction (in that
-// order; 0 in a run).
+// One node of a pile group's profile in one run (nodes from 0 at the head). A run also holds
+// the slopes dy/dx and dz/dx of the pile (0 in an envelope); an envelope holds the envelopes of
+// the resultant deflection, moment, shear and soil reaction (in that order; 0 in a run).
 struct ProfileRow {
     RunId run;
     int group = 0;
     int node = 0;
     double distance = 0.0;  // from the pile head along the pile
     std::array<double, column::count> values{};
+    std::array<double, 2> slopes{};
     std::array<double, 4> resultants{};
 };
 
@@ -181,6 +183,9 @@ struct AnalysisResult {
     std::string reason;   // the one-line reason of a stop, empty for status 0
     std::string title;    // the title line of the input
     Units units;
+    // A two-dimensional model: the cap and pile-head components that it has are X, Y and about
+    // Z (indices 0, 1, 5), and its piles bend in the y-plane only.
+    bool two_dimensional = false;
     std::vector<PileGroupInfo> groups;
     std::vector<CapResult> runs;
     std::vector<PileHeadResult> pile_heads;

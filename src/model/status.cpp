@@ -84,6 +84,9 @@ const char* meaning(int code) {
             return "plate analysis: the plate file list or the model deck cannot be read";
         case kPlateIncrementInvalid:
             return "plate analysis: a load increment or a minimum increment of 0 or less";
+        case kPlateUnsupported:
+            return "plate analysis: the plate is held by nothing (no pile point lies on it, and it has no restraint "
+                   "or spring)";
         case kInternalError: return "an unexpected internal fault stopped the run";
         default: return "unknown status code";
     }

@@ -80,6 +80,8 @@ inline constexpr int kPlateDeckUnreadable = 176;    // the plate file list or th
                                                     // cannot be read, or a record does not read
 inline constexpr int kPlateIncrementInvalid = 177;  // a load increment DT or a minimum increment
                                                     // DTMIN of 0 or less in the model deck
+inline constexpr int kPlateUnsupported = 178;       // the plate is held by nothing: no pile point
+                                                    // on it, no restraint and no spring
 inline constexpr int kInternalError = 199;          // an unexpected fault caught at the entry
 
 // Short meaning of a code, for the runner and for messages.

@@ -189,6 +189,7 @@ void size_run_pile_results(const Model& model, RunPileResults& r) {
         slots += static_cast<std::size_t>(nodes) * kNodeColumns;
     }
     r.columns.assign(slots, 0.0);
+    r.slopes.assign(slots / kNodeColumns * 2, 0.0);
 }
 
 // The column heading of the node table, with or without the demand/capacity columns.
@@ -372,6 +373,11 @@ void write_pile_group_results(const Model& model, const RunControls& run, const 
     for (int j = 0; j < kNodeColumns; ++j) {
         const double sign = j == kFirstMoment || j == kFirstMoment + 1 ? -1.0 : 1.0;
         for (int k = 0; k <= n; ++k) copy[j * (n + 1) + k] = sign * from[j][k];
+    }
+    double* slopes = out.slopes.data() + out.node_offset[g] / kNodeColumns * 2;
+    for (int k = 0; k <= n; ++k) {
+        slopes[k] = from_head(s.plane_y.slope)[k];
+        slopes[n + 1 + k] = from_head(s.plane_z.slope)[k];
     }
     const ProfileColumns c = run_profile_columns(out, group);
     if (planar) {
