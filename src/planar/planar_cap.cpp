@@ -75,36 +75,6 @@ PassiveResistance passive_resistance(const CapContext& ctx, double horizontal) {
     return r;
 }
 
-// The reaction assembly at a planar cap displacement: every row once, in group order, at the
-// head displacement of the rigid transfer; the head forces moved to the origin gain their
-// moment about it.
-class PlanarReactionList final : public PileEvaluationList {
-public:
-    PlanarReactionList(const CapContext& ctx, const Vector6& cap_disp, PlanarVector& reaction)
-        : ctx_(ctx), cap_disp_(cap_disp), reaction_(reaction) {}
-    int count() const override { return static_cast<int>(ctx_.model.groups.size()); }
-    int per_group() const override { return 1; }
-    void request(int i, int& group, Vector6& head_disp) const override {
-        HeadTransforms t;
-        group = i + 1;
-        group_transforms(ctx_.model, group, t);
-        matrix_product(head_disp, t.transfer, cap_disp_, 1);
-    }
-    void take(int i, const Vector6& force) override {
-        HeadTransforms& t = ctx_.cap_state.transforms;
-        group_transforms(ctx_.model, i + 1, t);
-        Vector6 at_origin{};
-        matrix_product(at_origin, t.transfer_t, force, 1);
-        const PlanarVector p = planar_part(at_origin);
-        for (int k = 0; k < 3; ++k) reaction_[k] += p[k];
-    }
-
-private:
-    const CapContext& ctx_;
-    const Vector6 cap_disp_;
-    PlanarVector& reaction_;
-};
-
 class PlanarCapProblem {
 public:
     PlanarCapProblem(const CapContext& ctx, int& status, const PlanarVector& base_load)
@@ -221,26 +191,16 @@ Vector6 spatial_vector(const PlanarVector& v) {
 }
 
 void assemble_cap_reaction_2d(const CapContext& ctx, const PlanarVector& disp, PlanarVector& reaction, int& status) {
+    // The spatial assembly at the spatial cap displacement that holds the planar one: the rows
+    // lie in the plane, so their forces have no other components.
     CapState& cs = ctx.cap_state;
-    reaction.fill(0.0);
-    cs.assembly_axial_failure = 0;
-    // The cap moves in the plane: the user p-y curves read the soil in front of an embedded cap
-    // at its horizontal displacement.
-    cs.cap_lateral_deflection = std::abs(disp[kHorizontal]);
-    PlanarReactionList list(ctx, spatial_vector(disp), reaction);
-    if (cs.print_pass != 1) {
-        evaluate_in_group_order(ctx, list, status);
-        return;
-    }
-    // The printing pass writes each pile's tables from the workspace it was solved in.
-    const int groups = list.count();
-    for (int i = 0; i < groups; ++i) {
-        int group = 0;
-        list.request(i, group, cs.head_disp);
-        group_head_forces(ctx, group, cs.group_force, cs.head_disp, status);
-        if (status != status::kOk) return;
-        list.take(i, cs.group_force);
-    }
+    const Vector6 saved = cs.cap_disp;
+    cs.cap_disp = spatial_vector(disp);
+    Vector6 spatial{};
+    assemble_cap_reaction(ctx, spatial, status);
+    if (status != status::kOk) return;
+    cs.cap_disp = saved;
+    reaction = planar_part(spatial);
 }
 
 void solve_cap_equilibrium_2d(const CapContext& ctx, int echo_flag, int& status) {
