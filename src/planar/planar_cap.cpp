@@ -193,25 +193,16 @@ Vector6 spatial_vector(const PlanarVector& v) {
 }
 
 void assemble_cap_reaction_2d(const CapContext& ctx, const PlanarVector& disp, PlanarVector& reaction, int& status) {
+    // The spatial assembly at the spatial cap displacement that holds the planar one: the rows
+    // lie in the plane, so their forces have no other components.
     CapState& cs = ctx.cap_state;
-    reaction.fill(0.0);
-    cs.assembly_axial_failure = 0;
-    // The cap moves in the plane: the user p-y curves read the soil in front of an embedded cap
-    // at its horizontal displacement.
-    cs.cap_lateral_deflection = std::abs(disp[kHorizontal]);
-    const Vector6 cap_disp = spatial_vector(disp);
-    const int groups = static_cast<int>(ctx.model.groups.size());
-    for (int g = 1; g <= groups; ++g) {
-        group_transforms(ctx.model, g, cs.transforms);
-        matrix_product(cs.head_disp, cs.transforms.transfer, cap_disp, 1);
-        group_head_forces(ctx, g, cs.group_force, cs.head_disp, status);
-        if (status != status::kOk) return;
-        // The head forces moved to the origin gain their moment about it.
-        Vector6 at_origin{};
-        matrix_product(at_origin, cs.transforms.transfer_t, cs.group_force, 1);
-        const PlanarVector p = planar_part(at_origin);
-        for (int i = 0; i < 3; ++i) reaction[i] += p[i];
-    }
+    const Vector6 saved = cs.cap_disp;
+    cs.cap_disp = spatial_vector(disp);
+    Vector6 spatial{};
+    assemble_cap_reaction(ctx, spatial, status);
+    if (status != status::kOk) return;
+    cs.cap_disp = saved;
+    reaction = planar_part(spatial);
 }
 
 void solve_cap_equilibrium_2d(const CapContext& ctx, int echo_flag, int& status) {

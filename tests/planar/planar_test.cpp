@@ -253,8 +253,8 @@ TEST(PlanarCap, RowOfIdenticalPilesCarriesItsPileCountTimesTheForceOfOne) {
     }
 }
 
-// A planar row that is pulled out writes its warning and carries no axial force, and the run
-// goes on to its results; the spatial model ends the run there. The second row's curve has no
+// A planar row that is pulled out writes its warning at every evaluation and carries no axial
+// force, and the run goes on to its results; the spatial model ends the run there. The second row's curve has no
 // tension branch: under the moment the row at -30 lifts. The row at +30 alone carries the
 // vertical load and the moment's couple, its lateral heads the horizontal load.
 TEST(PlanarCap, PulledOutRowWarnsAndTheRunGoesOn) {
@@ -264,6 +264,16 @@ TEST(PlanarCap, PulledOutRowWarnsAndTheRunGoesOn) {
     ASSERT_EQ(planar->status, status::kOk) << planar->runtime;
     EXPECT_EQ(planar->ctx->cap_state.outcome, RunOutcome::completed);
     EXPECT_NE(planar->report.find("FAILURE IN PULL OUT     PILE GROUP    1"), std::string::npos);
+    // One warning per evaluation of the lifted row: the reaction and the three perturbed
+    // reactions of every iteration after the first (which starts from zero displacement, where
+    // the row is not lifted: no reading, or a settlement), and the printing pass.
+    int warnings = 0;
+    int iterations = 0;
+    for (const std::string& line : lines_of(planar->report)) {
+        warnings += line.find("FAILURE IN PULL OUT") != std::string::npos ? 1 : 0;
+    }
+    for (const std::string& line : lines_of(planar->runtime)) iterations += line.rfind("     ITERATION ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(warnings, 4 * (iterations - 1) + 1);
     // The lifted row: no axial force at its head in the printing pass.
     EXPECT_EQ(planar->ctx->pile_results.head[0].local_force[0], 0.0);
     EXPECT_NE(planar->individual.size(), 0u);
