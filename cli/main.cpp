@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "check.h"
 #include "model/limits.h"
 #include "model/status.h"
 
@@ -41,8 +42,10 @@ struct Options {
 void print_help() {
     std::cout <<
         "Usage: terva [options] INPUT.dat\n"
+        "       terva check [--strict] INPUT.dat\n"
         "\n"
-        "Runs the pile-group analysis engine on one input data file.\n"
+        "Runs the pile-group analysis engine on one input data file; terva check only reads\n"
+        "and checks it (see terva check --help).\n"
         "\n"
         "The runner writes the file list Names.dat into the output folder, with every output\n"
         "file named after the input (INPUT.out report, .sum summary, .plt plot output, .run\n"
@@ -209,6 +212,7 @@ void follow_progress(const fs::path& progress, const fs::path& runtime, fs::file
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "check") return terva::cli::run_check(argc - 1, argv + 1);
     Options opt;
     int exit_code = 2;
     if (!parse(argc, argv, opt, exit_code)) return exit_code;

@@ -137,15 +137,16 @@ enum : int {
 };
 }  // namespace column
 
-// One node of a pile group's profile in one run (nodes from 0 at the head). An envelope also
-// holds the envelopes of the resultant deflection, moment, shear and soil reaction (in that
-// order; 0 in a run).
+// One node of a pile group's profile in one run (nodes from 0 at the head). A run also holds
+// the slopes dy/dx and dz/dx of the pile (0 in an envelope); an envelope holds the envelopes of
+// the resultant deflection, moment, shear and soil reaction (in that order; 0 in a run).
 struct ProfileRow {
     RunId run;
     int group = 0;
     int node = 0;
     double distance = 0.0;  // from the pile head along the pile
     std::array<double, column::count> values{};
+    std::array<double, 2> slopes{};
     std::array<double, 4> resultants{};
 };
 
@@ -182,6 +183,9 @@ struct AnalysisResult {
     std::string reason;   // the one-line reason of a stop, empty for status 0
     std::string title;    // the title line of the input
     Units units;
+    // A two-dimensional model: the cap and pile-head components that it has are X, Y and about
+    // Z (indices 0, 1, 5), and its piles bend in the y-plane only.
+    bool two_dimensional = false;
     std::vector<PileGroupInfo> groups;
     std::vector<CapResult> runs;
     std::vector<PileHeadResult> pile_heads;

@@ -28,7 +28,8 @@ import pandas as pd
 
 from . import _terva
 
-__all__ = ["run", "Results", "Error", "InputError", "AnalysisError", "status_meaning", "CANCELLED"]
+__all__ = ["run", "Results", "Error", "InputError", "AnalysisError", "status_meaning", "CANCELLED",
+           "read_deck", "Model", "InputWarning"]
 
 CANCELLED = _terva.CANCELLED
 
@@ -71,6 +72,8 @@ PROFILE_COLUMNS = [
     "soil_reaction_y", "soil_reaction_z", "stress", "rigidity_z", "rigidity_y",
     "bending_dc", "shear_dc",
 ]
+# Of a run only: the slopes of the pile.
+SLOPE_COLUMNS = ["slope_y", "slope_z"]
 # Of an envelope only: the envelopes of the resultant deflection, moment, shear and soil reaction.
 RESULTANT_COLUMNS = ["deflection", "moment", "shear", "soil_reaction"]
 RUN_KEYS = ["run_kind", "run"]
@@ -89,7 +92,7 @@ def _units(force: str, length: str) -> dict:
          "rigidity_y": f"{force}-{length}**2", "bending_dc": "-", "shear_dc": "-",
          "settlement": length, "load": force, "rotation": "RAD", "torque": moment,
          "p": f"{force}/{length}", "load_level": "-",
-         "deflection": length, "moment": moment, "shear": force, "soil_reaction": f"{force}/{length}"}
+         "slope_y": "-", "slope_z": "-", "deflection": length, "moment": moment, "shear": force, "soil_reaction": f"{force}/{length}"}
     return u
 
 
@@ -110,10 +113,14 @@ class Results:
     reason: str
     title: str
     units: dict
+    # A two-dimensional model: the cap and the pile heads have the components Fx, Fy, Mz and
+    # ux, uy, rz, and the piles bend in the y-plane only (the z columns are 0).
+    two_dimensional: bool
     groups: pd.DataFrame  # group, x, y, z (head coordinates), property, length, increments
     cap: pd.DataFrame  # per run: outcome, load_level, load_steps, iterations, Fx..Mz, ux..rz
     pile_heads: pd.DataFrame  # per run, group and frame ("global" or "local" axes): ux..rz, Fx..Mz, stress
-    profiles: pd.DataFrame  # per run, group and node: distance and the quantities along the pile
+    profiles: pd.DataFrame  # per run, group and node: distance, deflection, slope, moment, shear,
+    # soil reaction, stress, rigidity and demand/capacity along the pile (both bending planes)
     load_settlement: pd.DataFrame  # property, point, settlement, load
     torque_rotation: pd.DataFrame  # property, point, rotation, torque
     py_curves: pd.DataFrame  # curve, group, depth, point, y, p
@@ -142,8 +149,11 @@ def _results(d: dict) -> Results:
     pkeys = pd.DataFrame(d["profile_keys"], columns=RUN_KEYS + ["group", "node", "distance"])
     values = pd.DataFrame(np.asarray(d["profile_values"]).reshape(-1, len(PROFILE_COLUMNS)), columns=PROFILE_COLUMNS)
     resultants = pd.DataFrame(np.asarray(d["profile_resultants"]).reshape(-1, 4), columns=RESULTANT_COLUMNS)
-    resultants[~pkeys.run_kind.str.endswith("envelope")] = np.nan
-    profiles = pd.concat([pkeys, values, resultants], axis=1)
+    envelope = pkeys.run_kind.str.endswith("envelope")
+    resultants[~envelope] = np.nan
+    slopes = pd.DataFrame(np.asarray(d["profile_slopes"]).reshape(-1, 2), columns=SLOPE_COLUMNS)
+    slopes[envelope] = np.nan
+    profiles = pd.concat([pkeys, values.iloc[:, :2], slopes, values.iloc[:, 2:], resultants], axis=1)
     profiles.attrs["units"] = {c: units[c] for c in profiles.columns if c in units}
 
     ls, tr, py = [], [], []
@@ -158,6 +168,7 @@ def _results(d: dict) -> Results:
     units_py = dict(units, y=units["length"])
     return Results(
         status=d["status"], reason=d["reason"], title=d["title"], units=dict(d["units"]),
+        two_dimensional=d["two_dimensional"],
         groups=groups, cap=cap, pile_heads=heads, profiles=profiles,
         load_settlement=_frame(ls, ["property", "point", "settlement", "load"], units),
         torque_rotation=_frame(tr, ["property", "point", "rotation", "torque"], units),
@@ -212,7 +223,8 @@ def run(input: Union[str, os.PathLike], out: Optional[Union[str, os.PathLike]] =
         *, clock: Optional[tuple] = None, work_bound: int = 0, cancel=None) -> Results:
     """Analyses one input data file.
 
-    input: the path of the input data file, or its text (a string holding a line end).
+    input: the path of the input data file, or its text (a string holding a line end), or a
+        Model (terva.read_deck, or built in Python), analysed as the file it writes.
     out: the folder that receives the files of the run, named after the input; None keeps
         them in memory (`Results.files` maps each name to its text).
     progress: True shows a progress line on standard error when it is a terminal; a callable
@@ -224,6 +236,8 @@ def run(input: Union[str, os.PathLike], out: Optional[Union[str, os.PathLike]] =
 
     Raises InputError or AnalysisError when the engine stops with a nonzero status.
     """
+    if isinstance(input, Model):
+        input = input.deck_text()
     text = isinstance(input, str) and "\n" in input
     input_path = "" if text else os.fspath(input)
     input_text = input if text else ""
@@ -267,3 +281,4 @@ class _Cancelled(Exception):
 
 
 from . import plots  # noqa: E402  (the plots use the tables above)
+from .deck import InputWarning, Model, read_deck  # noqa: E402  (the input as data)

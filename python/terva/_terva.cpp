@@ -57,6 +57,7 @@ py::dict to_python(const terva::AnalysisResult& r) {
     d["status"] = r.status;
     d["reason"] = r.reason;
     d["title"] = r.title;
+    d["two_dimensional"] = r.two_dimensional;
     d["units"] = py::dict(py::arg("system") = r.units.system, py::arg("force") = r.units.force,
                           py::arg("length") = r.units.length);
 
@@ -96,6 +97,8 @@ py::dict to_python(const terva::AnalysisResult& r) {
     d["profile_keys"] = profile_keys;
     d["profile_values"] = table(r.profiles.size(), terva::column::count,
                                 [&r](std::size_t i, std::size_t j) { return r.profiles[i].values[j]; });
+    d["profile_slopes"] = table(r.profiles.size(), 2,
+                                [&r](std::size_t i, std::size_t j) { return r.profiles[i].slopes[j]; });
     d["profile_resultants"] = table(r.profiles.size(), 4,
                                     [&r](std::size_t i, std::size_t j) { return r.profiles[i].resultants[j]; });
 

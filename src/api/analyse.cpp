@@ -9,6 +9,7 @@
 #include <sstream>
 #include <string>
 
+#include "driver/flexible_cap.h"
 #include "driver/results.h"
 #include "model/status.h"
 #include "run/run.h"
@@ -71,6 +72,9 @@ public:
             const int nodes = piles.node_count[g];
             const double* first = piles.columns.data() + piles.node_offset[g];
             add_profile(model, id, group, nodes, [&](int j, int k) { return first[j * nodes + k]; }, nullptr);
+            const double* slopes = piles.slopes.data() + piles.node_offset[g] / kNodeColumns * 2;
+            ProfileRow* row = &r_.profiles[r_.profiles.size() - static_cast<std::size_t>(nodes)];
+            for (int k = 0; k < nodes; ++k, ++row) row->slopes = {slopes[k], slopes[nodes + k]};
         }
     }
 
@@ -92,6 +96,7 @@ public:
 
     void analysis_ended(const Model& model) override {
         r_.title = trimmed(model.header.title);
+        r_.two_dimensional = is(model.control.analysis_type, AnalysisType::two_dimensional);
         const int system = model.control.units_system;
         r_.units = {system == 1 ? "English" : system == 2 ? "SI" : "free", trimmed(model.units.force_label),
                     trimmed(model.units.length_short)};
@@ -285,6 +290,7 @@ void analyse_into(const AnalysisOptions& options, AnalysisResult& result) {
         const fs::path folder = settings.folder;
         std::vector<std::string> names(lines.begin() + 4, lines.end());
         names.emplace_back("gslab.dat");
+        names.push_back(plate_deck_name(lines[kReportLine - 1]));
         for (const std::string& name : names) {
             std::error_code ec;
             const fs::path file = folder / name;

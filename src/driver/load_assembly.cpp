@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+#include "model/planar_dofs.h"
+
 namespace terva {
 namespace {
 
@@ -203,12 +205,13 @@ void add_distributed_resultant(AnalysisContext& ctx) {
             load[4] += grp.z * fx - grp.x * fz;
             load[5] += grp.x * fy - grp.y * fx;
         } else {
+            // The vertical and horizontal force along the pile axis and its moment about the
+            // origin, in the planar components of the cap.
             const double phi = planar_axis_angle(ctx, grp);
             const double f1 = c * std::sin(phi);
             const double f2 = c * std::cos(phi);
-            load[0] += f1;
-            load[1] += f2;
-            load[5] += grp.x * f2 - grp.y * f1;
+            const std::array<double, 3> planar = {f1, f2, grp.x * f2 - grp.y * f1};
+            for (int i = 0; i < 3; ++i) load[kPlanarCapComponents[i]] += planar[i];
         }
     }
 }

@@ -104,6 +104,9 @@ struct RunPileResults {
     std::vector<int> node_offset;
     std::vector<int> node_count;
     std::vector<double> columns;
+    // The slopes dy/dx (j = 0) and dz/dx (j = 1) of every node, which no table prints: group g
+    // holds slope j of node k at 2 node_offset[g - 1] / kNodeColumns + j (n + 1) + k.
+    std::vector<double> slopes;
 };
 
 // What passes from the evaluation of one pile to the next, in group order, as the analysis has

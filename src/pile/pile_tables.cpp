@@ -67,8 +67,6 @@ const Layout kNodeHeading(
 // The planar row.
 const Layout kPlanarPileGroup("(/,/,7X,\"* PILE GROUP *\",I3)");
 const Layout kPlanarPileTop("(/,/,7X,\"* PILE TOP DISPLACEMENTS AND REACTIONS *\",/)");
-const Layout kPlanarGlobalAxes(
-    "(/,7X,\"THE GLOBAL STRUCTURAL COORDINATE SYSTEM\",/,7X,\"---------------------------------------\",/)");
 const Layout kPlanarHeadHeading(
     "(8X,\"XDISPL,\",A2,3X,\"YDISPL,\",A2,5X,\"SLOPE\",5X,\"AXIAL,\",A3,4X,\"LAT,\",A3,4X,\"BM,\",A3,A1,A2,3X,"
     "\"STRESS,\",A3,A1,A2,A2,A1,/)");
@@ -191,6 +189,7 @@ void size_run_pile_results(const Model& model, RunPileResults& r) {
         slots += static_cast<std::size_t>(nodes) * kNodeColumns;
     }
     r.columns.assign(slots, 0.0);
+    r.slopes.assign(slots / kNodeColumns * 2, 0.0);
 }
 
 // The column heading of the node table, with or without the demand/capacity columns.
@@ -224,7 +223,7 @@ void write_planar_pile_head_block(TextFile& out, const report::UnitLabels& u, co
                       u.square);
         write_number_line(out, 5, 12, 4, planar_head_line(disp, force, v.stress));
     };
-    block(kPlanarGlobalAxes, v.global_disp, v.global_force);
+    block(kGlobalAxes, v.global_disp, v.global_force);
     block(kLocalAxes, v.local_disp, v.local_force);
 }
 
@@ -343,7 +342,7 @@ void write_pile_group_results(const Model& model, const RunControls& run, const 
     head.local_force = local_force;
     // The planar row reports the slope of its solved pile at the head as its rotation.
     if (planar) head.local_disp[kPlanarCapComponents[2]] = from_head(s.plane_y.slope)[0];
-    numeric::matrix_product(head.global_disp, local_to_global, local_disp, 1);
+    numeric::matrix_product(head.global_disp, local_to_global, head.local_disp, 1);
     numeric::matrix_product(head.global_force, local_to_global, local_force, 1);
     head.stress = s.stress[0];
     out.printed[g] = 1;
@@ -374,6 +373,11 @@ void write_pile_group_results(const Model& model, const RunControls& run, const 
     for (int j = 0; j < kNodeColumns; ++j) {
         const double sign = j == kFirstMoment || j == kFirstMoment + 1 ? -1.0 : 1.0;
         for (int k = 0; k <= n; ++k) copy[j * (n + 1) + k] = sign * from[j][k];
+    }
+    double* slopes = out.slopes.data() + out.node_offset[g] / kNodeColumns * 2;
+    for (int k = 0; k <= n; ++k) {
+        slopes[k] = from_head(s.plane_y.slope)[k];
+        slopes[n + 1 + k] = from_head(s.plane_z.slope)[k];
     }
     const ProfileColumns c = run_profile_columns(out, group);
     if (planar) {

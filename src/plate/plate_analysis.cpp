@@ -125,6 +125,9 @@ const Layout kDeckError("(/,' **** FATAL ERROR ****',/,5X,'THE PLATE MODEL DECK 
 const Layout kIncrementError(
     "(/,' **** FATAL ERROR ****',/,5X,'THE PLATE LOAD INCREMENT DT AND THE MINIMUM INCREMENT DTMIN',"
     "' MUST BE ABOVE 0; DT =',1PE12.4,' DTMIN =',1PE12.4)");
+const Layout kUnsupported(
+    "(/,' **** FATAL ERROR ****',/,5X,'THE PLATE IS HELD BY NOTHING: NO PILE POINT LIES ON IT,',"
+    "' AND IT HAS NO RESTRAINT OR SPRING')");
 const Layout kNotLocated(
     "(/,29X,'**** WARNING ****',/,5X,A,I5,' AT X =',F10.4,' Y =',F10.4,' LIES IN NO ELEMENT OF THE PLATE;',"
     "' IT IS NOT APPLIED')");
@@ -147,7 +150,7 @@ std::array<double, 2> nodal_norms(const std::vector<double>& v) {
 
 // The rigid link from the plate point to a pile head `depth` below it along the cap's x:
 // head = link x plate-point motion (cap components): the head moves with the rotations of
-// the point as a rigid offset, v += depth r_z, w -= depth r_y.
+// the point as a rigid offset, its y by + depth r_z and its z by - depth r_y.
 numeric::Mat<6> head_link(double depth) {
     numeric::Mat<6> t{};
     for (int i = 0; i < 6; ++i) t(i, i) = 1.0;
@@ -251,7 +254,7 @@ private:
     void locate();
     // Stepping.
     void step_loop();
-    int iterate(double tcur, double factor, int step, bool& converged);
+    void iterate(double factor, int step, bool& converged);
     bool evaluate_piles();
     int element_feed(int e, ElementMatrix& k, ElementVector& r, double factor);
     void write_step(int step, double tcur, bool first);
@@ -515,6 +518,24 @@ void PlateRun::run(std::string_view text) {
         pile_maps_.push_back(point_map(mesh_, p, f_.listing, status_));
         if (status_ != status::kOk) return;
     }
+    // A plate that nothing holds has no solution; its pivots are rounding noise rather than
+    // exactly 0, so the solver would not say so.
+    const bool piles_hold =
+        couple_piles_ && std::any_of(pile_points_.begin(), pile_points_.end(), [](const LocatedPoint& p) {
+            return p.element != 0;
+        });
+    const bool springs_hold =
+        !deck_.restraints.empty() || !deck_.nodal_stiffnesses.empty() || !deck_.distributed_stiffnesses.empty() ||
+        !deck_.edge_stiffnesses.empty() ||
+        std::any_of(stiffness_points_.begin(), stiffness_points_.end(), [](const LocatedPoint& p) {
+            return p.element != 0;
+        });
+    if (!piles_hold && !springs_hold) {
+        for (report::TextFile* out : {&f_.listing, &f_.iteration_log, &f_.console}) report::write(*out, kUnsupported);
+        log_done();
+        status_ = status::kPlateUnsupported;
+        return;
+    }
     pile_k_.assign(deck_.piles.size(), numeric::Mat<6>{});
     pile_f_.assign(deck_.piles.size(), SixComponents{});
 
@@ -753,8 +774,9 @@ int PlateRun::element_feed(int e, ElementMatrix& k, ElementVector& r, double fac
     return status::kOk;
 }
 
-// One Newton iteration; returns ITER.
-int PlateRun::iterate(double /*tcur*/, double factor, int step, bool& converged) {
+// The Newton iterations of one step at the load factor `factor`: `converged` says how the
+// step ended.
+void PlateRun::iterate(double factor, int step, bool& converged) {
     converged = false;
     const int max_iterations = deck_.time.max_iterations;
     numeric::ConvergenceRule rule{.tolerance = kTolerance, .floor = kNormFloor, .late_floor = 0.0,
@@ -763,17 +785,17 @@ int PlateRun::iterate(double /*tcur*/, double factor, int step, bool& converged)
         std::fill(correction_.begin(), correction_.end(), 0.0);
         std::fill(rhs_.begin(), rhs_.end(), 0.0);
         out_.pile_fault_last = false;
-        if (!evaluate_piles()) return iteration;
+        if (!evaluate_piles()) return;
         if (couple_piles_) {
             const PileCoupling::Fault fault = coupling_->fault();
             if (fault == PileCoupling::Fault::pile_failure) {
                 out_.end = PlateOutcome::End::pile_failure;
-                return iteration;
+                return;
             }
             if (fault == PileCoupling::Fault::not_converged) {
                 // A pile analysis did not converge: the step fails.
                 out_.pile_fault_last = true;
-                return iteration + 1;
+                return;
             }
         }
         if (report::is_open(f_.trace)) report::write_free(f_.trace, {"ITER = ", iteration, step});
@@ -783,7 +805,7 @@ int PlateRun::iterate(double /*tcur*/, double factor, int step, bool& converged)
             prescribed_now_[i] = codes_[i] == 1 && iteration == 0 ? factor * prescribed_[i] - disp_[i] : 0.0;
         auto feed = [&](int e, ElementMatrix& k, ElementVector& r) { return element_feed(e, k, r, factor); };
         frontal_solve(mesh_, codes_, prescribed_now_, feed, work_, correction_, reactions_, f_.listing, status_);
-        if (status_ != status::kOk) return iteration;
+        if (status_ != status::kOk) return;
         trace_nodes("DSDIS", correction_, nullptr);
         for (std::size_t i = 0; i < correction_.size(); ++i) step_disp_[i] += correction_[i];
         trace_nodes("TSDIS", step_disp_, nullptr);
@@ -808,9 +830,9 @@ int PlateRun::iterate(double /*tcur*/, double factor, int step, bool& converged)
         const bool rotations = numeric::part_converged(r, iteration, rule) || load[1] <= kNormFloor;
         if (translations && rotations) {
             converged = true;
-            return iteration;
+            return;
         }
-        if (iteration > max_iterations) return iteration;
+        if (iteration > max_iterations) return;
     }
 }
 
@@ -865,7 +887,7 @@ void PlateRun::step_loop() {
         log_done();
         std::fill(step_disp_.begin(), step_disp_.end(), 0.0);
         bool converged = false;
-        (void)iterate(tcur, factor_at(tcur), step, converged);
+        iterate(factor_at(tcur), step, converged);
         if (status_ != status::kOk) return;
         if (out_.end == PlateOutcome::End::pile_failure) break;
         if (converged) {

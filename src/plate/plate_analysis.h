@@ -3,6 +3,21 @@
 // groups solved by load steps with a full Newton iteration, each linear system by the frontal
 // solver. The pile groups are reached through a coupling that the caller provides, so that
 // the plate knows nothing of how a pile is analysed.
+//
+// A pile point follows the plate as the interpolation of its element's nodes: the five plate
+// variables through the shape functions and the rotation about the normal through the
+// membrane's rotation (dv/dX - du/dY) / 2. Its head lies the pile row's x below the plate and
+// moves with the point as a rigid offset. The pile's tangent enters the element as G^T K G
+// and its forces as G^T F, G that interpolation; a plate that cannot deform then carries its
+// piles exactly as a rigid cap does.
+//
+// The load steps are those of the numeric layer's stepper: the level runs from TINI by DT to
+// TEND, the last step clipped to TEND; a failed step is retried from the last converged level
+// with half the increment, and below DTMIN the stepping gives up. The first iteration of a
+// step is never accepted; from the second on both parts of the displacement must converge
+// (the correction at most 1e-4 of the step's displacement, or a norm of the correction, the
+// step's displacement or the out-of-balance force at most 1e-10), within MAXITER + 1
+// iterations.
 #pragma once
 
 #include <functional>

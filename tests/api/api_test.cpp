@@ -81,7 +81,10 @@ TEST_P(Api, WritesTheFilesOfTheExportedEntryInAFolderAndInMemory) {
         by_api[entry.path().filename().string()] = read_file(entry.path());
     }
     EXPECT_TRUE(by_api == by_entry) << "the files of the two entries differ";
-    for (const auto& [name, path] : in_folder.files) EXPECT_TRUE(by_api.count(name)) << name;
+    // The result names every file of the folder.
+    std::map<std::string, std::string> named;
+    for (const auto& [name, path] : in_folder.files) named[name] = read_file(path);
+    EXPECT_TRUE(named == by_api);
 
     o.output_folder.clear();
     const terva::AnalysisResult in_memory = terva::analyse(o);

@@ -1,7 +1,9 @@
 # Installs the built engine into a fresh prefix and builds the consumer program against the
 # installed tree twice, through its CMake package and through pkg-config, and runs both on
 # INPUT. Run as
-#     cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<tests/install> -DWORK_DIR=<scratch> -DINPUT=<file> -P check_install.cmake
+#     cmake -DBUILD_DIR=<build> -DSOURCE_DIR=<tests/install> -DWORK_DIR=<scratch> -DINPUT=<file>
+#           [-DPYTHON=<interpreter> -DPYTHON_DIR=<package folder under the prefix>] -P check_install.cmake
+# With PYTHON, the installed Python package analyses INPUT too.
 cmake_minimum_required(VERSION 3.22)
 
 function(run)
@@ -48,4 +50,18 @@ string(REGEX MATCH "-L[^;]+" libdir_flag "${flags}")
 string(SUBSTRING "${libdir_flag}" 2 -1 libdir)
 set(ENV{LD_LIBRARY_PATH} ${libdir})
 run(${WORK_DIR}/with-pkg-config/consumer ${INPUT})
+
+if(PYTHON)
+    set(ENV{LD_LIBRARY_PATH} "")
+    set(ENV{PYTHONPATH} ${prefix}/${PYTHON_DIR})
+    # (A script of its own: a semicolon in a CMake argument would split it.)
+    file(WRITE ${WORK_DIR}/installed.py [=[
+import sys
+import terva
+assert terva.__file__.startswith(sys.argv[2]), terva.__file__
+r = terva.run(sys.argv[1], progress=False)
+print("python:", r.status, len(r.cap), "runs")
+]=])
+    run(${PYTHON} ${WORK_DIR}/installed.py ${INPUT} ${prefix})
+endif()
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -130,3 +130,25 @@ TEST(DofNorms, EachPartIsTheEuclideanNormOfItsComponents) {
 }
 
 }  // namespace
+
+namespace {
+
+// The inverse by cofactors, worked by hand: A = [[2, 0, 1], [1, 3, 0], [0, 1, 4]] has the
+// determinant 2 (12 - 0) - 0 + 1 (1 - 0) = 25 and the adjugate [[12, 1, -3], [-4, 8, 1],
+// [1, -2, 6]]; a determinant at the floor (here 1e-14, a diagonal of 1e-7, 1e-7, 1) is
+// refused and leaves the matrix as it was.
+TEST(CofactorInvert, KnownInverseAndTheDeterminantFloor) {
+    Mat<3> a = from_rows<3>({{{2.0, 0.0, 1.0}, {1.0, 3.0, 0.0}, {0.0, 1.0, 4.0}}});
+    ASSERT_TRUE(terva::numeric::cofactor_invert(a, 1.0e-14));
+    const Mat<3> expected = from_rows<3>({{{12.0, 1.0, -3.0}, {-4.0, 8.0, 1.0}, {1.0, -2.0, 6.0}}});
+    for (std::size_t i = 0; i < 9; ++i) EXPECT_NEAR(a[i], expected[i] / 25.0, 1e-15) << i;
+
+    Mat<3> small = from_rows<3>({{{1.0e-7, 0.0, 0.0}, {0.0, 1.0e-7, 0.0}, {0.0, 0.0, 1.0}}});
+    const Mat<3> before = small;
+    EXPECT_FALSE(terva::numeric::cofactor_invert(small, 1.0e-14));
+    EXPECT_EQ(small, before);
+    Mat<3> above = from_rows<3>({{{2.0e-7, 0.0, 0.0}, {0.0, 1.0e-7, 0.0}, {0.0, 0.0, 1.0}}});
+    EXPECT_TRUE(terva::numeric::cofactor_invert(above, 1.0e-14));
+}
+
+}  // namespace

@@ -135,6 +135,23 @@ TEST(PlateAnalysis, AStiffPlateCarriesTheLoadAsTheRigidCap) {
     }
 }
 
+TEST(PlateAnalysis, APileThatDoesNotConvergeFailsTheStepAsUnderTheRigidCap) {
+    // One iteration allowed to a pile solution: no pile converges, every step fails, the
+    // increment halves below its minimum, and the run's record says so, for the plate as for
+    // the rigid cap.
+    for (const int flexible : {0, 1}) {
+        SCOPED_TRACE(flexible == 0 ? "rigid cap" : "plate");
+        std::unique_ptr<cap_test::Analysis> a;
+        in_scratch_folder("nopile", [&] {
+            a = cap_test::analyse(cap_input(four_piles(0.5), {.py = 40.0, .load_increment = 0.5, .max_iter_pile = 1},
+                                            flexible, 4, 2, 1.0e12));
+        });
+        ASSERT_EQ(a->status, 0) << a->runtime;
+        EXPECT_NE(a->status_file.find("    6 NO CONVERGENCE ON PILES   "), std::string::npos) << a->status_file;
+        EXPECT_EQ(a->ctx->cap_state.outcome, RunOutcome::piles_not_converged);
+    }
+}
+
 TEST(PlateAnalysis, AFlexiblePlateOnFourCornerPilesSagsBetweenThem) {
     // A soft plate (E = 1e5) on four piles at its very corners (on the element edges, which
     // the location must find), under a vertical load of 400 at its centre: by symmetry every
@@ -368,6 +385,57 @@ TEST(PlateAnalysis, PrescribedDisplacementsAreReachedOnceAStep) {
               std::string::npos);
 }
 
+// The sum of column `column` (0 .. 5) of the last reactions table of a listing.
+double reaction_sum(const std::string& listing, int column) {
+    std::istringstream in(listing.substr(listing.rfind("      REACTIONS")));
+    std::string line;
+    for (int skip = 0; skip < 3; ++skip) std::getline(in, line);  // the heading, a blank line, the columns
+    double sum = 0.0;
+    while (std::getline(in, line) && line.size() == 94) sum += std::stod(line.substr(10 + 14 * column, 14));
+    return sum;
+}
+
+TEST(PlateAnalysis, LoadsAndSpringsOfEveryKindReachTheSupports) {
+    // One 2 x 2 element, every node held, w at `settle` (the cap's x, down): the supports
+    // take the whole of every load and spring, so the sum of their w reactions is, by hand:
+    // a distributed load q over the area 4; an edge load along side 1 (length 2) of values
+    // q1, q2, q3 at its start, middle and end, (q1 + 4 q2 + q3) / 6 per unit length; a
+    // nodal load; a distributed, an edge, a concentrated and a nodal spring k at the
+    // settlement 0.01: k 0.01 times the area, the length, 1 and 1.
+    struct Row {
+        const char* what;
+        std::array<int, 8> counts;  // NNLOD NNSTI NDLOD NDSTI NCLOD NCSTI edge loads, edge springs
+        const char* record;
+        double settle;
+        double reaction;
+    };
+    const Row rows[] = {
+        {"distributed load", {0, 0, 1, 0, 0, 0, 0, 0}, "1 3.0 0 0 0 0 0", 0.0, 3.0 * 4.0},
+        {"edge load", {0, 0, 0, 0, 0, 0, 1, 0}, "1 1 1 1.0 2.0 3.0", 0.0, (1.0 + 8.0 + 3.0) / 6.0 * 2.0},
+        {"nodal load", {1, 0, 0, 0, 0, 0, 0, 0}, "5 2.0 0 0 0 0 0", 0.0, 2.0},
+        {"concentrated load", {0, 0, 0, 0, 1, 0, 0, 0}, "0 0.3 -0.2 2.5 0 0 0 0 0", 0.0, 2.5},
+        {"distributed spring", {0, 0, 0, 1, 0, 0, 0, 0}, "1 50.0 0 0 0 0 0", 0.01, 50.0 * 0.01 * 4.0},
+        {"edge spring", {0, 0, 0, 0, 0, 0, 0, 1}, "1 1 1 50.0 50.0 50.0", 0.01, 50.0 * 0.01 * 2.0},
+        {"concentrated spring", {0, 0, 0, 0, 0, 1, 0, 0}, "0 0.3 -0.2 50.0 0 0 0 0 0", 0.01, 50.0 * 0.01},
+        {"nodal spring", {0, 1, 0, 0, 0, 0, 0, 0}, "5 50.0 0 0 0 0 0", 0.01, 50.0 * 0.01},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string deck = " ONE ELEMENT\n8 1 1 8 2 8";
+        for (int c : row.counts) deck += ' ' + std::to_string(c);
+        deck += " 0 0\n1.0 0.0 1.0 0.1 30 0.001\n1 1 1 1 3 8 6 2 5 7 4\n"
+                "1 1 0 -1 1\n2 2 0 0 1\n3 3 0 1 1\n4 4 0 -1 0\n5 5 0 1 0\n6 6 0 -1 -1\n7 7 0 0 -1\n8 8 0 1 -1\n";
+        for (int n = 1; n <= 8; ++n) deck += std::to_string(n) + " 1 1 1 1 1 1 " + cap_test::number(row.settle) + " 0 0 0 0 0\n";
+        deck += "1 1.0E6 0.2 0.5\n" + std::string(row.record) + "\n";
+        auto r = run_deck(deck, nullptr);
+        ASSERT_EQ(r->status, 0) << r->listing.text;
+        EXPECT_NEAR(std::fabs(reaction_sum(r->listing.text, 2)), row.reaction, 1e-5 * row.reaction);
+        // Nothing else is loaded.
+        EXPECT_NEAR(reaction_sum(r->listing.text, 0), 0.0, 1e-9);
+        EXPECT_NEAR(reaction_sum(r->listing.text, 1), 0.0, 1e-9);
+    }
+}
+
 TEST(PlateAnalysis, WithoutTranslationInAStepItsErrorIsTheCorrection) {
     // The translations held at 0 and a moment about y: only rotations move, so U = 0 and
     // ERR1 = D = 0 on every iteration line, and the step converges.
@@ -449,6 +517,18 @@ TEST(PlateAnalysis, APlateFileListWithoutItsDeckStops) {
         EXPECT_EQ(status, status::kPlateDeckUnreadable);
         EXPECT_NE(log.text.find("the model deck missing.deck cannot be read"), std::string::npos) << log.text;
     });
+}
+
+TEST(PlateAnalysis, APlateThatNothingHoldsStops) {
+    // Both piles lie outside the plate (each named in a warning), and the plate has no other
+    // support: the run stops with its message and status instead of solving a free body.
+    std::vector<LinearPile> outside;
+    for (double y : {-8.0, 8.0}) outside.push_back({.y = y, .z = 0.0});
+    std::unique_ptr<cap_test::Analysis> a;
+    in_scratch_folder("free", [&] { a = cap_test::analyse(cap_input(outside, {.px = 400.0}, 1, 4, 2, 1.0e5)); });
+    EXPECT_EQ(a->status, status::kPlateUnsupported);
+    EXPECT_NE(a->summary.find("THE PLATE IS HELD BY NOTHING"), std::string::npos);
+    EXPECT_NE(a->report.find("PILE POINT    2 AT X =    0.0000 Y =    8.0000 LIES IN NO ELEMENT"), std::string::npos);
 }
 
 TEST(PlateAnalysis, AnAnalysisThatCannotWriteItsDeckStopsAndTheNextOneRuns) {

@@ -73,26 +73,57 @@ def test_tables_hold_the_numbers_of_the_results_data_file(example):
         res = e.results
     data = parse_results_data(res.files[example.stem + ".res"])
 
+    # A two-dimensional model writes the components X, Y and about Z, and along its piles
+    # the y-plane's columns.
+    if res.two_dimensional:
+        load, disp = ["Fx", "Fy", "Mz"], ["ux", "uy", "rz"]
+        head_columns = disp + load + ["stress"]
+        columns = ["deflection_y", "moment_z", "shear_y", "soil_reaction_y", "stress", "rigidity_z", "bending_dc",
+                   "shear_dc"]
+    else:
+        load, disp, head_columns, columns = terva.CAP_LOAD, terva.CAP_DISP, terva.HEAD_COLUMNS, terva.PROFILE_COLUMNS
     cap = res.cap.set_index(["run_kind", "run"])
-    with_table = {key for key, run in data.items() if "load" in run}
-    assert with_table == {key for key in cap.index if cap.loc[key, "outcome"] in (1, 2)}
+    # The runs that carried a load print their results: Table L (not a flexible cap's run, whose
+    # plate has no single displacement) and the pile groups.
+    printed = {key for key, run in data.items() if "load" in run or run["heads"]}
+    assert printed == {key for key in cap.index if cap.loc[key, "outcome"] in (1, 2)}
     heads = res.pile_heads.set_index(["run_kind", "run", "group", "frame"])
     profiles = res.profiles
     for key, run in data.items():
-        if "load" not in run:
+        if key not in printed:
             continue
-        close(list(cap.loc[key, terva.CAP_LOAD]), run["load"])
-        close(list(cap.loc[key, terva.CAP_DISP]), run["disp"])
+        if "load" in run:
+            close(list(cap.loc[key, load]), run["load"])
+            close(list(cap.loc[key, disp]), run["disp"])
         assert len(heads.loc[key]) == len(run["heads"])
         for (group, frame), values in run["heads"].items():
-            close(list(heads.loc[key + (group, frame), terva.HEAD_COLUMNS]), values)
+            close(list(heads.loc[key + (group, frame), head_columns]), values)
         for group, rows in run["nodes"].items():
             p = profiles[(profiles.run_kind == key[0]) & (profiles.run == key[1]) & (profiles.group == group)]
             assert len(p) == len(rows)
             # An envelope's rows carry the four resultants after the 11 columns, then the ratios.
-            if key[0].endswith("envelope"):
-                order = terva.PROFILE_COLUMNS[:11] + terva.RESULTANT_COLUMNS + terva.PROFILE_COLUMNS[11:]
+            if key[0].endswith("envelope") and not res.two_dimensional:
+                order = columns[:11] + terva.RESULTANT_COLUMNS + columns[11:]
             else:
-                order = terva.PROFILE_COLUMNS
+                order = columns
             for node, row in zip(p.itertuples(index=False), rows):
                 close([node.distance] + [getattr(node, c) for c in order[: len(row) - 1]], row)
+
+
+def test_the_slope_is_the_central_difference_of_the_deflection():
+    # The pile solver works on finite differences: at an interior node k the slope is
+    # (y[k+1] - y[k-1]) / 2h, in both bending planes.
+    res = terva.run(next(p for p in EXAMPLES if p.stem == "group_2x3_battered"), progress=False)
+    checked = 0
+    for (kind, run, group), p in res.profiles.groupby(["run_kind", "run", "group"]):
+        if kind.endswith("envelope"):
+            assert p[terva.SLOPE_COLUMNS].isna().all().all()
+            continue
+        h = p.distance.iloc[1] - p.distance.iloc[0]
+        for plane in "yz":
+            y = p[f"deflection_{plane}"].to_numpy()
+            slope = p[f"slope_{plane}"].to_numpy()
+            scale = max(abs(slope).max(), 1e-300)
+            assert (y[2:] - y[:-2]) / (2 * h) == pytest.approx(slope[1:-1], abs=1e-9 * scale)
+            checked += 1
+    assert checked >= 2
