@@ -238,7 +238,9 @@ TEST(PyFramework, KeptCurvesLeaveWhatAnEvaluationInFullLeaves) {
         for (int k = 0; k < a.node_count; ++k) {
             SCOPED_TRACE(k);
             EXPECT_EQ(std::bit_cast<std::uint64_t>(a.soil_modulus[k]), std::bit_cast<std::uint64_t>(b.soil_modulus[k]));
-            if (k > 0) EXPECT_GT(a.soil_modulus[k], 0.0);  // the head lies on the ground line
+            if (k > 0) {  // the head lies on the ground line
+                EXPECT_GT(a.soil_modulus[k], 0.0);
+            }
         }
         for (int i = 0; i < PyCarry::kValues; ++i) {
             SCOPED_TRACE(i);
