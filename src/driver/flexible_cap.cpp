@@ -139,8 +139,9 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
     // The model deck of the run, in a working file of its own that gslab.dat names.
     const std::string deck_name = plate_deck_name(f.names[4]);
     std::string reason;
-    status = write_deck(f, deck_name, plate::cap_model_deck(plate::build_cap_plate_model(plate_model_source(ctx))),
-                        reason);
+    plate::CapModelSource source = plate_model_source(ctx);
+    source.ring_on_plate = true;
+    status = write_deck(f, deck_name, plate::cap_model_deck(plate::build_cap_plate_model(source)), reason);
     if (status == status::kOk) status = plate::write_plate_file_list_for_deck(f, deck_name, reason);
     if (status != status::kOk) {
         report_fault(f, reason);

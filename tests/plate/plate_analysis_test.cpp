@@ -135,6 +135,29 @@ TEST(PlateAnalysis, AStiffPlateCarriesTheLoadAsTheRigidCap) {
     }
 }
 
+TEST(PlateAnalysis, TheTorqueOfAThickCapStaysOnThePlate) {
+    // A cap of 10 x 6 and 4 thick: a ring of the smallest dimension (4) would leave the plate,
+    // whose edges lie 3 from the origin, and lose two of its eight forces. The analysis keeps
+    // the ring on the plate, so a stiff plate turns under the torque as the rigid cap does.
+    const std::vector<LinearPile> piles = four_piles(0.5);
+    auto thick = [&](int flexible) {
+        std::unique_ptr<cap_test::Analysis> a;
+        in_scratch_folder("thick", [&] {
+            a = cap_test::analyse(edited(cap_input(piles, {.mx = 200.0}, flexible, 4, 2, 1.0e12),
+                                         "PILE CAP\n10.0 6.0 1.0\n", "PILE CAP\n10.0 6.0 4.0\n"));
+        });
+        return a;
+    };
+    const auto rigid = thick(0);
+    const auto plate = thick(1);
+    ASSERT_EQ(rigid->status, 0) << rigid->runtime;
+    ASSERT_EQ(plate->status, 0) << plate->runtime;
+    EXPECT_EQ(plate->report.find("LIES IN NO ELEMENT"), std::string::npos) << plate->report;
+    const double turn = rigid->ctx->cap_state.cap_disp[3];
+    ASSERT_GT(std::fabs(turn), 0.0);
+    EXPECT_NEAR(plate->ctx->cap_state.cap_disp[3], turn, 0.005 * std::fabs(turn));
+}
+
 TEST(PlateAnalysis, APileThatDoesNotConvergeFailsTheStepAsUnderTheRigidCap) {
     // One iteration allowed to a pile solution: no pile converges, every step fails, the
     // increment halves below its minimum, and the run's record says so, for the plate as for
