@@ -33,6 +33,10 @@ constexpr double kNegligible = 1.0e-30;
 constexpr double kLocateStep = 1.0e-10;
 constexpr int kLocateIterations = 50;
 constexpr double kLocateSlack = 1.0e-9;
+// The deck's coordinates are rounded: the nodes' to four decimals (F12.4), the points' to
+// five significant digits (E13.5). A point of the deck beyond the plate's edge by no more
+// than this times 1 + its largest coordinate lies on that edge (a pile at the cap's edge).
+constexpr double kDeckResolution = 5.0e-5;
 // The number of lines of the plate file list that the analysis reads; each is read whole (a
 // name is never cut), its trailing blanks removed.
 constexpr int kFileListLinesRead = 5;
@@ -456,7 +460,7 @@ void PlateRun::locate() {
         std::vector<PlatePoint> at;
         for (const PlateDeck::Point& p : rows) at.push_back(p.at);
         located.assign(rows.size(), LocatedPoint{});
-        locate_points(mesh_, at, located);
+        locate_points(mesh_, at, located, kDeckResolution);
         for (std::size_t k = 0; k < rows.size(); ++k) {
             if (located[k].element != 0) continue;
             // A point outside the plate is not applied; a pile left out changes the
@@ -963,8 +967,10 @@ void PlateRun::final_evaluation() {
 }
 
 // Newton on the isoparametric map of one element: the natural coordinates of (x, y), or
-// false when the iteration meets a singular Jacobian or does not settle.
-bool natural_coordinates(const ElementGeometry& g, double x, double y, double& xi, double& eta) {
+// false when the iteration meets a singular Jacobian or does not settle. `along` receives
+// the lengths of the map per unit xi and eta at the point.
+bool natural_coordinates(const ElementGeometry& g, double x, double y, double& xi, double& eta,
+                         std::array<double, 2>& along) {
     xi = 0.0;
     eta = 0.0;
     for (int iteration = 1; iteration <= kLocateIterations; ++iteration) {
@@ -982,6 +988,7 @@ bool natural_coordinates(const ElementGeometry& g, double x, double y, double& x
         // dX = j11 dxi + j21 deta, dY = j12 dxi + j22 deta.
         const double det = j11 * j22 - j12 * j21;
         if (det == 0.0 || !std::isfinite(det)) return false;
+        along = {std::hypot(j11, j12), std::hypot(j21, j22)};
         const double rx = x - mx, ry = y - my;
         const double dxi = (j22 * rx - j21 * ry) / det;
         const double deta = (j11 * ry - j12 * rx) / det;
@@ -995,18 +1002,32 @@ bool natural_coordinates(const ElementGeometry& g, double x, double y, double& x
 
 }  // namespace
 
-void locate_points(const PlateMesh& mesh, std::span<const PlatePoint> points, std::span<LocatedPoint> located) {
+void locate_points(const PlateMesh& mesh, std::span<const PlatePoint> points, std::span<LocatedPoint> located,
+                   double resolution) {
     std::size_t left = 0;
     for (const LocatedPoint& p : located) left += p.element == 0 ? 1 : 0;
-    for (int e = 1; e <= mesh.element_count && left > 0; ++e) {
-        const ElementGeometry g = element_geometry(mesh, e);
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            if (located[k].element != 0) continue;
-            double xi = 0.0, eta = 0.0;
-            if (!natural_coordinates(g, points[k].x, points[k].y, xi, eta)) continue;
-            if (std::fabs(xi) > 1.0 + kLocateSlack || std::fabs(eta) > 1.0 + kLocateSlack) continue;
-            located[k] = {e, xi, eta};
-            --left;
+    // First within the elements; then, for what is left, within the resolution of the
+    // coordinates beyond an element's edge, the point moved onto the edge.
+    for (const bool beyond : {false, true}) {
+        if (beyond && !(resolution > 0.0)) break;
+        for (int e = 1; e <= mesh.element_count && left > 0; ++e) {
+            const ElementGeometry g = element_geometry(mesh, e);
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                if (located[k].element != 0) continue;
+                double xi = 0.0, eta = 0.0;
+                std::array<double, 2> along{};
+                if (!natural_coordinates(g, points[k].x, points[k].y, xi, eta, along)) continue;
+                if (beyond) {
+                    const double reach = resolution * (1.0 + std::max(std::fabs(points[k].x), std::fabs(points[k].y)));
+                    if ((std::fabs(xi) - 1.0) * along[0] > reach || (std::fabs(eta) - 1.0) * along[1] > reach) continue;
+                    xi = std::clamp(xi, -1.0, 1.0);
+                    eta = std::clamp(eta, -1.0, 1.0);
+                } else if (std::fabs(xi) > 1.0 + kLocateSlack || std::fabs(eta) > 1.0 + kLocateSlack) {
+                    continue;
+                }
+                located[k] = {e, xi, eta};
+                --left;
+            }
         }
     }
 }

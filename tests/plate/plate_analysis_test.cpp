@@ -232,6 +232,24 @@ TEST(PlateAnalysis, AFlexiblePlateOnFourCornerPilesSagsBetweenThem) {
     EXPECT_LT(w[19], w[1] * 1.01);
 }
 
+TEST(PlateAnalysis, PilesOnTheEdgesAreFoundThroughTheRoundingOfTheDeck) {
+    // A cap of 24.6912 x 6 with its four piles at its corners: the deck writes the plate's
+    // edge at y = 12.3456 (F12.4) and the piles at 12.346 (E13.5), 4e-4 beyond it. The piles
+    // are still taken as on the plate, and share the central load equally.
+    std::vector<LinearPile> piles;
+    for (double y : {-12.3456, 12.3456})
+        for (double z : {-3.0, 3.0}) piles.push_back({.y = y, .z = z});
+    std::unique_ptr<cap_test::Analysis> a;
+    in_scratch_folder("edge", [&] {
+        a = cap_test::analyse(edited(cap_input(piles, {.px = 400.0}, 1, 4, 2, 1.0e8), "PILE CAP\n10.0 6.0 1.0\n",
+                                     "PILE CAP\n24.6912 6.0 1.0\n"));
+    });
+    ASSERT_EQ(a->status, 0) << a->runtime;
+    EXPECT_EQ(a->report.find("LIES IN NO ELEMENT"), std::string::npos);
+    ASSERT_EQ(a->ctx->pile_results.head.size(), 4u);
+    for (const PileHeadValues& h : a->ctx->pile_results.head) EXPECT_NEAR(h.global_force[0], 100.0, 1e-3);
+}
+
 // ------------------------------------------------------------------ on a model deck
 
 // Pile groups on linear springs: head forces -K h with K diagonal in cap axes, a fault on a
