@@ -624,10 +624,21 @@ bool PlateRun::evaluate_piles() {
         if (report::is_open(f_.trace)) {
             report::write(f_.trace, kTraceVector, "DDD  ", u[0], u[1], u[2], u[3], u[4], u[5]);
             report::write(f_.trace, kTraceVector, "DD2  ", head[0], head[1], head[2], head[3], head[4], head[5]);
-            report::write(f_.trace, kTraceHeading, "SS   ");
-            for (int i = 0; i < 6; ++i) {
-                const numeric::Mat<6>& p = pile_k_[k];
-                report::write(f_.trace, kTraceRow, i + 1, p(i, 0), p(i, 1), p(i, 2), p(i, 3), p(i, 4), p(i, 5));
+            // T^T K, the tangent's rows in plate components and its columns still in the cap's,
+            // then T^T K T.
+            numeric::Mat<6> rows{};
+            for (int j = 0; j < 6; ++j) {
+                SixComponents column{};
+                for (int i = 0; i < 6; ++i) column[i] = k_point(i, j);
+                const SixComponents turned = plate_from_cap(column);
+                for (int i = 0; i < 6; ++i) rows(i, j) = turned[i];
+            }
+            for (const auto& [heading, m] : {std::pair{"SS2  ", &rows}, std::pair{"SS   ", &pile_k_[k]}}) {
+                report::write(f_.trace, kTraceHeading, heading);
+                for (int i = 0; i < 6; ++i) {
+                    const numeric::Mat<6>& p = *m;
+                    report::write(f_.trace, kTraceRow, i + 1, p(i, 0), p(i, 1), p(i, 2), p(i, 3), p(i, 4), p(i, 5));
+                }
             }
         }
     }

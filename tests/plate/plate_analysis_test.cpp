@@ -682,6 +682,9 @@ TEST(PlateAnalysis, TheTraceIsWrittenOnlyWhenTheFileListNamesIt) {
                 text << in.rdbuf();
                 EXPECT_NE(text.str().find("ITER =    2 ERR1 ="), std::string::npos);
                 EXPECT_NE(text.str().find("DD2  "), std::string::npos);
+                // The pile tangent, first turned by its rows, then whole, each row numbered.
+                EXPECT_NE(text.str().find("\nSS2  \n    1 "), std::string::npos);
+                EXPECT_NE(text.str().find("\nSS   \n    1 "), std::string::npos);
             }
             std::ifstream list("gslab.dat");
             std::string first, second;
