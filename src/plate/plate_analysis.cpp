@@ -369,7 +369,7 @@ void PlateRun::echo_header() {
     const auto& c = deck_.controls;
     report::write(f_.listing, kCounts, c[kNodes], c[kElements], c[kRestrained], kCases, kType, c[kNodesPerElement],
                   kDofsPerNode, c[kMaterials], kProperties, c[kGauss], kDimensions, kStressComponents,
-                  kDofsPerNode * c[kNodesPerElement]);
+                  static_cast<long long>(kDofsPerNode) * c[kNodesPerElement]);  // echoed before the counts check
     report::write(f_.listing, kLoadCounts, c[kNodalLoads], c[kNodalStiffnesses], c[kDistributedLoads],
                   c[kDistributedStiffnesses], c[kConcentratedLoads], c[kConcentratedStiffnesses], c[kPilePoints]);
     const CapTimeStepping& t = deck_.time;
