@@ -1,6 +1,7 @@
 // Checks that every reference the analysis will follow names an existing table entry, so
 // that no stage ever reads past a table, and that the lengths and widths the analysis divides
 // by are positive. Runs before the analysis starts.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -188,6 +189,13 @@ void validate_references(const Model& model, Outputs& files, int& status) {
                 check.invalid("pile cap record has " + std::string(name) + " = " + shown(value) +
                               "; the plate of a flexible cap (and its torsion ring) needs a " + name + " above 0");
             }
+        }
+        // The analysis applies the cap load at the origin, and only what lies on the plate
+        // (centred at y = cap_center_y, z = -cap_center_z); the export writes what it is given.
+        if (is(c.flexible_cap, FlexibleCap::plate) && status == status::kOk &&
+            (std::fabs(f.cap_center_y) > 0.5 * cap.length || std::fabs(f.cap_center_z) > 0.5 * cap.width)) {
+            check.invalid(where + " has cap_center_y = " + shown(f.cap_center_y) + " and cap_center_z = " +
+                          shown(f.cap_center_z) + ": the cap origin, where the cap load acts, lies off the plate");
         }
     }
 

@@ -638,6 +638,33 @@ TEST(PlateAnalysis, APlateThatNothingHoldsStops) {
     EXPECT_NE(a->report.find("PILE POINT    2 AT X =    0.0000 Y =    8.0000 LIES IN NO ELEMENT"), std::string::npos);
 }
 
+TEST(PlateAnalysis, APlateOffTheCapOriginIsRefusedBeforeTheAnalysis) {
+    // The cap load acts at the origin: a plate of 10 x 6 centred 6 along y (or 4 along z)
+    // away from it would carry none of it. Refused with the field named; a plate that reaches
+    // the origin at its edge is analysed.
+    struct Row {
+        const char* record;
+        int status;
+    };
+    const Row rows[] = {
+        {"6.0 0.0 4 2 1.0E5 0.2", status::kInvalidValue},
+        {"0.0 -4.0 4 2 1.0E5 0.2", status::kInvalidValue},
+        {"5.0 3.0 4 2 1.0E5 0.2", status::kOk},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.record);
+        const std::string input = edited(cap_input(four_piles(0.0), {.px = 400.0}, 1, 4, 2, 1.0e5),
+                                   "0.0 0.0 4 2 100000 0.2\n", std::string(row.record) + "\n");
+        std::unique_ptr<cap_test::Analysis> a;
+        in_scratch_folder("offorigin", [&] { a = cap_test::analyse(input); });
+        EXPECT_EQ(a->status, row.status) << a->runtime;
+        if (row.status != status::kOk) {
+            EXPECT_NE(a->runtime.find("lies off the plate"), std::string::npos) << a->runtime;
+            EXPECT_EQ(a->report.find("COMPUTATION RESULTS"), std::string::npos);
+        }
+    }
+}
+
 TEST(PlateAnalysis, AnAnalysisThatCannotWriteItsDeckStopsAndTheNextOneRuns) {
     // The working file of the deck is a folder: the run ends with the open status and its
     // reason; once it is gone, the next analysis in the process completes. A pile outside
