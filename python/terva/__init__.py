@@ -277,3 +277,4 @@ class _Cancelled(Exception):
 
 
 from . import plots  # noqa: E402  (the plots use the tables above)
+from . import study  # noqa: E402  (parametric studies; Dask is imported when one runs)
