@@ -64,15 +64,20 @@ def test_a_study_on_two_workers_gives_the_results_of_the_runs_one_after_another(
 
 
 def test_a_failing_run_is_recorded_and_the_study_goes_on(client, tmp_path):
-    study = Study(BATTERED, {"axial": [1.0e6, "1x0", 1.4e6]}, apply, tmp_path)
-    table = study.run(client, progress=False)
-    assert table.status.tolist() == [0, 104, 0]
+    # Through the scheduler's address; the last run repeats the deck of the first.
+    study = Study(BATTERED, {"axial": [1.0e6, "1x0", 1.4e6, 1.0e6]}, apply, tmp_path)
+    finished = []
+    table = study.run(scheduler=client.scheduler.address, progress=lambda done, total: finished.append((done, total)))
+    assert table.status.tolist() == [0, 104, 0, 0]
     assert table.reason[2] == "input line 15, load case 1, concentrated load 1 (px): expected a real, found '1x0'"
     assert table.reason[1] == table.reason[3] == ""
     assert table.loc[[1, 3], "moment"].notna().all() and math.isnan(table.moment[2])
     # The failed run keeps its deck and the report that names the error.
     assert "1x0" in (tmp_path / table.folder[2] / "input.dat").read_text()
     assert (tmp_path / table.folder[2] / "input.out").is_file()
+    # Three decks, each analysed once.
+    assert finished == [(1, 3), (2, 3), (3, 3)]
+    assert table.key[4] == table.key[1] and table.moment[4] == table.moment[1]
 
 
 def test_a_study_started_again_reruns_only_what_had_not_finished(client, tmp_path):
