@@ -10,8 +10,8 @@ build=${1:-"$root/build"}
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 log="$out/time.log"
-# One core: the engine is single-threaded; -q keeps the runner's progress thread idle.
-taskset -c 0 /usr/bin/time -v "$build/terva" -q -o "$out" "$root/examples/group_100_piles.dat" \
+# One core and one thread of pile evaluations; -q keeps the runner's progress thread idle.
+taskset -c 0 /usr/bin/time -v "$build/terva" -q -t 1 -o "$out" "$root/examples/group_100_piles.dat" \
     >"$out/runner.log" 2>"$log" || { cat "$out/runner.log" "$log"; exit 1; }
 seconds=$(sed -n 's/^.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$log")
 kbytes=$(sed -n 's/^.*Maximum resident set size (kbytes): //p' "$log")

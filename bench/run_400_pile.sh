@@ -27,8 +27,8 @@ awk '
     { print }
 ' "$root/examples/group_100_piles.dat" >"$input"
 log="$out/time.log"
-# One core: the engine is single-threaded; -q keeps the runner's progress thread idle.
-taskset -c 0 /usr/bin/time -v "$build/terva" -q -o "$out" "$input" \
+# One core and one thread of pile evaluations; -q keeps the runner's progress thread idle.
+taskset -c 0 /usr/bin/time -v "$build/terva" -q -t 1 -o "$out" "$input" \
     >"$out/runner.log" 2>"$log" || { cat "$out/runner.log" "$log"; exit 1; }
 seconds=$(sed -n 's/^.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$log")
 kbytes=$(sed -n 's/^.*Maximum resident set size (kbytes): //p' "$log")

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "check.h"
 #include "model/limits.h"
 #include "model/status.h"
 
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kVersionText = "2026.1  ";  // eight characters, shown in the banner
+constexpr long kMaxThreads = 256;                 // the most that the engine starts
 
 struct Options {
     fs::path input;
@@ -34,13 +36,16 @@ struct Options {
     fs::path library;
     std::int32_t handshake = TERVA_HANDSHAKE_VALUE;
     bool quiet = false;
+    std::string threads;  // for TERVA_THREADS during the call; empty: as the environment has it
 };
 
 void print_help() {
     std::cout <<
         "Usage: terva [options] INPUT.dat\n"
+        "       terva check [--strict] INPUT.dat\n"
         "\n"
-        "Runs the pile-group analysis engine on one input data file.\n"
+        "Runs the pile-group analysis engine on one input data file; terva check only reads\n"
+        "and checks it (see terva check --help).\n"
         "\n"
         "The runner writes the file list Names.dat into the output folder, with every output\n"
         "file named after the input (INPUT.out report, .sum summary, .plt plot output, .run\n"
@@ -53,6 +58,8 @@ void print_help() {
         "  -o, --output DIR     output folder (default: INPUT-results in the current folder)\n"
         "  -l, --library PATH   engine library (default: libterva.so beside this program)\n"
         "      --handshake N    number passed to ITERVA8 (default: the build's handshake)\n"
+        "  -t, --threads N      pile evaluations at the same time, 0 for one per core (the\n"
+        "                       default); sets TERVA_THREADS for the call\n"
         "  -q, --quiet          do not show progress messages\n"
         "  -h, --help           this text\n"
         "\n"
@@ -91,6 +98,16 @@ bool parse(int argc, char** argv, Options& opt, int& exit_code) {
                 return false;
             }
             opt.handshake = static_cast<std::int32_t>(n);
+        } else if (arg == "-t" || arg == "--threads") {
+            const char* v = value("--threads");
+            if (v == nullptr) return false;
+            char* end = nullptr;
+            const long n = std::strtol(v, &end, 10);
+            if (end == v || *end != '\0' || n < 0 || n > kMaxThreads) {
+                std::cerr << "terva: --threads takes a whole number from 0 to " << kMaxThreads << '\n';
+                return false;
+            }
+            opt.threads = std::to_string(n);
         } else if (arg == "-q" || arg == "--quiet") {
             opt.quiet = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -195,6 +212,7 @@ void follow_progress(const fs::path& progress, const fs::path& runtime, fs::file
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::string(argv[1]) == "check") return terva::cli::run_check(argc - 1, argv + 1);
     Options opt;
     int exit_code = 2;
     if (!parse(argc, argv, opt, exit_code)) return exit_code;
@@ -269,6 +287,9 @@ int main(int argc, char** argv) {
         std::cerr << "terva: cannot enter " << out_dir << ": " << ec.message() << '\n';
         return 2;
     }
+    // The engine takes its thread count from the environment of the call; set here, before
+    // the runner starts a thread of its own.
+    if (!opt.threads.empty()) setenv("TERVA_THREADS", opt.threads.c_str(), 1);
     const fs::path progress = out_dir / (stem + ".prg");
     fs::remove(progress, ec);
     std::atomic<bool> done{false};

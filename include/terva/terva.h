@@ -72,8 +72,9 @@ struct AnalysisOptions {
     // Bound on the work of the analysis in node iterations of the laterally loaded pile solver
     // (0: the engine's bound of 10^12); beyond it the analysis stops with status 144.
     long long work_bound = 0;
-    // Worker threads of the analysis (0: the engine's choice). This version analyses in the
-    // thread of the call.
+    // Worker threads of the analysis (0: one per core of the machine; at most 256): the pile
+    // evaluations of every cap iteration are shared among them. The results are the same,
+    // byte for byte, for every number.
     int threads = 0;
 };
 

@@ -28,7 +28,8 @@ import pandas as pd
 
 from . import _terva
 
-__all__ = ["run", "Results", "Error", "InputError", "AnalysisError", "status_meaning", "CANCELLED"]
+__all__ = ["run", "Results", "Error", "InputError", "AnalysisError", "status_meaning", "CANCELLED",
+           "read_deck", "Model", "InputWarning"]
 
 CANCELLED = _terva.CANCELLED
 
@@ -222,7 +223,8 @@ def run(input: Union[str, os.PathLike], out: Optional[Union[str, os.PathLike]] =
         *, clock: Optional[tuple] = None, work_bound: int = 0, cancel=None) -> Results:
     """Analyses one input data file.
 
-    input: the path of the input data file, or its text (a string holding a line end).
+    input: the path of the input data file, or its text (a string holding a line end), or a
+        Model (terva.read_deck, or built in Python), analysed as the file it writes.
     out: the folder that receives the files of the run, named after the input; None keeps
         them in memory (`Results.files` maps each name to its text).
     progress: True shows a progress line on standard error when it is a terminal; a callable
@@ -234,6 +236,8 @@ def run(input: Union[str, os.PathLike], out: Optional[Union[str, os.PathLike]] =
 
     Raises InputError or AnalysisError when the engine stops with a nonzero status.
     """
+    if isinstance(input, Model):
+        input = input.deck_text()
     text = isinstance(input, str) and "\n" in input
     input_path = "" if text else os.fspath(input)
     input_text = input if text else ""
@@ -277,4 +281,5 @@ class _Cancelled(Exception):
 
 
 from . import plots  # noqa: E402  (the plots use the tables above)
+from .deck import InputWarning, Model, read_deck  # noqa: E402  (the input as data)
 from . import study  # noqa: E402  (parametric studies; Dask is imported when one runs)

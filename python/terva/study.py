@@ -1,18 +1,22 @@
 """Parametric studies: many analyses of one base deck, on a Dask cluster.
 
+    >>> import terva
     >>> from terva.study import Study
-    >>> def apply(deck, lateral, axial):
-    ...     return deck.replace("0.0 40000.0 0.0", f"0.0 {lateral} 0.0").replace("1200000.0", f"{axial}")
-    >>> study = Study("examples/group_2x3_battered.dat", {"lateral": [2e4, 4e4, 6e4], "axial": [1e6, 1.4e6]},
-    ...               apply, folder="study")
+    >>> def apply(model, axial, lateral):
+    ...     loads = model.load_cases[0].concentrated_loads
+    ...     loads[0].px, loads[1].py = axial, lateral      # the vertical and the lateral load
+    ...     return model
+    >>> study = Study(terva.read_deck("examples/group_2x3_battered.dat"),
+    ...               {"axial": [1.0e6, 1.2e6, 1.4e6], "lateral": range(20000, 60001, 10000)}, apply, "study")
     >>> table = study.run(workers=4)       # or scheduler="tcp://host:8786", or client=Client(...)
     >>> study.report()                     # study/study.html
 
-A study is a base (the path or the text of an input data file, or a model with `write_deck`)
-and named parameters. `parameters` maps each name to its values (a list, a range, a numpy
-array; a single value stays fixed), and the runs are every combination of them, the last name
-varying fastest; or it is a list of dicts, one per run. `apply(base, **values)` gives the deck
-of a run (its text, or a model) and is called here, before anything runs.
+A study is a base (the path or the text of an input data file, or a `terva.Model`) and named
+parameters. `parameters` maps each name to its values (a list, a range, a numpy array; a
+single value stays fixed), and the runs are every combination of them, the last name varying
+fastest; or it is a list of dicts, one per run. `apply(base, **values)` gives the deck
+of a run (its text, or a model) and is called here, before anything runs, with the text of the
+base (of a path: the file's text) or a copy of its model, which it may change.
 
 Every run is analysed on a worker of a `dask.distributed` client and its files are written by
 this process into its own folder, `FOLDER/runs/KEY`, where KEY is a hash of the deck that ran:
@@ -37,7 +41,6 @@ import json
 import math
 import os
 import sys
-import tempfile
 import time
 import uuid
 from pathlib import Path
@@ -146,17 +149,14 @@ def _is_text(x: Any) -> bool:
 
 
 def _deck_text(deck: Any) -> str:
-    """The text of a deck given as its text, its path, or a model that writes itself."""
+    """The text of a deck given as its text, its path, or a `terva.Model`."""
     if _is_text(deck):
         return deck
     if isinstance(deck, (str, os.PathLike)):
         return Path(deck).read_text(encoding="latin-1")
-    if hasattr(deck, "write_deck"):
-        with tempfile.TemporaryDirectory() as tmp:
-            path = Path(tmp) / "input.dat"
-            deck.write_deck(path)
-            return path.read_text(encoding="latin-1")
-    raise TypeError(f"a deck is its text, its path or a model with write_deck, not {type(deck).__name__}")
+    if hasattr(deck, "deck_text"):
+        return deck.deck_text()
+    raise TypeError(f"a deck is its text, its path or a terva.Model, not {type(deck).__name__}")
 
 
 def _analyse(deck: str, results: Callable, clock: Optional[tuple], work_bound: int) -> tuple:

@@ -264,6 +264,7 @@ void analyse_into(const AnalysisOptions& options, AnalysisResult& result) {
     settings.error_text = &errors;
     settings.cancel = options.cancel;
     if (options.work_bound > 0) settings.pile_node_iteration_bound = options.work_bound;
+    settings.threads = options.threads;
     Collector collector(result);
     settings.collector = &collector;
 

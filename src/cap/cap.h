@@ -9,6 +9,7 @@
 
 #include "cap/cap_state.h"
 #include "cap/group_reduction.h"
+#include "cap/pile_evaluators.h"
 #include "model/model.h"
 #include "model/run_controls.h"
 #include "numeric/load_stepping.h"
@@ -28,6 +29,7 @@ struct CapContext {
     PileWorkspace& workspace;
     RunPileResults& pile_results;
     Outputs& files;
+    PileEvaluators& evaluators;  // the workers of the pile evaluations
 };
 
 // ------------------------------------------------------------------ cap equilibrium
@@ -59,6 +61,13 @@ void write_cap_step_bound(const CapContext& ctx, int max_steps);
 // The outcome record of a run in the status file (with the warning of a solution at part of
 // the load, `level`, in the output report and the output summary), kept in ctx.cap_state.
 void write_run_outcome(const CapContext& ctx, RunOutcome outcome, double level);
+// The outcome of a run that carried `level` of its load: the full load, or a part of it.
+void write_carried_outcome(const CapContext& ctx, double level);
+// The outcome of a run that prints no result tables, when it is one: a level run of the
+// stiffness estimation that carried its load or a part of it, a run whose last global
+// iteration met a pile that did not converge (iteration fault 1) or a singular cap stiffness
+// (2), or one that carried no load level. False for a run whose results are to be printed.
+[[nodiscard]] bool write_outcome_without_tables(const CapContext& ctx);
 
 // ------------------------------------------------------------------ pile-head stiffness
 
@@ -108,6 +117,31 @@ struct PileGroupSetting {
 // pile fault raised as the iteration fault of the cap and a failed curve reading as its
 // assembly failure; `status` takes the evaluation's status when that is nonzero.
 void take_pile_group_result(const CapContext& ctx, PileWorkspace& ws, const PileGroupResult& result, int& status);
+// The same with the messages held in `messages`.
+void take_pile_group_result(const CapContext& ctx, MessageBuffers& messages, const PileGroupResult& result,
+                            int& status);
+
+// The evaluations of one assembly: the group and the head displacement of evaluation i, in
+// the order of the chain, and what the assembly does with its forces.
+class PileEvaluationList {
+public:
+    [[nodiscard]] virtual int count() const = 0;
+    // Consecutive evaluations of one group (the list holds whole groups of them).
+    [[nodiscard]] virtual int per_group() const = 0;
+    virtual void request(int i, int& group, Vector6& head_disp) const = 0;
+    virtual void take(int i, const Vector6& force) = 0;
+
+protected:
+    ~PileEvaluationList() = default;
+};
+
+// Makes the evaluations of `list` and takes each (take_pile_group_result, then list.take) in
+// its order, stopping after the first that sets `status`: the same results, messages and chain
+// as making them one after the other, whatever the number of workers of ctx.evaluators. The
+// workers evaluate ahead from the chain as it stands; an evaluation whose reading of the chain
+// differs from what the evaluations before it left, or whose work would pass the bound, is made
+// again in its turn.
+void evaluate_in_group_order(const CapContext& ctx, PileEvaluationList& list, int& status);
 
 // `force` := the forces that pile group `group` exerts on the cap at its head, global axes,
 // for the head displacement `head_disp` (global axes at the head), times the pile count: one

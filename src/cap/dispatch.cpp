@@ -114,6 +114,7 @@ PileGroupResult evaluate_pile_group(const PileGroupSetting& setting, PileWorkspa
     ws.py.report_pass = 0;
     ws.py.curve_report_mode = code_of(CurveReportMode::analysis);
     ws.carry = setting.chain.carry;
+    ws.carry.forget_use();
     ws.equivalent_top_depth = equivalent_depths_of(setting.chain.equivalent_top_depth, group);
     long long node_iterations = 0;  // of this evaluation's lateral solution
     const auto leave_chain = [&] {

@@ -27,6 +27,77 @@ void difference_column(Matrix6& k, int j, const Vector6& plus, const Vector6& mi
     for (int i = 0; i < 6; ++i) k[cell(i, j)] = (plus[i] - minus[i]) / d * kDifferenceWeight;
 }
 
+// The head forces of a group (global axes at its head) moved to the cap origin, where they
+// gain the moments of the forces about it, added to `reaction`.
+void add_at_origin(Vector6& reaction, const HeadTransforms& t, const Vector6& force) {
+    Vector6 at_origin{};
+    matrix_product(at_origin, t.transfer_t, force, 1);
+    for (int i = 0; i < 6; ++i) reaction[i] += at_origin[i];
+}
+
+// The reaction assembly: one evaluation per group at the head displacement of the cap's.
+class ReactionList final : public PileEvaluationList {
+public:
+    ReactionList(const CapContext& ctx, Vector6& reaction) : ctx_(ctx), reaction_(reaction) {}
+    int count() const override { return static_cast<int>(ctx_.model.groups.size()); }
+    int per_group() const override { return 1; }
+    void request(int i, int& group, Vector6& head_disp) const override {
+        HeadTransforms t;
+        group = i + 1;
+        group_transforms(ctx_.model, group, t);
+        matrix_product(head_disp, t.transfer, ctx_.cap_state.cap_disp, 1);
+    }
+    void take(int i, const Vector6& force) override {
+        CapState& cs = ctx_.cap_state;
+        group_transforms(ctx_.model, i + 1, cs.transforms);
+        add_at_origin(reaction_, cs.transforms, force);
+    }
+
+private:
+    const CapContext& ctx_;
+    Vector6& reaction_;
+};
+
+// Evaluations of one group in the stiffness assembly: the unperturbed one (which leaves the
+// soil curves in the state of the current displacement, as every later evaluation of the group
+// finds them), then +d_j and -d_j for j = 0 .. 5.
+constexpr int kStiffnessEvaluations = 13;
+
+// The stiffness assembly: the 13 evaluations of every group, in group order; the central
+// differences of a group's forces are added to the cap stiffness once its last one is taken.
+class StiffnessList final : public PileEvaluationList {
+public:
+    explicit StiffnessList(const CapContext& ctx) : ctx_(ctx) {}
+    int count() const override { return kStiffnessEvaluations * static_cast<int>(ctx_.model.groups.size()); }
+    int per_group() const override { return kStiffnessEvaluations; }
+    void request(int i, int& group, Vector6& head_disp) const override {
+        HeadTransforms t;
+        group = i / kStiffnessEvaluations + 1;
+        group_transforms(ctx_.model, group, t);
+        matrix_product(head_disp, t.transfer, ctx_.cap_state.cap_disp, 1);
+        const int e = i % kStiffnessEvaluations;
+        if (e == 0) return;
+        const int j = (e - 1) % 6;
+        head_disp[j] = e <= 6 ? head_disp[j] + perturbation(j) : head_disp[j] - perturbation(j);
+    }
+    void take(int i, const Vector6& force) override {
+        CapState& cs = ctx_.cap_state;
+        const int e = i % kStiffnessEvaluations;
+        if (e == 0) cs.unperturbed_force = force;
+        else if (e <= 6) cs.plus_forces[e - 1] = force;
+        else cs.minus_forces[e - 7] = force;
+        if (e + 1 < kStiffnessEvaluations) return;
+        for (int j = 0; j < 6; ++j) difference_column(cs.group_stiffness, j, cs.plus_forces[j], cs.minus_forces[j]);
+        group_transforms(ctx_.model, i / kStiffnessEvaluations + 1, cs.transforms);
+        matrix_product(cs.work_matrix, cs.group_stiffness, cs.transforms.transfer, 6);
+        matrix_product(cs.group_stiffness, cs.transforms.transfer_t, cs.work_matrix, 6);
+        for (int k = 0; k < 36; ++k) cs.cap_stiffness[k] += cs.group_stiffness[k];
+    }
+
+private:
+    const CapContext& ctx_;
+};
+
 }  // namespace
 
 void group_transforms(const Model& model, int group, HeadTransforms& ht) {
@@ -63,7 +134,12 @@ void group_transforms(const Model& model, int group, HeadTransforms& ht) {
 }
 
 void take_pile_group_result(const CapContext& ctx, PileWorkspace& ws, const PileGroupResult& result, int& status) {
-    ws.messages.write_to(ctx.files);
+    take_pile_group_result(ctx, ws.messages, result, status);
+}
+
+void take_pile_group_result(const CapContext& ctx, MessageBuffers& messages, const PileGroupResult& result,
+                            int& status) {
+    messages.write_to(ctx.files);
     advance_chain(ctx.chain, result.chain);
     if (result.iteration_fault) ctx.cap_state.iteration_fault = 1;
     if (result.axial_failure) ctx.cap_state.assembly_axial_failure = 1;
@@ -90,16 +166,19 @@ void assemble_cap_reaction(const CapContext& ctx, Vector6& reaction, int& status
     // The resistance in front of an embedded cap is read at the cap's own lateral movement.
     cs.cap_lateral_deflection = std::sqrt(cs.cap_disp[1] * cs.cap_disp[1] + cs.cap_disp[2] * cs.cap_disp[2]);
     const int groups = static_cast<int>(ctx.model.groups.size());
-    for (int g = 1; g <= groups; ++g) {
-        group_transforms(ctx.model, g, cs.transforms);
-        matrix_product(cs.head_disp, cs.transforms.transfer, cs.cap_disp, 1);
-        group_head_forces(ctx, g, cs.group_force, cs.head_disp, status);
-        if (status != status::kOk) return;
-        // The head forces moved to the cap origin gain the moments of the forces about it.
-        Vector6 at_origin{};
-        matrix_product(at_origin, cs.transforms.transfer_t, cs.group_force, 1);
-        for (int i = 0; i < 6; ++i) reaction[i] += at_origin[i];
+    if (cs.print_pass == 1) {
+        // The printing pass writes each pile's tables from the workspace it was solved in.
+        for (int g = 1; g <= groups; ++g) {
+            group_transforms(ctx.model, g, cs.transforms);
+            matrix_product(cs.head_disp, cs.transforms.transfer, cs.cap_disp, 1);
+            group_head_forces(ctx, g, cs.group_force, cs.head_disp, status);
+            if (status != status::kOk) return;
+            add_at_origin(reaction, cs.transforms, cs.group_force);
+        }
+        return;
     }
+    ReactionList list(ctx, reaction);
+    evaluate_in_group_order(ctx, list, status);
 }
 
 void group_head_stiffness(const CapContext& ctx, int group, Matrix6& k, const Vector6& head_disp, int& status) {
@@ -127,16 +206,8 @@ void group_head_stiffness(const CapContext& ctx, int group, Matrix6& k, const Ve
 void assemble_cap_stiffness(const CapContext& ctx, int& status) {
     CapState& cs = ctx.cap_state;
     cs.cap_stiffness.fill(0.0);
-    const int groups = static_cast<int>(ctx.model.groups.size());
-    for (int g = 1; g <= groups; ++g) {
-        group_transforms(ctx.model, g, cs.transforms);
-        matrix_product(cs.head_disp, cs.transforms.transfer, cs.cap_disp, 1);
-        group_head_stiffness(ctx, g, cs.group_stiffness, cs.head_disp, status);
-        if (status != status::kOk) return;
-        matrix_product(cs.work_matrix, cs.group_stiffness, cs.transforms.transfer, 6);
-        matrix_product(cs.group_stiffness, cs.transforms.transfer_t, cs.work_matrix, 6);
-        for (int i = 0; i < 36; ++i) cs.cap_stiffness[i] += cs.group_stiffness[i];
-    }
+    StiffnessList list(ctx);
+    evaluate_in_group_order(ctx, list, status);
 }
 
 void passive_cap_force(const CapContext& ctx, Vector6& force, int& status) {

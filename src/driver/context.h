@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 
 #include "cap/cap.h"
 #include "driver/envelope_state.h"
@@ -30,6 +31,9 @@ struct AnalysisContext {
     RunPileResults pile_results;   // what the printing pass of the last completed run left
     EnvelopeState envelopes;       // the envelopes over the completed runs
     ResultCollector* collector = nullptr;  // told the results of the runs, when a caller asks
+    // The workers of the pile evaluations, started by the run (held apart, so that a context
+    // can move while the workers keep their place).
+    std::unique_ptr<PileEvaluators> evaluators = std::make_unique<PileEvaluators>();
 };
 
 // Sets the values that exist before the input is read: the shared constants and every
@@ -41,8 +45,8 @@ inline void initialise_context(AnalysisContext& ctx) {
 
 // The views of the context that the stages below the driver take.
 inline CapContext cap_context(AnalysisContext& ctx) {
-    return {ctx.model,     ctx.run,       ctx.cap_state,    ctx.multipliers,
-            ctx.chain,     ctx.workspace, ctx.pile_results, ctx.files};
+    return {ctx.model,     ctx.run,       ctx.cap_state,    ctx.multipliers, ctx.chain,
+            ctx.workspace, ctx.pile_results, ctx.files, *ctx.evaluators};
 }
 
 // The p-y curves of the pile group of the workspace's node grid, evaluated on the chain itself

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <atomic>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,26 @@
 #include "report/report.h"
 
 namespace terva {
+
+// The sections of the input data file, in file order; the last five are present only under
+// their switches of the control record.
+enum class InputSection : int {
+    control,
+    pile_cap,
+    load_cases,
+    load_combinations,
+    distributed_load_sets,
+    pile_group_rows,
+    pile_properties,
+    cross_sections,
+    soil_layers,
+    py_print_requests,
+    user_py_curves,
+    load_settlement_curves,
+    torque_rotation_curves,
+    moment_curvature_sets,
+};
+inline constexpr int kInputSections = 14;
 
 // The model of one analysis: the input tables as read and the working tables derived from
 // them. The reader fills the input tables and the derivation the working ones; from then on
@@ -33,6 +54,9 @@ struct AnalysisBounds {
 struct Model {
     // Input tables, filled once by the reader.
     RunHeader header;
+    // The header line of every section as read (80 characters), by InputSection; empty for a
+    // section the file did not hold. The engine only logs them; the deck writer keeps them.
+    std::array<std::string, kInputSections> section_headers;
     ControlParameters control;
     PileCap cap;
     FlexibleCapParameters flexible;
@@ -91,6 +115,11 @@ void initialise_model(Model& model);
 // stopped and a one-line reason, and `status` is set (kInputMalformed, kCapacityExceeded).
 void read_input_data(Model& model, Outputs& files, std::string_view text, int& status);
 
+// The same for a model alone, without the files of a run: initialises `model` and reads the
+// text into it; returns the status, and on a stop its one-line reason in `reason` (which also
+// goes to standard error, as every reason of a stop does).
+[[nodiscard]] int read_input_text(std::string_view text, Model& model, std::string& reason);
+
 // The working tables that the model derives from its own input tables, ahead of the input
 // echo: the pile groups in analysis form, the per-section properties, the soil profile, the
 // cap width of the soil curves (cap_soil_width) and the default load levels of a load case
@@ -139,5 +168,51 @@ double section_width_at(const Model& model, int property, double s);
 
 // Name of a load type code, padded with blanks to 32 characters for printing.
 std::string_view load_type_name(int load_type);
+
+// ---------------------------------------------------------------- the input as data
+
+// How a written input data file looks.
+struct DeckOptions {
+    // After the values of every record, a comment that names the entry and its fields (the
+    // reader discards what follows a record's last value on its line).
+    bool comments = true;
+};
+
+// Writes the input tables of `model` (as read: before the derivation changes them) into
+// `deck` as an input data file that read_input_data reads back to the same tables
+// (same_input_tables). The section headers are those kept from reading, or descriptive ones
+// where none was read. Refuses, with kInvalidValue or kCapacityExceeded and a one-line reason
+// naming the table, entry and field, a model that a deck cannot hold: a real that is not
+// finite, a text longer than its 80 characters or holding a control character, a count above
+// its table's capacity or unlike the length of its table, an entry that its switch or the
+// analysis type leaves out of the file (a user curve table under a switch that is not 1, a
+// nonzero field of the other analysis type's pile rows). Nothing is written then.
+[[nodiscard]] int write_input_deck(const Model& model, std::string& deck, std::string& reason,
+                                   const DeckOptions& options = {});
+
+// Whether two models hold the same input tables: the titles and every table the reader
+// fills, field by field (texts as their 80 stored characters). The section headers, which
+// the analysis does not read, and the derived tables are not compared.
+[[nodiscard]] bool same_input_tables(const Model& a, const Model& b);
+
+// A value of the input that is legal but almost surely a mistake, with the place it sits.
+struct InputWarning {
+    std::string table;  // an entry of the table as messages name it: "pile group", "soil layer",
+                        // "load case", or a record of its own: "control record", "pile cap"
+    int entry = 0;      // the entry's number (from 1), 0 for a record of its own
+    std::string part;   // a part of the entry: "section 2", "concentrated load 1", or empty
+    std::string field;  // the field as the input names it: "beta", "unit_weight (top)", ...
+    std::string message;  // what looks wrong, and what the analysis will make of it
+};
+
+// The checks of the input ahead of an analysis: values that the reader and the reference
+// checks accept but that are almost surely wrong (a vertical pile laid flat by beta = 0, a
+// soil layer without unit weight, a pile whose tip does not reach the ground, a load case
+// without load, layers that overlap or leave a gap, ...). Reads the input tables only, follows
+// a reference only where it names an existing entry, and changes nothing.
+[[nodiscard]] std::vector<InputWarning> check_input(const Model& model);
+
+// One line for a warning: "pile group 3 (beta): beta = 0 lays the pile axis horizontal; ...".
+[[nodiscard]] std::string warning_line(const InputWarning& warning);
 
 }  // namespace terva

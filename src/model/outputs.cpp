@@ -8,10 +8,6 @@
 namespace terva {
 namespace {
 
-// What a buffer holds at the start: enough for the warnings of a pile, so that buffering them
-// allocates nothing during the analysis.
-constexpr std::size_t kBufferReserve = 4096;
-
 void append(report::TextFile& file, std::string& text) {
     if (text.empty()) return;
     report::put(file, text);
@@ -56,8 +52,8 @@ bool read_run_file(const Outputs& files, const std::string& name, std::string& t
     return !in.bad();
 }
 
-MessageBuffers::MessageBuffers() {
-    for (std::string* text : {&report_text_, &runtime_text_, &summary_text_}) text->reserve(kBufferReserve);
+MessageBuffers::MessageBuffers(std::size_t reserve) {
+    for (std::string* text : {&report_text_, &runtime_text_, &summary_text_}) text->reserve(reserve);
 }
 
 MessageFiles MessageBuffers::files() {
@@ -81,6 +77,29 @@ void MessageBuffers::write_to(Outputs& out) {
     append(out.console, console_text_);
     append(out.errors, errors_text_);
     if (fault_reported_) out.fault_reported = true;
+    fault_reported_ = false;
+}
+
+bool MessageBuffers::empty() const {
+    return report_text_.empty() && runtime_text_.empty() && summary_text_.empty() && plot_text_.empty() &&
+           console_text_.empty() && errors_text_.empty() && !fault_reported_;
+}
+
+void MessageBuffers::move_to(MessageBuffers& other) {
+    other.report_text_ += report_text_;
+    other.runtime_text_ += runtime_text_;
+    other.summary_text_ += summary_text_;
+    other.plot_text_ += plot_text_;
+    other.console_text_ += console_text_;
+    other.errors_text_ += errors_text_;
+    other.fault_reported_ = other.fault_reported_ || fault_reported_;
+    clear();
+}
+
+void MessageBuffers::clear() {
+    for (std::string* text : {&report_text_, &runtime_text_, &summary_text_, &plot_text_, &console_text_, &errors_text_}) {
+        text->clear();
+    }
     fault_reported_ = false;
 }
 

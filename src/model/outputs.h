@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -39,6 +40,12 @@ struct Outputs {
     // Individual-pile file: written by the final evaluation of a completed run and by an
     // envelope, and read back by the pile-top summary.
     report::TextFile individual_pile;
+    // Scratch files of the foundation-stiffness estimation (lines 13 and 14 of the file list):
+    // the flexibility columns of every pass and level of a load case, read back for the
+    // stiffness matrices, and the rows of one pass, read back for its tables. Open only while
+    // the estimation of a case uses them.
+    report::TextFile first_stiffness_scratch;
+    report::TextFile second_stiffness_scratch;
     std::string progress_path;   // progress file, reopened for every message
     std::string input_path;      // input data file
     // Trace file of a flexible cap's plate analysis (debug lines of every iteration): written
@@ -89,13 +96,25 @@ struct MessageFiles {
 // one evaluation to the next.
 class MessageBuffers {
 public:
-    MessageBuffers();
+    // Enough for the warnings of a pile, so that buffering them allocates nothing during the
+    // analysis.
+    static constexpr std::size_t kDefaultReserve = 4096;
+    // Buffers that hold `reserve` characters of the report, runtime and summary text before
+    // they grow.
+    explicit MessageBuffers(std::size_t reserve = kDefaultReserve);
 
     [[nodiscard]] MessageFiles files();
     // Appends what is held to the files of the run, each buffer to its own file, flushes the
     // runtime file when it received lines, carries the mark of a reported fault over, and
     // empties the buffers.
     void write_to(Outputs& out);
+
+    // True when nothing is held.
+    [[nodiscard]] bool empty() const;
+    // Appends what is held to `other` and empties the buffers.
+    void move_to(MessageBuffers& other);
+    // Drops what is held.
+    void clear();
 
 private:
     std::string report_text_, runtime_text_, summary_text_, plot_text_, console_text_, errors_text_;

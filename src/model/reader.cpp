@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/deck_records.h"
 #include "model/free_format.h"
 #include "report/report.h"
 #include "report/text_file.h"
@@ -104,10 +105,11 @@ private:
     return r.in.read_line(value, kTitleLength, item);
 }
 
-// A section header: read, then logged to the runtime file as five blanks, "READING " and the
-// 80 characters of the line, so that a run that stops while reading shows where.
-[[nodiscard]] bool read_header(InputReader& r, std::string_view section) {
-    std::string header;
+// A section header: read, kept with the model, and logged to the runtime file as five blanks,
+// "READING " and the 80 characters of the line, so that a run that stops while reading shows
+// where.
+[[nodiscard]] bool read_header(InputReader& r, std::string_view section, InputSection which) {
+    std::string& header = r.ctx.model.section_headers[static_cast<std::size_t>(which)];
     if (!read_text_line(r, header, Place(section), "header")) return false;
     report::TextFile& log = r.ctx.files.runtime;
     report::put(log, "     READING ");
@@ -162,21 +164,8 @@ void size_table(std::vector<T>& table, int count) {
 
 [[nodiscard]] bool read_control(InputReader& r) {
     ControlParameters& c = r.ctx.model.control;
-    if (!read_header(r, "control section")) return false;
-    if (!Record(r, Place("control record"))
-             .integer(c.units_system, "units_system")
-             .integer(c.analysis_type, "analysis_type")
-             .integer(c.cap_embedded, "cap_embedded")
-             .integer(c.flexible_cap, "flexible_cap")
-             .integer(c.user_py_curves, "user_py_curves")
-             .integer(c.user_load_settlement, "user_load_settlement")
-             .integer(c.user_torque_rotation, "user_torque_rotation")
-             .integer(c.group_reduction, "group_reduction")
-             .integer(c.nonlinear_bending, "nonlinear_bending")
-             .integer(c.reserved_a, "reserved_a")
-             .integer(c.print_py_curves, "print_py_curves")
-             .integer(c.reserved_b, "reserved_b")
-             .end()) {
+    if (!read_header(r, "control section", InputSection::control)) return false;
+    if (!deck::control_record(Record(r, Place("control record")), c).end()) {
         return false;
     }
     r.ctx.model.units = report::unit_labels_for(c.units_system);
@@ -189,24 +178,13 @@ void size_table(std::vector<T>& table, int count) {
 
 [[nodiscard]] bool read_pile_cap(InputReader& r) {
     PileCap& cap = r.ctx.model.cap;
-    if (!read_header(r, "pile cap section")) return false;
-    if (!Record(r, Place("pile cap record"))
-             .real(cap.length, "length")
-             .real(cap.width, "width")
-             .real(cap.thickness, "thickness")
-             .end()) {
+    if (!read_header(r, "pile cap section", InputSection::pile_cap)) return false;
+    if (!deck::pile_cap_record(Record(r, Place("pile cap record")), cap).end()) {
         return false;
     }
     if (!at_least(r.ctx.model.control.flexible_cap, FlexibleCap::plate)) return true;
     FlexibleCapParameters& f = r.ctx.model.flexible;
-    return Record(r, Place("flexible cap record"))
-        .real(f.cap_center_y, "cap_center_y")
-        .real(f.cap_center_z, "cap_center_z")
-        .integer(f.divisions_y, "divisions_y")
-        .integer(f.divisions_z, "divisions_z")
-        .real(f.plate_modulus, "plate_modulus")
-        .real(f.plate_poisson, "plate_poisson")
-        .end();
+    return deck::flexible_cap_record(Record(r, Place("flexible cap record")), f).end();
 }
 
 // ---------------------------------------------------------------- loads
@@ -215,42 +193,16 @@ void size_table(std::vector<T>& table, int count) {
 // iteration controls, the tolerances and load increments, and the name line.
 template <typename Run>
 [[nodiscard]] bool read_run_controls(InputReader& r, Run& c, std::string_view kind, int n) {
-    return Record(r, Place(kind, n, "record", 1))
-               .integer(c.reserved_1, "reserved_1")
-               .integer(c.reserved_2, "reserved_2")
-               .integer(c.reserved_3, "reserved_3")
-               .integer(c.loading_static, "loading_static")
-               .integer(c.cycles, "cycles")
-               .integer(c.max_iter_foundation, "max_iter_foundation")
-               .integer(c.max_iter_pile, "max_iter_pile")
-               .end() &&
-           Record(r, Place(kind, n, "record", 2))
-               .real(c.tol_reaction, "tol_reaction")
-               .real(c.tol_deflection, "tol_deflection")
-               .real(c.load_increment, "load_increment")
-               .real(c.load_increment_min, "load_increment_min")
-               .end() &&
+    return deck::run_limits_record(Record(r, Place(kind, n, "record", 1)), c).end() &&
+           deck::run_tolerances_record(Record(r, Place(kind, n, "record", 2)), c).end() &&
            read_text_line(r, c.name, Place(kind, n, "record", 3), "name");
 }
 
 [[nodiscard]] bool read_load_case(InputReader& r, LoadCase& c, int n) {
     constexpr std::string_view kCase = "load case";
     if (!read_run_controls(r, c, kCase, n) ||
-        !Record(r, Place(kCase, n, "record", 4))
-             .integer(c.load_type, "load_type")
-             .integer(c.stiffness_request, "stiffness_request")
-             .integer(c.stiffness_switch_a, "stiffness_switch_a")
-             .integer(c.stiffness_switch_b, "stiffness_switch_b")
-             .integer(c.reserved_4, "reserved_4")
-             .integer(c.reserved_5, "reserved_5")
-             .integer(c.global_axial_at_head, "global_axial_at_head")
-             .end() ||
-        !Record(r, Place(kCase, n, "record", 5))
-             .integer(c.print_option, "print_option")
-             .integer(c.print_interval, "print_interval")
-             .real(c.scale_factor, "scale_factor")
-             .integer(c.reserved_6, "reserved_6")
-             .end()) {
+        !deck::load_case_options_record(Record(r, Place(kCase, n, "record", 4)), c).end() ||
+        !deck::load_case_print_record(Record(r, Place(kCase, n, "record", 5)), c).end()) {
         return false;
     }
 
@@ -260,17 +212,7 @@ template <typename Run>
     }
     for (int k = 0; k < c.concentrated_count; ++k) {
         ConcentratedLoad& p = c.concentrated[k];
-        if (!Record(r, Place(kCase, n, "concentrated load", k + 1))
-                 .real(p.px, "px")
-                 .real(p.py, "py")
-                 .real(p.mz, "mz")
-                 .real(p.pz, "pz")
-                 .real(p.my, "my")
-                 .real(p.mx, "mx")
-                 .real(p.x, "x")
-                 .real(p.y, "y")
-                 .real(p.z, "z")
-                 .end()) {
+        if (!deck::concentrated_load_record(Record(r, Place(kCase, n, "concentrated load", k + 1)), p).end()) {
             return false;
         }
     }
@@ -281,17 +223,7 @@ template <typename Run>
     }
     for (int k = 0; k < c.distributed_count; ++k) {
         DistributedLoadRef& d = c.distributed[k];
-        if (!Record(r, Place(kCase, n, "distributed load", k + 1))
-                 .integer(d.reserved, "reserved")
-                 .integer(d.axis, "axis")
-                 .integer(d.first_pile, "first_pile")
-                 .integer(d.last_pile, "last_pile")
-                 .integer(d.pile_step, "pile_step")
-                 .integer(d.set_y, "set_y")
-                 .real(d.factor_y, "factor_y")
-                 .integer(d.set_z, "set_z")
-                 .real(d.factor_z, "factor_z")
-                 .end()) {
+        if (!deck::distributed_load_record(Record(r, Place(kCase, n, "distributed load", k + 1)), d).end()) {
             return false;
         }
     }
@@ -312,13 +244,8 @@ template <typename Run>
 
 [[nodiscard]] bool read_load_cases(InputReader& r) {
     LoadCaseSet& set = r.ctx.model.case_set;
-    if (!read_header(r, "load cases section")) return false;
-    if (!Record(r, Place("load cases record"))
-             .integer(set.count, "count")
-             .integer(set.case_envelope, "case_envelope")
-             .integer(set.case_envelope_print, "case_envelope_print")
-             .integer(set.case_envelope_interval, "case_envelope_interval")
-             .end() ||
+    if (!read_header(r, "load cases section", InputSection::load_cases)) return false;
+    if (!deck::load_case_set_record(Record(r, Place("load cases record")), set).end() ||
         !within_capacity(r, "LOAD CASES", set.count, kMaxLoadCases)) {
         return false;
     }
@@ -335,27 +262,15 @@ template <typename Run>
     // follows two records later, so it is read and dropped.
     int overwritten = 0;
     if (!read_run_controls(r, c, kCombination, n) ||
-        !Record(r, Place(kCombination, n, "record", 4))
-             .real(c.bending_resistance_factor, "bending_resistance_factor")
-             .real(c.shear_resistance_factor, "shear_resistance_factor")
-             .integer(overwritten, "third value")
-             .end() ||
-        !Record(r, Place(kCombination, n, "record", 5))
-             .integer(c.print_option, "print_option")
-             .integer(c.print_interval, "print_interval")
-             .integer(c.reserved_4, "reserved_4")
-             .integer(c.reserved_5, "reserved_5")
-             .end() ||
+        !deck::combination_factors_record(Record(r, Place(kCombination, n, "record", 4)), c, overwritten).end() ||
+        !deck::combination_print_record(Record(r, Place(kCombination, n, "record", 5)), c).end() ||
         !read_count(r, Place(kCombination, n, "record", 6), c.member_count, "member_count",
                     "MEMBER LOAD CASES", kMaxCombinationMembers)) {
         return false;
     }
     for (int k = 0; k < c.member_count; ++k) {
         CombinationMember& m = c.members[k];
-        if (!Record(r, Place(kCombination, n, "member", k + 1))
-                 .integer(m.case_number, "case_number")
-                 .real(m.case_factor, "case_factor")
-                 .end()) {
+        if (!deck::member_record(Record(r, Place(kCombination, n, "member", k + 1)), m).end()) {
             return false;
         }
     }
@@ -364,13 +279,8 @@ template <typename Run>
 
 [[nodiscard]] bool read_combinations(InputReader& r) {
     LoadCombinationSet& set = r.ctx.model.combination_set;
-    if (!read_header(r, "load combinations section")) return false;
-    if (!Record(r, Place("load combinations record"))
-             .integer(set.count, "count")
-             .integer(set.combination_envelope, "combination_envelope")
-             .integer(set.combination_envelope_print, "combination_envelope_print")
-             .integer(set.combination_envelope_interval, "combination_envelope_interval")
-             .end() ||
+    if (!read_header(r, "load combinations section", InputSection::load_combinations)) return false;
+    if (!deck::combination_set_record(Record(r, Place("load combinations record")), set).end() ||
         !within_capacity(r, "LOAD COMBINATIONS", set.count, kMaxCombinations)) {
         return false;
     }
@@ -382,7 +292,7 @@ template <typename Run>
 }
 
 [[nodiscard]] bool read_distributed_sets(InputReader& r) {
-    if (!read_header(r, "distributed-load sets section")) return false;
+    if (!read_header(r, "distributed-load sets section", InputSection::distributed_load_sets)) return false;
     int count = 0;
     if (!read_count(r, Place("distributed-load sets record"), count, "count",
                     "DISTRIBUTED-LOAD SETS", kMaxDistributedSets)) {
@@ -396,10 +306,7 @@ template <typename Run>
             return false;
         }
         for (int k = 0; k < s.point_count; ++k) {
-            if (!Record(r, Place("distributed-load set", n, "point", k + 1))
-                     .real(s.points[k].depth, "depth")
-                     .real(s.points[k].load, "load")
-                     .end()) {
+            if (!deck::distributed_point_record(Record(r, Place("distributed-load set", n, "point", k + 1)), s.points[k]).end()) {
                 return false;
             }
         }
@@ -411,59 +318,20 @@ template <typename Run>
 
 [[nodiscard]] bool read_pile_row_2d(InputReader& r, PileGroupRow& g, int n) {
     constexpr std::string_view kRow = "pile group row";
-    return Record(r, Place(kRow, n, "record", 1))
-               .integer(g.connection_y, "connection_y")
-               .integer(g.pile_count, "pile_count")
-               .integer(g.property, "property")
-               .integer(g.py_set, "py_set")
-               .integer(g.ls_curve, "ls_curve")
-               .end() &&
-           Record(r, Place(kRow, n, "record", 2))
-               .real(g.spring_y, "spring_y")
-               .real(g.row_spacing, "row_spacing")
-               .real(g.p_factor_y, "p_factor_y")
-               .real(g.y_factor_y, "y_factor_y")
-               .real(g.axial_force_factor, "axial_force_factor")
-               .end() &&
-           Record(r, Place(kRow, n, "record", 3))
-               .real(g.x, "x")
-               .real(g.y, "y")
-               .real(g.alpha, "alpha")
-               .real(g.ground, "ground")
-               .end();
+    return deck::pile_row_2d_codes_record(Record(r, Place(kRow, n, "record", 1)), g).end() &&
+           deck::pile_row_2d_factors_record(Record(r, Place(kRow, n, "record", 2)), g).end() &&
+           deck::pile_row_2d_place_record(Record(r, Place(kRow, n, "record", 3)), g).end();
 }
 
 [[nodiscard]] bool read_pile_row_3d(InputReader& r, PileGroupRow& g, int n) {
     constexpr std::string_view kRow = "pile group row";
-    return Record(r, Place(kRow, n, "record", 1))
-               .integer(g.connection_y, "connection_y")
-               .integer(g.connection_z, "connection_z")
-               .integer(g.property, "property")
-               .integer(g.py_set, "py_set")
-               .integer(g.ls_curve, "ls_curve")
-               .integer(g.tr_curve, "tr_curve")
-               .end() &&
-           Record(r, Place(kRow, n, "record", 2))
-               .real(g.spring_y, "spring_y")
-               .real(g.spring_z, "spring_z")
-               .real(g.p_factor_y, "p_factor_y")
-               .real(g.y_factor_y, "y_factor_y")
-               .real(g.p_factor_z, "p_factor_z")
-               .real(g.y_factor_z, "y_factor_z")
-               .real(g.axial_force_factor, "axial_force_factor")
-               .end() &&
-           Record(r, Place(kRow, n, "record", 3))
-               .real(g.x, "x")
-               .real(g.y, "y")
-               .real(g.z, "z")
-               .real(g.alpha, "alpha")
-               .real(g.beta, "beta")
-               .real(g.ground, "ground")
-               .end();
+    return deck::pile_row_3d_codes_record(Record(r, Place(kRow, n, "record", 1)), g).end() &&
+           deck::pile_row_3d_factors_record(Record(r, Place(kRow, n, "record", 2)), g).end() &&
+           deck::pile_row_3d_place_record(Record(r, Place(kRow, n, "record", 3)), g).end();
 }
 
 [[nodiscard]] bool read_pile_groups(InputReader& r) {
-    if (!read_header(r, "pile group rows section")) return false;
+    if (!read_header(r, "pile group rows section", InputSection::pile_group_rows)) return false;
     const int type = r.ctx.model.control.analysis_type;
     const bool two_d = is(type, AnalysisType::two_dimensional);
     // Only the two analysis types have pile rows; any other type leaves the section empty.
@@ -482,7 +350,7 @@ template <typename Run>
 }
 
 [[nodiscard]] bool read_pile_properties(InputReader& r) {
-    if (!read_header(r, "pile properties section")) return false;
+    if (!read_header(r, "pile properties section", InputSection::pile_properties)) return false;
     int count = 0;
     if (!read_count(r, Place("pile properties record"), count, "count", "PILE PROPERTIES",
                     kMaxPileProperties)) {
@@ -491,14 +359,7 @@ template <typename Run>
     size_table(r.ctx.model.pile_properties, count);
     for (int n = 1; n <= count; ++n) {
         PileProperty& p = r.ctx.model.pile_properties[n - 1];
-        if (!Record(r, Place("pile property", n, "record", 1))
-                 .integer(p.reserved, "reserved")
-                 .integer(p.section_count, "section_count")
-                 .integer(p.increments, "increments")
-                 .real(p.length, "length")
-                 .real(p.modulus, "modulus")
-                 .integer(p.pile_type, "pile_type")
-                 .end() ||
+        if (!deck::pile_property_record(Record(r, Place("pile property", n, "record", 1)), p).end() ||
             !within_capacity(r, "SECTIONS", p.section_count, kMaxSectionsPerProperty) ||
             // The node tables of the pile solver hold at most this many increments.
             !within_capacity(r, "INCREMENTS", p.increments, kMaxIncrements)) {
@@ -506,13 +367,7 @@ template <typename Run>
         }
         for (int k = 0; k < p.section_count; ++k) {
             PileSection& s = p.sections[k];
-            if (!Record(r, Place("pile property", n, "section", k + 1))
-                     .real(s.from, "from")
-                     .real(s.to, "to")
-                     .integer(s.cross_section, "cross_section")
-                     .integer(s.bending_set_y, "bending_set_y")
-                     .integer(s.bending_set_z, "bending_set_z")
-                     .end()) {
+            if (!deck::pile_section_record(Record(r, Place("pile property", n, "section", k + 1)), s).end()) {
                 return false;
             }
         }
@@ -521,7 +376,7 @@ template <typename Run>
 }
 
 [[nodiscard]] bool read_cross_sections(InputReader& r) {
-    if (!read_header(r, "cross sections section")) return false;
+    if (!read_header(r, "cross sections section", InputSection::cross_sections)) return false;
     int count = 0;
     if (!read_count(r, Place("cross sections record"), count, "count", "CROSS SECTIONS",
                     kMaxCrossSections)) {
@@ -533,34 +388,10 @@ template <typename Run>
         CrossSection& s = r.ctx.model.cross_sections[n - 1];
         s.name.assign(kNameLength, ' ');  // a null name stays blank
         // The first value goes into `reserved` and the second at once replaces it.
-        if (!Record(r, Place(kSection, n, "record", 1))
-                 .integer(s.reserved, "first value")
-                 .integer(s.reserved, "reserved")
-                 .integer(s.section_type, "section_type")
-                 .end() ||
+        if (!deck::cross_section_type_record(Record(r, Place(kSection, n, "record", 1)), s).end() ||
             !Record(r, Place(kSection, n, "record", 2)).text(s.name, "name").end() ||
-            !Record(r, Place(kSection, n, "record", 3))
-                 .real(s.diameter, "diameter")
-                 .real(s.inner_diameter, "inner_diameter")
-                 .real(s.outer_width, "outer_width")
-                 .real(s.outer_depth, "outer_depth")
-                 .real(s.inner_width, "inner_width")
-                 .real(s.inner_depth, "inner_depth")
-                 .real(s.flange_thickness, "flange_thickness")
-                 .real(s.web_thickness, "web_thickness")
-                 .end() ||
-            !Record(r, Place(kSection, n, "record", 4))
-                 .real(s.shear_modulus, "shear_modulus")
-                 .real(s.area, "area")
-                 .real(s.inertia_z, "inertia_z")
-                 .real(s.inertia_y, "inertia_y")
-                 .real(s.reserved_r1, "reserved_r1")
-                 .real(s.torsional_rigidity, "torsional_rigidity")
-                 .real(s.moment_capacity, "moment_capacity")
-                 .real(s.shear_capacity, "shear_capacity")
-                 .real(s.reserved_r2, "reserved_r2")
-                 .real(s.reserved_r3, "reserved_r3")
-                 .end()) {
+            !deck::cross_section_dimensions_record(Record(r, Place(kSection, n, "record", 3)), s).end() ||
+            !deck::cross_section_properties_record(Record(r, Place(kSection, n, "record", 4)), s).end()) {
             return false;
         }
     }
@@ -597,7 +428,7 @@ template <typename Run>
 }
 
 [[nodiscard]] bool read_soil_layers(InputReader& r) {
-    if (!read_header(r, "soil layers section")) return false;
+    if (!read_header(r, "soil layers section", InputSection::soil_layers)) return false;
     int count = 0;
     if (!read_count(r, Place("soil layers record"), count, "count", "SOIL LAYERS",
                     kMaxSoilLayers)) {
@@ -608,18 +439,9 @@ template <typename Run>
         SoilLayer& layer = r.ctx.model.soil_layers[n - 1];
         int rows = 0;
         int values = 0;
-        if (!Record(r, Place("soil layer", n, "record", 1))
-                 .integer(layer.reserved, "reserved")
-                 .integer(layer.soil_type, "soil_type")
-                 .end() ||
-            !Record(r, Place("soil layer", n, "record", 2))
-                 .real(layer.top, "top")
-                 .real(layer.bottom, "bottom")
-                 .end() ||
-            !Record(r, Place("soil layer", n, "record", 3))
-                 .integer(rows, "property rows")
-                 .integer(values, "values per row")
-                 .end()) {
+        if (!deck::soil_layer_type_record(Record(r, Place("soil layer", n, "record", 1)), layer).end() ||
+            !deck::soil_layer_bounds_record(Record(r, Place("soil layer", n, "record", 2)), layer).end() ||
+            !deck::soil_row_count_record(Record(r, Place("soil layer", n, "record", 3)), rows, values).end()) {
             return false;
         }
         rows = std::max(rows, 0);
@@ -635,7 +457,7 @@ template <typename Run>
 // ---------------------------------------------------------------- optional sections
 
 [[nodiscard]] bool read_py_print_requests(InputReader& r) {
-    if (!read_header(r, "p-y curves to print section")) return false;
+    if (!read_header(r, "p-y curves to print section", InputSection::py_print_requests)) return false;
     int count = 0;
     if (!read_count(r, Place("p-y print requests record"), count, "count", "P-Y CURVES TO PRINT",
                     kMaxPyPrintRequests)) {
@@ -644,10 +466,7 @@ template <typename Run>
     size_table(r.ctx.model.py_print_requests, count);
     for (int n = 1; n <= count; ++n) {
         PyPrintRequest& q = r.ctx.model.py_print_requests[n - 1];
-        if (!Record(r, Place("p-y print request", n, "record", 1))
-                 .integer(q.group, "group")
-                 .real(q.depth, "depth")
-                 .end() ||
+        if (!deck::py_print_request_record(Record(r, Place("p-y print request", n, "record", 1)), q).end() ||
             !read_count(r, Place("p-y print request", n, "record", 2), q.deflection_count,
                         "deflection_count", "DEFLECTIONS", kMaxPyPrintDeflections)) {
             return false;
@@ -661,7 +480,7 @@ template <typename Run>
 }
 
 [[nodiscard]] bool read_user_py_curves(InputReader& r) {
-    if (!read_header(r, "user p-y curves section")) return false;
+    if (!read_header(r, "user p-y curves section", InputSection::user_py_curves)) return false;
     int count = 0;
     if (!read_count(r, Place("p-y curve sets record"), count, "count", "P-Y CURVE SETS",
                     kMaxPySets)) {
@@ -671,10 +490,7 @@ template <typename Run>
     constexpr std::string_view kSet = "p-y curve set";
     for (int n = 1; n <= count; ++n) {
         PyCurveSet& s = r.ctx.model.py_sets[n - 1];
-        if (!Record(r, Place(kSet, n, "record", 1))
-                 .integer(s.reserved, "reserved")
-                 .integer(s.curve_count, "curve_count")
-                 .end() ||
+        if (!deck::curve_set_record(Record(r, Place(kSet, n, "record", 1)), s).end() ||
             !within_capacity(r, "CURVES", s.curve_count, kMaxCurvesPerPySet)) {
             return false;
         }
@@ -686,9 +502,8 @@ template <typename Run>
                 return false;
             }
             for (int j = 1; j <= c.point_count; ++j) {
-                if (!Record(r, Place(kSet, n, "curve", k, "point", j))
-                         .real(c.points[j - 1].a, "p")
-                         .real(c.points[j - 1].b, "y")
+                if (!deck::curve_point_record(Record(r, Place(kSet, n, "curve", k, "point", j)), c.points[j - 1],
+                                              "p", "y")
                          .end()) {
                     return false;
                 }
@@ -702,6 +517,7 @@ template <typename Run>
 // record (reserved, point count) and the points.
 struct AxialCurveTable {
     std::string_view section;       // section label
+    InputSection which;
     std::string_view count_record;  // label of the count record
     std::string_view entry;         // label of one curve
     std::string_view table;         // table name in a capacity message
@@ -710,32 +526,28 @@ struct AxialCurveTable {
     int capacity;
 };
 constexpr AxialCurveTable kLoadSettlementTable{
-    "load-settlement curves section", "load-settlement curves record", "load-settlement curve",
+    "load-settlement curves section", InputSection::load_settlement_curves, "load-settlement curves record", "load-settlement curve",
     "LOAD-SETTLEMENT CURVES", "load", "settlement", kMaxLoadSettlementCurves};
 constexpr AxialCurveTable kTorqueRotationTable{
-    "torque-rotation curves section", "torque-rotation curves record", "torque-rotation curve",
+    "torque-rotation curves section", InputSection::torque_rotation_curves, "torque-rotation curves record", "torque-rotation curve",
     "TORQUE-ROTATION CURVES", "torque", "rotation", kMaxTorqueRotationCurves};
 
 template <typename Curve>
 [[nodiscard]] bool read_axial_curves(InputReader& r, std::vector<Curve>& curves,
                                      const AxialCurveTable& t) {
-    if (!read_header(r, t.section)) return false;
+    if (!read_header(r, t.section, t.which)) return false;
     int count = 0;
     if (!read_count(r, Place(t.count_record), count, "count", t.table, t.capacity)) return false;
     size_table(curves, count);
     for (int n = 1; n <= count; ++n) {
         Curve& c = curves[n - 1];
-        if (!Record(r, Place(t.entry, n, "record", 1))
-                 .integer(c.reserved, "reserved")
-                 .integer(c.point_count, "point_count")
-                 .end() ||
+        if (!deck::axial_curve_record(Record(r, Place(t.entry, n, "record", 1)), c).end() ||
             !within_capacity(r, "POINTS", c.point_count, kMaxPointsPerAxialCurve)) {
             return false;
         }
         for (int k = 1; k <= c.point_count; ++k) {
-            if (!Record(r, Place(t.entry, n, "point", k))
-                     .real(c.points[k - 1].a, t.first)
-                     .real(c.points[k - 1].b, t.second)
+            if (!deck::curve_point_record(Record(r, Place(t.entry, n, "point", k)), c.points[k - 1], t.first,
+                                          t.second)
                      .end()) {
                 return false;
             }
@@ -745,7 +557,7 @@ template <typename Curve>
 }
 
 [[nodiscard]] bool read_moment_curvature(InputReader& r) {
-    if (!read_header(r, "moment-curvature sets section")) return false;
+    if (!read_header(r, "moment-curvature sets section", InputSection::moment_curvature_sets)) return false;
     int count = 0;
     if (!read_count(r, Place("moment-curvature sets record"), count, "count",
                     "MOMENT-CURVATURE SETS", kMaxMomentCurvatureSets)) {
@@ -755,10 +567,7 @@ template <typename Curve>
     constexpr std::string_view kSet = "moment-curvature set";
     for (int n = 1; n <= count; ++n) {
         MomentCurvatureSet& s = r.ctx.model.mc_sets[n - 1];
-        if (!Record(r, Place(kSet, n, "record", 1))
-                 .integer(s.reserved, "reserved")
-                 .integer(s.curve_count, "curve_count")
-                 .end() ||
+        if (!deck::curve_set_record(Record(r, Place(kSet, n, "record", 1)), s).end() ||
             !within_capacity(r, "CURVES", s.curve_count, kMaxCurvesPerMomentCurvatureSet)) {
             return false;
         }
@@ -768,17 +577,13 @@ template <typename Curve>
             if (!Record(r, Place(kSet, n, "curve", k, "record", 1))
                      .real(c.axial_load, "axial_load")
                      .end() ||
-                !Record(r, Place(kSet, n, "curve", k, "record", 2))
-                     .integer(c.point_count, "first value")
-                     .integer(c.point_count, "point_count")
-                     .end() ||
+                !deck::moment_curvature_count_record(Record(r, Place(kSet, n, "curve", k, "record", 2)), c).end() ||
                 !within_capacity(r, "POINTS", c.point_count, kMaxPointsPerMomentCurvature)) {
                 return false;
             }
             for (int j = 1; j <= c.point_count; ++j) {
-                if (!Record(r, Place(kSet, n, "curve", k, "point", j))
-                         .real(c.points[j - 1].a, "moment")
-                         .real(c.points[j - 1].b, "curvature")
+                if (!deck::curve_point_record(Record(r, Place(kSet, n, "curve", k, "point", j)), c.points[j - 1],
+                                              "moment", "curvature")
                          .end()) {
                     return false;
                 }
@@ -826,6 +631,22 @@ void read_input_data(Model& model, Outputs& files, std::string_view text, int& s
     }
     report_fault(files, r.reason);
     status = r.status;
+}
+
+int read_input_text(std::string_view text, Model& model, std::string& reason) {
+    initialise_model(model);
+    Outputs files;
+    std::string log;
+    files.runtime.memory = &log;
+    int status = status::kOk;
+    read_input_data(model, files, text, status);
+    if (status == status::kOk) return status;
+    // The reason is the last line of the log, after its mark.
+    constexpr std::string_view kMark = "*** ERROR: ";
+    const std::size_t at = log.rfind(kMark);
+    reason = at == std::string::npos ? std::string(status::meaning(status)) : log.substr(at + kMark.size());
+    while (!reason.empty() && reason.back() == '\n') reason.pop_back();
+    return status;
 }
 
 }  // namespace terva

@@ -1,6 +1,7 @@
 // The input records: the tables of the input data file as the reader stores them. Entries
 // are numbered from 1 in the input and in the reports; the tables are indexed from 0, so entry
-// n is element n - 1.
+// n is element n - 1. Records compare equal field by field, the whole of every fixed table
+// included (entries past a count hold their defaults after reading).
 #pragma once
 
 #include <array>
@@ -13,6 +14,8 @@ namespace terva {
 struct RunHeader {
     std::string title;   // 80 characters, printed at the head of the input information
     std::string title2;  // 80 characters, stored and not used
+
+    bool operator==(const RunHeader&) const = default;
 };
 
 struct ControlParameters {
@@ -28,12 +31,16 @@ struct ControlParameters {
     int reserved_a = 0;
     int print_py_curves = 0;       // 1: generated p-y curves to print follow
     int reserved_b = 0;
+
+    bool operator==(const ControlParameters&) const = default;
 };
 
 struct PileCap {
     double length = 0.0;     // along Y
     double width = 0.0;      // along Z (a 3D analysis replaces it by the cap diagonal)
     double thickness = 0.0;  // along X
+
+    bool operator==(const PileCap&) const = default;
 };
 
 struct FlexibleCapParameters {
@@ -43,6 +50,8 @@ struct FlexibleCapParameters {
     int divisions_z = 0;
     double plate_modulus = 0.0;
     double plate_poisson = 0.0;
+
+    bool operator==(const FlexibleCapParameters&) const = default;
 };
 
 struct LoadCaseSet {
@@ -50,6 +59,8 @@ struct LoadCaseSet {
     int case_envelope = 0;           // 1 or more: envelopes over the load cases
     int case_envelope_print = 0;     // print option of the envelope tables
     int case_envelope_interval = 0;  // print every this many nodes
+
+    bool operator==(const LoadCaseSet&) const = default;
 };
 
 struct ConcentratedLoad {
@@ -60,6 +71,8 @@ struct ConcentratedLoad {
     double my = 0.0;  // moment about Y
     double mx = 0.0;  // moment about X
     double x = 0.0, y = 0.0, z = 0.0;  // point of application
+
+    bool operator==(const ConcentratedLoad&) const = default;
 };
 
 struct DistributedLoadRef {
@@ -72,6 +85,8 @@ struct DistributedLoadRef {
     double factor_y = 0.0;
     int set_z = 0;       // set acting along Z (3D only)
     double factor_z = 0.0;
+
+    bool operator==(const DistributedLoadRef&) const = default;
 };
 
 struct LoadCase {
@@ -101,6 +116,8 @@ struct LoadCase {
     std::array<DistributedLoadRef, kMaxDistributedRefs> distributed{};
     int stiffness_level_count = 0;
     std::array<double, kMaxStiffnessLevels> stiffness_levels{};
+
+    bool operator==(const LoadCase&) const = default;
 };
 
 struct LoadCombinationSet {
@@ -108,11 +125,15 @@ struct LoadCombinationSet {
     int combination_envelope = 0;
     int combination_envelope_print = 0;
     int combination_envelope_interval = 0;
+
+    bool operator==(const LoadCombinationSet&) const = default;
 };
 
 struct CombinationMember {
     int case_number = 0;
     double case_factor = 0.0;
+
+    bool operator==(const CombinationMember&) const = default;
 };
 
 struct LoadCombination {
@@ -133,16 +154,22 @@ struct LoadCombination {
     int reserved_4 = 0, reserved_5 = 0;
     int member_count = 0;
     std::array<CombinationMember, kMaxCombinationMembers> members{};
+
+    bool operator==(const LoadCombination&) const = default;
 };
 
 struct DistributedLoadPoint {
     double depth = 0.0;
     double load = 0.0;
+
+    bool operator==(const DistributedLoadPoint&) const = default;
 };
 
 struct DistributedLoadSet {
     int point_count = 0;
     std::array<DistributedLoadPoint, kMaxDistributedPoints> points{};
+
+    bool operator==(const DistributedLoadSet&) const = default;
 };
 
 struct PileGroupRow {
@@ -163,6 +190,8 @@ struct PileGroupRow {
     double alpha = 0.0;     // batter angle, degrees as read
     double beta = 0.0;      // 3D: direction of the batter, degrees as read
     double ground = 0.0;    // distance along the pile from the head to the ground surface
+
+    bool operator==(const PileGroupRow&) const = default;
 };
 
 struct PileSection {
@@ -171,6 +200,8 @@ struct PileSection {
     int cross_section = 0;
     int bending_set_y = 0;  // moment-curvature sets (nonlinear bending)
     int bending_set_z = 0;
+
+    bool operator==(const PileSection&) const = default;
 };
 
 struct PileProperty {
@@ -181,6 +212,8 @@ struct PileProperty {
     double modulus = 0.0;    // Young's modulus
     int pile_type = 0;       // 1 driven pile, 2 drilled shaft
     std::array<PileSection, kMaxSectionsPerProperty> sections{};
+
+    bool operator==(const PileProperty&) const = default;
 };
 
 struct CrossSection {
@@ -201,6 +234,8 @@ struct CrossSection {
     double moment_capacity = 0.0;     // Mn
     double shear_capacity = 0.0;      // Vn
     double reserved_r2 = 0.0, reserved_r3 = 0.0;
+
+    bool operator==(const CrossSection&) const = default;
 };
 
 // Properties of a soil layer at one end (top or bottom), in input order.
@@ -214,6 +249,8 @@ struct SoilLayerValues {
     double rqd = 0.0;             // percent
     double side_friction = 0.0;   // 0: default generated
     double tip_resistance = 0.0;  // 0: default generated
+
+    bool operator==(const SoilLayerValues&) const = default;
 };
 
 struct SoilLayer {
@@ -223,6 +260,8 @@ struct SoilLayer {
     double bottom = 0.0;
     SoilLayerValues at_top;
     SoilLayerValues at_bottom;
+
+    bool operator==(const SoilLayer&) const = default;
 };
 
 struct PyPrintRequest {
@@ -230,47 +269,63 @@ struct PyPrintRequest {
     double depth = 0.0;
     int deflection_count = 0;  // 0: the generator's own schedule
     std::array<double, kMaxPyPrintDeflections> deflections{};
+
+    bool operator==(const PyPrintRequest&) const = default;
 };
 
 struct CurvePoint {
     double a = 0.0;  // first value of a point (p, load, torque, moment)
     double b = 0.0;  // second value (y, settlement, rotation, curvature)
+
+    bool operator==(const CurvePoint&) const = default;
 };
 
 struct PyCurve {
     double x = 0.0;  // distance from the origin along the pile (X coordinate)
     int point_count = 0;
     std::array<CurvePoint, kMaxPointsPerPyCurve> points{};  // (p, y)
+
+    bool operator==(const PyCurve&) const = default;
 };
 
 struct PyCurveSet {
     int reserved = 0;
     int curve_count = 0;
     std::array<PyCurve, kMaxCurvesPerPySet> curves{};
+
+    bool operator==(const PyCurveSet&) const = default;
 };
 
 struct LoadSettlementCurve {
     int reserved = 0;
     int point_count = 0;
     std::array<CurvePoint, kMaxPointsPerAxialCurve> points{};  // (load, settlement)
+
+    bool operator==(const LoadSettlementCurve&) const = default;
 };
 
 struct TorqueRotationCurve {
     int reserved = 0;
     int point_count = 0;
     std::array<CurvePoint, kMaxPointsPerAxialCurve> points{};  // (torque, rotation in radians)
+
+    bool operator==(const TorqueRotationCurve&) const = default;
 };
 
 struct MomentCurvatureCurve {
     double axial_load = 0.0;
     int point_count = 0;
     std::array<CurvePoint, kMaxPointsPerMomentCurvature> points{};  // (moment, curvature)
+
+    bool operator==(const MomentCurvatureCurve&) const = default;
 };
 
 struct MomentCurvatureSet {
     int reserved = 0;
     int curve_count = 0;
     std::array<MomentCurvatureCurve, kMaxCurvesPerMomentCurvatureSet> curves{};
+
+    bool operator==(const MomentCurvatureSet&) const = default;
 };
 
 }  // namespace terva

@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "model/limits.h"
@@ -175,6 +176,25 @@ struct Sweep {
         C[k] = gk * (v * C[k - 1] + a * C[k - 2] - W[k] * g.h4);
     }
 
+    // The same for a second plane `twin` whose rigidities, axial forces and head seeds of A
+    // and B are this plane's bit for bit: its A and B are this plane's, and only its C is
+    // formed of its own.
+    void eliminate_with_twin(const Sweep& twin, double es, const Grid& g, int k) const {
+        const double qh2 = Q[k] * g.h2;
+        const double a = R[k - 1];
+        const double b = -2.0 * R[k - 1] - 2.0 * R[k] + qh2;
+        const double c = R[k - 1] + 4.0 * R[k] + R[k + 1] - 2.0 * qh2 + es * g.h4;
+        const double d = -2.0 * R[k] - 2.0 * R[k + 1] + qh2;
+        const double e = R[k + 1];
+        const double v = b + a * A[k - 2];
+        const double pivot = c + a * B[k - 2] + v * A[k - 1];
+        const double gk = pivot == 0.0 ? 0.0 : -1.0 / pivot;
+        A[k] = twin.A[k] = gk * (d + v * B[k - 1]);
+        B[k] = twin.B[k] = gk * e;
+        C[k] = gk * (v * C[k - 1] + a * C[k - 2] - W[k] * g.h4);
+        twin.C[k] = gk * (v * twin.C[k - 1] + a * twin.C[k - 2] - twin.W[k] * g.h4);
+    }
+
     void back_substitute(double* y, int k) const { y[k] = A[k] * y[k + 1] + B[k] * y[k + 2] + C[k]; }
 };
 
@@ -216,13 +236,29 @@ void close_at_tip(LateralPlane& p, const Grid& g) {
 
 // One solution of both planes for the current moduli and rigidities. The two planes are
 // independent; they are swept together so that their elimination chains overlap.
+// True when the elimination of the two planes forms the same A and B, bit for bit: the same
+// rigidities and axial forces at the nodes it reads, and the same head seeds.
+bool same_recursion(const LateralPlane& p, const LateralPlane& q, const Grid& g) {
+    const auto same = [](const double* u, const double* v, int count) {
+        return std::memcmp(u, v, static_cast<std::size_t>(count) * sizeof(double)) == 0;
+    };
+    return same(at_head(p.rigidity), at_head(q.rigidity), g.n + 3) &&
+           same(at_head(p.axial_force) + 1, at_head(q.axial_force) + 1, g.n + 1) &&
+           same(at_head(p.a) - 3, at_head(q.a) - 3, 4) && same(at_head(p.b) - 3, at_head(q.b) - 3, 4);
+}
+
 void solve_planes(LateralPileState& s, const Grid& g) {
     const double* es = at_head(s.soil_modulus);
     const Sweep py(s.plane_y);
     const Sweep pz(s.plane_z);
-    for (int k = 1; k <= g.n + 1; ++k) {
-        py.eliminate(es[k], g, k);
-        pz.eliminate(es[k], g, k);
+    if (same_recursion(s.plane_y, s.plane_z, g)) {
+        // A pile of the same section in both planes under the same head connection.
+        for (int k = 1; k <= g.n + 1; ++k) py.eliminate_with_twin(pz, es[k], g, k);
+    } else {
+        for (int k = 1; k <= g.n + 1; ++k) {
+            py.eliminate(es[k], g, k);
+            pz.eliminate(es[k], g, k);
+        }
     }
     close_at_tip(s.plane_y, g);
     close_at_tip(s.plane_z, g);

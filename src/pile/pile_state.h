@@ -137,7 +137,7 @@ struct PileChainUpdate {
 // each perturbed evaluation of the stiffness included), so that every evaluation starts from
 // what the one before it left.
 inline void advance_chain(PileChainState& chain, const PileChainUpdate& update) {
-    chain.carry = update.carry;
+    take_writes(chain.carry, update.carry);
     chain.node_iterations = update.node_iterations;
     const std::size_t g = static_cast<std::size_t>(update.group);
     if (g >= 1 && g <= chain.equivalent_top_depth.size()) {

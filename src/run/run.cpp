@@ -1,8 +1,13 @@
 #include "run/run.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "cap/group_reduction.h"
 #include "driver/driver.h"
@@ -21,6 +26,8 @@ namespace {
     return std::ferror(in) == 0;
 }
 
+const report::Layout kThreadsIgnored("(5X,'*** NOTE: ',A,' IS NOT A NUMBER OF THREADS FROM 0 TO ',I3,'; IGNORED')");
+
 int run_sequence(AnalysisContext& ctx, const RunSettings& settings) {
     Outputs& f = ctx.files;
     if (settings.file_list != nullptr) {
@@ -38,7 +45,11 @@ int run_sequence(AnalysisContext& ctx, const RunSettings& settings) {
     report::write_banner(f.console, f.version);
     report::write_banner(f.report, f.version);
     report::write_short_banner(f.runtime, f.version);
+    std::string refused;
+    const int threads = resolved_threads(settings, refused);
+    if (!refused.empty()) report::write(f.runtime, kThreadsIgnored, refused, kMaxThreads);
     report::flush(f.runtime);
+    ctx.evaluators->start(threads);
 
     write_file_name_block(ctx);
 
@@ -184,7 +195,27 @@ std::int32_t run_analysis(const RunSettings& settings) noexcept {
 
 std::int32_t run_analysis(std::int32_t argument) noexcept {
     if (argument != kHandshake) return status::kHandshakeMismatch;
-    return run_analysis(RunSettings{});
+    RunSettings settings;
+    settings.threads_from_environment = true;
+    return run_analysis(settings);
+}
+
+int resolved_threads(const RunSettings& settings, std::string& refused) {
+    int threads = settings.threads;
+    refused.clear();
+    const char* text = settings.threads_from_environment ? std::getenv(kThreadsVariable) : nullptr;
+    if (text != nullptr) {
+        const char* end = text + std::strlen(text);
+        int given = -1;
+        const auto [stop, error] = std::from_chars(text, end, given);
+        if (error == std::errc{} && stop == end && given >= 0 && given <= kMaxThreads) {
+            threads = given;
+        } else {
+            refused = std::string(kThreadsVariable) + "=" + text;
+        }
+    }
+    if (threads <= 0) threads = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(threads, 1, kMaxThreads);
 }
 
 }  // namespace terva::run

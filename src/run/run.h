@@ -52,7 +52,25 @@ struct RunSettings {
     long long pile_node_iteration_bound = kMaxPileNodeIterations;
     // Told the results of every run, every envelope and the curves of the analysis.
     ResultCollector* collector = nullptr;
+    // Pile evaluations made at the same time, each on a thread of its own: 0 for one per core
+    // of the machine; at most kMaxThreads. The files are the same, byte for byte, for every
+    // number.
+    int threads = 0;
+    // `threads` is taken from the environment variable TERVA_THREADS when it is set, as the
+    // entry ITERVA8 does; a value there that is no whole number from 0 to kMaxThreads is
+    // ignored with a note in the runtime file.
+    bool threads_from_environment = false;
 };
+
+// The most threads an analysis starts, whatever it is asked for.
+inline constexpr int kMaxThreads = 256;
+// The environment variable of the thread count.
+inline constexpr const char* kThreadsVariable = "TERVA_THREADS";
+
+// The threads that an analysis with `settings` starts: `threads`, or the machine's cores for 0
+// (1 when it does not tell), at most kMaxThreads. With threads_from_environment, a value of
+// TERVA_THREADS that is no count is ignored and named in `refused`.
+[[nodiscard]] int resolved_threads(const RunSettings& settings, std::string& refused);
 
 // One complete analysis as `settings` direct it. Returns the run's status. Never throws.
 std::int32_t run_analysis(const RunSettings& settings) noexcept;

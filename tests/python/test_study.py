@@ -2,6 +2,7 @@
 another, a failing run recorded while the study goes on, a study started again that reruns
 nothing but what had not finished, the command, and its report in a headless browser."""
 
+import copy
 import json
 import math
 import subprocess
@@ -31,6 +32,12 @@ def apply(deck, axial, lateral=40000.0):
     return deck.replace(AXIAL, f"{axial} 0.0 0.0").replace(LATERAL, f"0.0 {lateral} 0.0")
 
 
+def apply_to_model(model, axial, lateral):
+    loads = model.load_cases[0].concentrated_loads
+    loads[0].px, loads[1].py = axial, lateral
+    return model
+
+
 @pytest.fixture(scope="module")
 def client():
     cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0")
@@ -44,15 +51,17 @@ def folder_files(folder: Path) -> dict:
     return {p.relative_to(folder).as_posix(): p.read_bytes() for p in sorted(folder.rglob("*")) if p.is_file()}
 
 
-def test_a_study_on_two_workers_gives_the_results_of_the_runs_one_after_another(client, tmp_path):
-    study = Study(BATTERED, {"axial": [1.0e6, 1.4e6], "lateral": [2.0e4, 6.0e4]}, apply, tmp_path, clock=CLOCK)
+@pytest.mark.parametrize("form", ["deck text", "model"])
+def test_a_study_on_two_workers_gives_the_results_of_the_runs_one_after_another(client, tmp_path, form):
+    base, change = (BASE, apply) if form == "deck text" else (terva.read_deck(BATTERED), apply_to_model)
+    study = Study(base, {"axial": [1.0e6, 1.4e6], "lateral": [2.0e4, 6.0e4]}, change, tmp_path, clock=CLOCK)
     table = study.run(client, progress=False)
 
     # Every combination, the last parameter varying fastest.
     assert table[["axial", "lateral"]].values.tolist() == [[1.0e6, 2.0e4], [1.0e6, 6.0e4], [1.4e6, 2.0e4], [1.4e6, 6.0e4]]
     assert list(table.index) == [1, 2, 3, 4] and (table.status == 0).all() and not table.reused.any()
     for run, row in table.iterrows():
-        res = terva.run(apply(BASE, row.axial, row.lateral), progress=False, clock=CLOCK)
+        res = terva.run(change(copy.deepcopy(base), row.axial, row.lateral), progress=False, clock=CLOCK)
         assert {k: row[k] for k in summary(res)} == summary(res), run
         files = {k: v.encode("latin-1") for k, v in res.files.items()}
         saved = folder_files(tmp_path / row.folder)
@@ -60,6 +69,8 @@ def test_a_study_on_two_workers_gives_the_results_of_the_runs_one_after_another(
     # The loads act: the cap moves further along Y under the larger lateral load.
     assert (table.uy[table.lateral == 6.0e4].values > table.uy[table.lateral == 2.0e4].values).all()
     assert table.attrs["units"]["uy"] == "IN" and table.attrs["units"]["moment"] == "LBS-IN"
+    if form == "model":  # every run changed a copy of the base
+        assert base == terva.read_deck(BATTERED)
     assert pd.read_csv(tmp_path / "study.csv", index_col="run", float_precision="round_trip")[["axial", "status", "uy"]].equals(table[["axial", "status", "uy"]])
 
 

@@ -1,7 +1,8 @@
-// Same input, same output: every example and whole-model test input runs twice in this process
-// and once in a fresh process, with the clock fixed, and the three runs must write the same
-// files, byte for byte, and return the same status. The second run in the process finds every
-// table that the first one left behind; the fresh process has other addresses and heap.
+// Same input, same output: every example and whole-model test input runs three times in this
+// process, on one, two and seven threads, and once in a fresh process, with the clock fixed,
+// and the runs must write the same files, byte for byte, and return the same status. The later
+// runs in the process find every table that the first one left behind; the fresh process has
+// other addresses and heap; seven threads are more than some inputs have pile groups.
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -54,18 +55,21 @@ void expect_same_files(const std::map<std::string, std::string>& first,
 
 class Determinism : public ::testing::TestWithParam<ExampleInput> {};
 
-TEST_P(Determinism, TwoRunsInOneProcessAndOneInAnotherWriteTheSameFiles) {
+TEST_P(Determinism, RunsOnOneTwoAndSevenThreadsAndOneInAnotherProcessWriteTheSameFiles) {
     const ExampleInput& ex = GetParam();
     const fs::path dir = make_example_folder("determinism_" + ex.input.stem().string(), ex.input);
 
-    const int status = run_in_folder(dir);
+    const int status = run_in_folder(dir, 1);
     const std::map<std::string, std::string> first = files_written(dir, ex.input);
     ASSERT_FALSE(first.empty());
     clear_outputs(dir, ex.input);
 
-    EXPECT_EQ(run_in_folder(dir), status);
-    expect_same_files(first, files_written(dir, ex.input), "the second run in the process");
-    clear_outputs(dir, ex.input);
+    for (const int threads : {2, 7}) {
+        const std::string which = "the run in the process on " + std::to_string(threads) + " threads";
+        EXPECT_EQ(run_in_folder(dir, threads), status) << which;
+        expect_same_files(first, files_written(dir, ex.input), which);
+        clear_outputs(dir, ex.input);
+    }
 
     EXPECT_EQ(run_in_other_process(dir), status & 0xff);
     expect_same_files(first, files_written(dir, ex.input), "the run in another process");

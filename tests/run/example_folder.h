@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -86,12 +87,16 @@ inline fs::path make_example_folder(const std::string& tag, const fs::path& inpu
     return make_input_folder(tag, input.filename(), read_file(input));
 }
 
-// Runs the entry in `dir` with the fixed clock; returns its status.
-inline std::int32_t run_in_folder(const fs::path& dir) {
+// Runs the entry in `dir` with the fixed clock, with the options of the environment or with
+// `threads` threads; returns its status.
+inline std::int32_t run_in_folder(const fs::path& dir, std::optional<int> threads = std::nullopt) {
     const fs::path previous = fs::current_path();
     fs::current_path(dir);
     report::set_fixed_clock(kFixedClock);
-    const std::int32_t status = run::run_analysis(run::kHandshake);
+    run::RunSettings settings;
+    if (threads) settings.threads = *threads;
+    else settings.threads_from_environment = true;
+    const std::int32_t status = run::run_analysis(settings);
     report::set_fixed_clock(std::nullopt);
     fs::current_path(previous);
     return status;

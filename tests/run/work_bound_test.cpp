@@ -97,12 +97,13 @@ struct Ending {
     std::vector<std::string> errors;
 };
 
-Ending run_with_bound(const fs::path& dir, long long bound) {
+Ending run_with_bound(const fs::path& dir, long long bound, int threads = 0) {
     CaptureOutput capture(dir.parent_path() / ("terva_bound_stderr_" + std::to_string(::getpid())));
     run::RunSettings settings;
     settings.folder = dir.string();
     settings.clock = [] { return kFixedClock; };
     settings.pile_node_iteration_bound = bound;
+    settings.threads = threads;
     Ending end;
     end.status = run::run_analysis(settings);
     end.errors = capture.finish();
@@ -152,6 +153,26 @@ TEST(WorkBound, IterationLimitsOfTheInputCannotOutrunTheBound) {
     const Ending end = run_with_bound(dir, 1000000);
     EXPECT_EQ(end.status, status::kWorkBoundReached);
     EXPECT_EQ(end.errors.size(), 1u) << ::testing::PrintToString(end.errors);
+    fs::remove_all(dir);
+}
+
+// The battered group (six piles of two batters) stopped by the bound in the middle of an
+// assembly: whatever the number of threads that evaluate its piles ahead of their turn, the
+// bound stops it at the same evaluation, with the same files and the same one reason.
+TEST(WorkBound, TheBoundStopsAtTheSameEvaluationOnAnyNumberOfThreads) {
+    const fs::path dir = make_example_folder("bound_threads", fs::path(TERVA_EXAMPLES) / "group_2x3_battered.dat");
+    constexpr long long kBound = 100003;  // a prime: no multiple of the nodes of a pile
+    const Ending one = run_with_bound(dir, kBound, 1);
+    ASSERT_EQ(one.status, status::kWorkBoundReached);
+    ASSERT_EQ(one.errors.size(), 1u) << ::testing::PrintToString(one.errors);
+    const auto files = files_written(dir, "group_2x3_battered.dat");
+    for (const int threads : {2, 7}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        const Ending other = run_with_bound(dir, kBound, threads);
+        EXPECT_EQ(other.status, status::kWorkBoundReached);
+        EXPECT_EQ(other.errors, one.errors);
+        EXPECT_TRUE(files_written(dir, "group_2x3_battered.dat") == files);
+    }
     fs::remove_all(dir);
 }
 

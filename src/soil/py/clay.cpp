@@ -141,7 +141,7 @@ struct SoftClay {
 
         if (!(s.first && s.layer >= 2)) {
             add_layer_one_wedge(ctx, f, s, pu);
-            double& sum = ctx.carry.layer_resistance[s.layer - 1];
+            CarriedValue& sum = ctx.carry.layer_resistance[s.layer - 1];
             if (!cyclic) {
                 sum += s.h * pu;
             } else {
@@ -359,7 +359,7 @@ struct StiffClayAboveWater {
         // Static loading is one cycle. A cyclic run given fewer than one cycle is analysed
         // with one: the logarithm of the cycle count would otherwise be undefined.
         if (!cyclic) ctx.carry.cycle_count = 1.0;
-        cycles = std::max(ctx.carry.cycle_count, 1.0);
+        cycles = std::max(static_cast<double>(ctx.carry.cycle_count), 1.0);
         kz = k * z_eq;
         add_common_resistance(ctx, f, s, pu);
     }

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstring>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "model/model.h"
@@ -111,7 +114,7 @@ struct LayerSoil {
 // Layer 1 with the head below the ground line (G0 <= 0): the wedge of soil between the ground
 // line and the head counts once, as -0.5 pu G0, before the first contribution.
 inline void add_layer_one_wedge(const PyContext& ctx, const Frame& f, const Site& s, double pu) {
-    double& sum = ctx.carry.layer_resistance[0];
+    CarriedValue& sum = ctx.carry.layer_resistance[0];
     if (s.layer == 1 && f.ground <= 0.0 && sum <= 0.0) sum = -0.5 * pu * f.ground;
 }
 // The common rule: nothing at the first node of a deeper layer (its top is counted by the
@@ -175,6 +178,34 @@ inline double secant_modulus(const PyContext& ctx, const Frame& f, double y, dou
     return p * f.pm / y / f.ym;
 }
 
+// A kept node curve evaluated at the node's deflection r, as the analysis evaluates it.
+// (The copy of its bytes into the kept storage made the curve object there.)
+template <typename Curve>
+double evaluate_kept_curve(const PyContext& ctx, const Frame& f, const void* bytes, double r, double& es) {
+    const Curve& curve = *std::launder(static_cast<const Curve*>(bytes));
+    const double y = curve.analysis_deflection(ctx, f, r);
+    const double p = curve.resistance(y);
+    es = curve.modulus(ctx, f, y, p);
+    return p;
+}
+
+// Keeps the curve of an analysis node for the evaluations that follow with the same inputs.
+template <typename Curve>
+void keep_node_curve(const PyContext& ctx, int node, bool cap, const Curve& curve) {
+    static_assert(std::is_trivially_copyable_v<Curve> && sizeof(Curve) <= kKeptCurveBytes);
+    KeptCurves& kept = ctx.py.kept;
+    if (!kept.recording) return;
+    if (kept.count == static_cast<int>(kept.curves.size())) {
+        kept.recording = false;
+        return;
+    }
+    KeptNodeCurve& c = kept.curves[static_cast<std::size_t>(kept.count++)];
+    c.node = node;
+    c.cap = cap;
+    c.evaluate = &evaluate_kept_curve<Curve>;
+    std::memcpy(c.curve.data(), &curve, sizeof curve);
+}
+
 // A criterion is a small value type built per node. It provides
 //   static constexpr bool kCapPass;              runs the cap pass of an embedded cap
 //   static constexpr bool kResetInReportPass;    restarts the layer's sum in the report pass
@@ -226,6 +257,7 @@ void run_node(const PyContext& ctx, const Frame& f, int layer, int node, bool ca
         if (f.report) curve.write_point(ctx, f, s, j, y, p);
         else if (!cap) ctx.nodes.soil_modulus[node - 1] = es;
     }
+    if (!f.report) keep_node_curve(ctx, node, cap, curve);
 }
 
 // Runs a criterion over the nodes of layer i: the cap pass of an embedded cap when the layer

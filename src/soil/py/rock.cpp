@@ -107,7 +107,7 @@ struct WeakRock {
         ya = std::pow(0.5 * pur / (std::pow(yrm, 0.25) * kir), 4.0 / 3.0);
 
         if (!s.first) {
-            double& sum = ctx.carry.layer_resistance[s.layer - 1];
+            CarriedValue& sum = ctx.carry.layer_resistance[s.layer - 1];
             sum += f.first_spacing * pur;
             if (s.last) sum += (s.bottom - s.x) * pur;
             sum += pur * f.increment;

@@ -304,7 +304,7 @@ struct ApiSand {
         apu = a * pu;
         kz = k * z_eq;
 
-        double& sum = ctx.carry.layer_resistance[s.layer - 1];
+        CarriedValue& sum = ctx.carry.layer_resistance[s.layer - 1];
         if (!(s.first && s.layer >= 2)) {
             add_layer_one_wedge(ctx, f, s, apu);
             sum += s.h * apu;
@@ -402,7 +402,7 @@ struct Silt {
             cv.yk = 2.0 * b;
         }
 
-        double& sum = ctx.carry.layer_resistance[s.layer - 1];
+        CarriedValue& sum = ctx.carry.layer_resistance[s.layer - 1];
         if (!(s.first && s.layer >= 2)) {
             add_layer_one_wedge(ctx, f, s, cv.pu);
             sum += 0.5 * (cv.pu + ctx.carry.silt_pu_prev) * s.h;
@@ -507,7 +507,7 @@ struct LiquefiedSand {
         pd = kDiameterSlope * std::log(english ? kInchInMetres * b : b) + kDiameterOffset;
         pu = fit(0.5 * b);
 
-        double& sum = ctx.carry.layer_resistance[s.layer - 1];
+        CarriedValue& sum = ctx.carry.layer_resistance[s.layer - 1];
         if (!s.first) sum += 0.5 * (pu + ctx.py.liquefied_pu_prev) * s.h;
         if (s.last) sum += (s.bottom - s.x) * pu;
         ctx.py.liquefied_pu_prev = pu;

@@ -107,7 +107,7 @@ void user_curves(const PyContext& ctx, Frame& f, int layer, int& status) {
         return;
     }
     const PyCurveSet& set = ctx.model.py_sets[set_number - 1];
-    double& sum = ctx.carry.layer_resistance[layer - 1];
+    CarriedValue& sum = ctx.carry.layer_resistance[layer - 1];
     const double h = ctx.nodes.h;
 
     if (is(ctx.model.control.cap_embedded, Switch::on) && first == 1) {
@@ -124,7 +124,7 @@ void user_curves(const PyContext& ctx, Frame& f, int layer, int& status) {
     for (int k = first; k <= last; ++k) {
         if (k == first) sum = 0.0;
         const double x = ctx.nodes.x[k - 1];
-        const double y = std::max(std::abs(ctx.nodes.node_deflection[k - 1]), ctx.carry.small_deflection);
+        const double y = std::max(std::abs(ctx.nodes.node_deflection[k - 1]), static_cast<double>(ctx.carry.small_deflection));
         const UserPoint u = evaluate_at(ctx, f, set, x, y, true);
         if (!std::isfinite(u.modulus) || !std::isfinite(u.ultimate)) {
             stop_not_finite(ctx, layer, x, status);

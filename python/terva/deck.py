@@ -1,0 +1,423 @@
+"""The input of an analysis as data: an input data file read into plain dataclasses, changed or
+built from scratch in Python, written back as a file, checked, and analysed.
+
+    >>> import terva
+    >>> model = terva.read_deck("examples/group_3d.dat")
+    >>> model.pile_groups[0].beta            # degrees from the horizontal: 90 is vertical
+    >>> model.load_cases[0].scale_factor = 1.5
+    >>> model.check()                         # values that are legal but almost surely wrong
+    >>> model.write_deck("group_3d_scaled.dat")
+    >>> res = terva.run(model)
+
+The field names are those of the records of the input data file, which the written file names
+in a comment after every record (the one exception: a pile section's `from` and `to` are
+`start` and `end`, distances along the pile from its head). Values are in the units of the
+model's `control.units_system` and are never converted; angles are in degrees. Counts are the
+lengths of the lists. The table switches of the control record (`user_py_curves`,
+`user_load_settlement`, `user_torque_rotation`, `nonlinear_bending`, `print_py_curves`) say
+whether a table is in the file: set them to 1 when the model has such a table.
+"""
+
+from __future__ import annotations
+
+import dataclasses
+import os
+import typing
+from dataclasses import dataclass, field
+from typing import List, Tuple, Union
+
+from . import _deck
+
+__all__ = [
+    "Model", "Control", "PileCap", "FlexibleCap", "CaseEnvelope", "CombinationEnvelope", "RunSettings", "LoadCase",
+    "ConcentratedLoad", "DistributedLoad", "LoadCombination", "CombinationMember", "DistributedLoadSet",
+    "PileGroup", "PileProperty", "PileSection", "CrossSection", "SoilLayer", "SoilProperties",
+    "PyPrintRequest", "PyCurveSet", "PyCurve", "AxialCurve", "MomentCurvatureSet", "MomentCurvatureCurve",
+    "InputWarning", "read_deck",
+]
+
+Point = Tuple[float, float]
+
+
+@dataclass
+class Control:
+    """The control record: the units, the analysis type and the switches of the options."""
+    units_system: int = 1          # 1 English (lb, in), 2 SI (kN, m), 3 free units (F, L)
+    analysis_type: int = 3         # 2 two-dimensional (rows of piles), 3 three-dimensional
+    cap_embedded: int = 0          # 1: the soil's passive resistance in front of the cap counts
+    flexible_cap: int = 0          # 1: a flexible plate cap (flexible_cap parameters), 2: exported
+    user_py_curves: int = 0        # 1: py_curve_sets are in the file
+    user_load_settlement: int = 0  # 1: load_settlement_curves are in the file
+    user_torque_rotation: int = 0  # 1: torque_rotation_curves are in the file
+    group_reduction: int = 0       # 0 none, 1 computed, 2 the factors of the pile groups
+    nonlinear_bending: int = 0     # 1: moment_curvature_sets are in the file
+    reserved_a: int = 0
+    print_py_curves: int = 0       # 1: py_print_requests are in the file
+    reserved_b: int = 0
+
+
+@dataclass
+class PileCap:
+    length: float = 0.0     # along Y
+    width: float = 0.0      # along Z
+    thickness: float = 0.0  # along X (vertical)
+
+
+@dataclass
+class FlexibleCap:
+    """The plate of a flexible cap (control.flexible_cap 1 or more)."""
+    cap_center_y: float = 0.0
+    cap_center_z: float = 0.0
+    divisions_y: int = 0
+    divisions_z: int = 0
+    plate_modulus: float = 0.0
+    plate_poisson: float = 0.0
+
+
+@dataclass
+class CaseEnvelope:
+    case_envelope: int = 0           # 1: envelopes over the load cases
+    case_envelope_print: int = 0     # print option of the envelope tables
+    case_envelope_interval: int = 0  # print every this many nodes
+
+
+@dataclass
+class CombinationEnvelope:
+    combination_envelope: int = 0
+    combination_envelope_print: int = 0
+    combination_envelope_interval: int = 0
+
+
+@dataclass
+class ConcentratedLoad:
+    """A load at a point (x, y, z): px vertical (along X), py and pz horizontal, moments."""
+    px: float = 0.0
+    py: float = 0.0
+    mz: float = 0.0
+    pz: float = 0.0
+    my: float = 0.0
+    mx: float = 0.0
+    x: float = 0.0
+    y: float = 0.0
+    z: float = 0.0
+
+
+@dataclass
+class DistributedLoad:
+    """A distributed-load set applied to the pile groups first_pile..last_pile by pile_step."""
+    reserved: int = 0
+    axis: int = 1          # 1 global axes, otherwise the local axes of each pile
+    first_pile: int = 1
+    last_pile: int = 1
+    pile_step: int = 1
+    set_y: int = 0         # distributed_load_sets entry (from 1) acting along Y; 0 none
+    factor_y: float = 1.0
+    set_z: int = 0
+    factor_z: float = 1.0
+
+
+@dataclass
+class RunSettings:
+    """What a load case and a combination share: the loading, the iteration limits and
+    tolerances, the load steps and what is printed."""
+    name: str = ""
+    loading_static: int = 1         # 1 static, 0 cyclic
+    cycles: int = 0                 # load cycles of a cyclic loading
+    max_iter_foundation: int = 100
+    max_iter_pile: int = 100
+    tol_reaction: float = 1.0e-4
+    tol_deflection: float = 1.0e-5
+    load_increment: float = 0.25    # the load is applied in steps of this fraction
+    load_increment_min: float = 0.02
+    print_option: int = 2           # 0 cap, 1 cap and pile heads, 2 also along the piles
+    print_interval: int = 10
+    reserved_1: int = 0
+    reserved_2: int = 0
+    reserved_3: int = 0
+    reserved_4: int = 0
+    reserved_5: int = 0
+
+
+@dataclass
+class LoadCase(RunSettings):
+    concentrated_loads: List[ConcentratedLoad] = field(default_factory=list)
+    distributed_loads: List[DistributedLoad] = field(default_factory=list)
+    scale_factor: float = 1.0
+    load_type: int = 0              # 0 dead, 1 live, 2 seismic, 4 wind, ... (printed as a name)
+    stiffness_request: int = 0      # 1: the foundation stiffness at stiffness_levels
+    stiffness_switch_a: int = 0
+    stiffness_switch_b: int = 0
+    stiffness_levels: List[float] = field(default_factory=list)
+    global_axial_at_head: int = 0
+    reserved_6: int = 0
+
+
+@dataclass
+class CombinationMember:
+    case_number: int = 1     # load_cases entry, from 1
+    case_factor: float = 1.0
+
+
+@dataclass
+class LoadCombination(RunSettings):
+    members: List[CombinationMember] = field(default_factory=list)
+    bending_resistance_factor: float = 1.0
+    shear_resistance_factor: float = 1.0
+
+
+@dataclass
+class DistributedLoadSet:
+    points: List[Point] = field(default_factory=list)  # (depth along the pile, load per length)
+
+
+@dataclass
+class PileGroup:
+    """One pile (3D) or a row of pile_count identical piles out of the plane (2D)."""
+    x: float = 0.0                 # head: X vertical, downward
+    y: float = 0.0
+    z: float = 0.0                 # 3D
+    alpha: float = 0.0             # degrees: 3D the direction of the batter; 2D the batter
+    beta: float = 90.0             # 3D, degrees: the pile axis from the horizontal (90 vertical)
+    ground: float = 0.0            # distance along the pile from the head to the ground surface
+    property: int = 1              # pile_properties entry, from 1
+    connection_y: int = 2          # 1 pinned, 2 fixed, 3 elastic (spring_y)
+    connection_z: int = 2          # 3D
+    spring_y: float = 0.0
+    spring_z: float = 0.0          # 3D
+    py_set: int = 0                # py_curve_sets entry for user p-y curves
+    ls_curve: int = 0              # load_settlement_curves entry; 0 generated
+    tr_curve: int = 0              # 3D: torque_rotation_curves entry; 0 generated
+    p_factor_y: float = 1.0        # user group multipliers (group_reduction 2)
+    y_factor_y: float = 1.0
+    p_factor_z: float = 1.0        # 3D
+    y_factor_z: float = 1.0        # 3D
+    axial_force_factor: float = 1.0
+    pile_count: int = 0            # 2D: piles in the row (1 or more)
+    row_spacing: float = 0.0       # 2D: spacing of the row's piles
+
+
+@dataclass
+class PileSection:
+    """A stretch of the pile, start to end measured along the pile from its head (the file's
+    `from` and `to`)."""
+    start: float = 0.0
+    end: float = 0.0
+    cross_section: int = 1         # cross_sections entry, from 1
+    bending_set_y: int = 0         # moment_curvature_sets entries (nonlinear bending)
+    bending_set_z: int = 0
+
+
+@dataclass
+class PileProperty:
+    length: float = 0.0
+    modulus: float = 0.0           # Young's modulus
+    increments: int = 50           # finite-difference increments along the pile (1 to 100)
+    pile_type: int = 1             # 1 driven pile, 2 drilled shaft
+    sections: List[PileSection] = field(default_factory=list)
+    reserved: int = 0
+
+
+@dataclass
+class CrossSection:
+    name: str = ""
+    section_type: int = 0          # 0 general, 1 circular pipe, 2 rectangular pipe, 3 I, 4 H
+    diameter: float = 0.0          # equivalent (pipe: external) diameter
+    inner_diameter: float = 0.0
+    outer_width: float = 0.0
+    outer_depth: float = 0.0
+    inner_width: float = 0.0
+    inner_depth: float = 0.0
+    flange_thickness: float = 0.0
+    web_thickness: float = 0.0
+    shear_modulus: float = 0.0
+    area: float = 0.0
+    inertia_z: float = 0.0         # 0: 0.0491 diameter^4
+    inertia_y: float = 0.0
+    torsional_rigidity: float = 0.0  # GJ
+    moment_capacity: float = 0.0
+    shear_capacity: float = 0.0
+    reserved: int = 0
+    reserved_r1: float = 0.0
+    reserved_r2: float = 0.0
+    reserved_r3: float = 0.0
+
+
+@dataclass
+class SoilProperties:
+    """A soil layer's properties at its top or its bottom (they vary linearly in between)."""
+    unit_weight: float = 0.0       # effective unit weight
+    cohesion: float = 0.0          # undrained cohesion; rock: compressive strength
+    friction_angle: float = 0.0    # degrees
+    subgrade_modulus: float = 0.0  # p-y subgrade modulus k
+    rock_modulus: float = 0.0
+    strain50: float = 0.0          # e50; weak rock: krm
+    rqd: float = 0.0               # percent
+    side_friction: float = 0.0     # 0: a default generated
+    tip_resistance: float = 0.0    # 0: a default generated
+
+
+@dataclass
+class SoilLayer:
+    soil_type: int = 1             # 1 soft clay, 2/3/10 stiff clay, 4 sand, 5 user curves,
+                                   # 6 vuggy limestone, 7 silt, 8 API sand, 9 weak rock,
+                                   # 11 liquefied sand
+    top: float = 0.0               # X of the top and the bottom (X grows downward)
+    bottom: float = 0.0
+    at_top: SoilProperties = field(default_factory=SoilProperties)
+    at_bottom: SoilProperties = field(default_factory=SoilProperties)
+    reserved: int = 0
+
+
+@dataclass
+class PyPrintRequest:
+    group: int = 1                 # pile_groups entry, from 1
+    depth: float = 0.0
+    deflections: List[float] = field(default_factory=list)  # empty: the generator's own
+
+
+@dataclass
+class PyCurve:
+    x: float = 0.0                 # X coordinate of the curve
+    points: List[Point] = field(default_factory=list)  # (p, y)
+
+
+@dataclass
+class PyCurveSet:
+    curves: List[PyCurve] = field(default_factory=list)
+    reserved: int = 0
+
+
+@dataclass
+class AxialCurve:
+    """A user load-settlement curve, points (load, settlement), or torque-rotation curve,
+    points (torque, rotation in radians)."""
+    points: List[Point] = field(default_factory=list)
+    reserved: int = 0
+
+
+@dataclass
+class MomentCurvatureCurve:
+    axial_load: float = 0.0
+    points: List[Point] = field(default_factory=list)  # (moment, curvature)
+
+
+@dataclass
+class MomentCurvatureSet:
+    curves: List[MomentCurvatureCurve] = field(default_factory=list)
+    reserved: int = 0
+
+
+@dataclass
+class InputWarning:
+    """A value that is legal but almost surely wrong: the table, its entry (from 1; 0 for a
+    record of its own), the part of the entry, the field and what is wrong."""
+    table: str
+    entry: int
+    part: str
+    field: str
+    message: str
+    line: str = dataclasses.field(default="", repr=False, compare=False)
+
+    def __str__(self) -> str:
+        return self.line
+
+
+@dataclass
+class Model:
+    """The whole input of one analysis, table by table."""
+    title: str = ""
+    title2: str = ""
+    control: Control = field(default_factory=Control)
+    cap: PileCap = field(default_factory=PileCap)
+    flexible_cap: FlexibleCap = field(default_factory=FlexibleCap)
+    case_envelope: CaseEnvelope = field(default_factory=CaseEnvelope)
+    load_cases: List[LoadCase] = field(default_factory=list)
+    combination_envelope: CombinationEnvelope = field(default_factory=CombinationEnvelope)
+    combinations: List[LoadCombination] = field(default_factory=list)
+    distributed_load_sets: List[DistributedLoadSet] = field(default_factory=list)
+    pile_groups: List[PileGroup] = field(default_factory=list)
+    pile_properties: List[PileProperty] = field(default_factory=list)
+    cross_sections: List[CrossSection] = field(default_factory=list)
+    soil_layers: List[SoilLayer] = field(default_factory=list)
+    py_print_requests: List[PyPrintRequest] = field(default_factory=list)
+    py_curve_sets: List[PyCurveSet] = field(default_factory=list)
+    load_settlement_curves: List[AxialCurve] = field(default_factory=list)
+    torque_rotation_curves: List[AxialCurve] = field(default_factory=list)
+    moment_curvature_sets: List[MomentCurvatureSet] = field(default_factory=list)
+    # The header line of each section as read ("control", "load_cases", ...); a section
+    # without one gets a descriptive header. The analysis does not read them.
+    section_headers: dict = field(default_factory=dict, compare=False)
+
+    def deck_text(self, comments: bool = True) -> str:
+        """The input data file of the model; comments=False leaves out the comment after each
+        record. Raises InputError when a file cannot hold the model (a number that is not
+        finite, a text beyond 80 characters, a table its switch leaves out, ...)."""
+        status, reason, text = _deck.write_text(_to_dict(self), comments)
+        if status != 0:
+            _raise_input_error(status, reason)
+        return text
+
+    def write_deck(self, path: Union[str, os.PathLike], comments: bool = True) -> None:
+        """Writes the input data file of the model to `path` (see deck_text)."""
+        text = self.deck_text(comments)
+        with open(path, "w", encoding="latin-1", newline="\n") as f:
+            f.write(text)
+
+    def check(self) -> List[InputWarning]:
+        """The values of the model that are legal but almost surely wrong, each naming its
+        table, entry and field (the checks of `terva check`). An empty list: none found."""
+        return [InputWarning(*w) for w in _deck.check(_to_dict(self))]
+
+
+def read_deck(path: Union[str, os.PathLike]) -> Model:
+    """Reads an input data file (a path, or the text of one: a string holding a line end) into
+    a Model. Raises InputError, naming the line, the record and the value, when it does not read."""
+    if isinstance(path, str) and "\n" in path:
+        text = path
+    else:
+        with open(path, encoding="latin-1", newline="") as f:
+            text = f.read()
+    status, reason, d = _deck.read_text(text)
+    if status != 0:
+        _raise_input_error(status, reason)
+    return _from_dict(Model, d)
+
+
+def _raise_input_error(status: int, reason: str):
+    from . import InputError
+    raise InputError(status, reason, None)
+
+
+# The file's field names that are no Python names.
+_RENAMED = {"from": "start", "to": "end"}
+_NAMES = {v: k for k, v in _RENAMED.items()}
+
+
+def _from_dict(cls, d: dict):
+    hints = typing.get_type_hints(cls)
+    values = {}
+    for key, value in d.items():
+        name = _RENAMED.get(key, key)
+        if name not in hints:
+            continue
+        values[name] = _value_of(hints[name], value)
+    return cls(**values)
+
+
+def _value_of(hint, value):
+    if dataclasses.is_dataclass(hint):
+        return _from_dict(hint, value)
+    if typing.get_origin(hint) in (list, List):
+        (item,) = typing.get_args(hint)
+        return [_value_of(item, v) for v in value]
+    if typing.get_origin(hint) in (tuple, Tuple):
+        return tuple(value)
+    return value
+
+
+def _to_dict(obj):
+    if dataclasses.is_dataclass(obj):
+        return {_NAMES.get(f.name, f.name): _to_dict(getattr(obj, f.name)) for f in dataclasses.fields(obj)}
+    if isinstance(obj, (list, tuple)):
+        return [_to_dict(v) for v in obj]
+    return obj

@@ -1,0 +1,100 @@
+"""The input as data: `terva.read_deck` gives a Model of dataclasses that writes back to the
+same model and analyses to the same files, a model built in Python runs, `Model.check` names
+what looks wrong, and files or models that cannot be read or written raise InputError."""
+
+import math
+
+import pytest
+
+import terva
+from conftest import CLOCK, EXAMPLES
+from terva.deck import (ConcentratedLoad, CrossSection, LoadCase, PileGroup, PileProperty, PileSection,
+                        SoilLayer, SoilProperties)
+
+
+@pytest.mark.parametrize("path", EXAMPLES, ids=[p.stem for p in EXAMPLES])
+def test_a_written_model_reads_back_the_same_and_analyses_to_the_same_files(path, tmp_path):
+    model = terva.read_deck(path)
+    written = tmp_path / path.name
+    model.write_deck(written)
+    assert terva.read_deck(written) == model
+    assert terva.read_deck(model.deck_text(comments=False)) == model
+    # The model analysed directly writes what its own file, analysed, writes: the reports of a
+    # file read, written and analysed are those of the file (every byte, the READING lines of
+    # the runtime file with their section headers included).
+    expected = terva.run(str(path.read_text(encoding="latin-1")), progress=False, clock=CLOCK)
+    got = terva.run(model, progress=False, clock=CLOCK)
+    assert got.files == expected.files
+
+
+def test_the_fields_are_those_the_file_names_in_its_comments():
+    model = terva.read_deck(next(p for p in EXAMPLES if p.stem == "group_2x3_battered"))
+    row = model.pile_groups[0]
+    assert (row.x, row.y, row.z, row.alpha, row.beta, row.ground) == (0.0, -72.0, -36.0, 180.0, 80.0, 0.0)
+    assert "! pile group 1: x y z alpha beta ground" in model.deck_text()
+    section = model.pile_properties[0].sections[0]
+    assert (section.start, section.end, section.cross_section) == (0.0, 720.0, 1)
+    assert model.cross_sections[0].name == "PIPE 24 X 0.5"
+    assert model.soil_layers[1].at_bottom.friction_angle == 36.0
+    assert [(m.case_number, m.case_factor) for m in model.combinations[0].members] == [(1, 1.2), (2, 1.6)]
+
+
+def four_piles():
+    def sand():
+        return SoilProperties(unit_weight=0.0347, friction_angle=34.0, subgrade_modulus=90.0)
+
+    return terva.Model(
+        title="FOUR PIPE PILES IN SAND",
+        load_cases=[LoadCase(name="LATERAL", concentrated_loads=[ConcentratedLoad(px=4.0e5, py=4.0e4)])],
+        pile_groups=[PileGroup(y=y, z=z) for y in (-36.0, 36.0) for z in (-36.0, 36.0)],
+        pile_properties=[PileProperty(length=600.0, modulus=29.0e6, sections=[PileSection(end=600.0)])],
+        cross_sections=[CrossSection(name="PIPE 16 X 0.5", section_type=1, diameter=16.0, inner_diameter=15.0,
+                                     area=24.35, inertia_z=732.0, inertia_y=732.0, torsional_rigidity=1.3e10,
+                                     shear_modulus=11.2e6, moment_capacity=4.6e6, shear_capacity=4.0e5)],
+        soil_layers=[SoilLayer(soil_type=4, top=0.0, bottom=720.0, at_top=sand(), at_bottom=sand())],
+    )
+
+
+def test_a_model_built_in_python_runs_and_balances_its_load():
+    model = four_piles()
+    assert model.check() == []
+    res = terva.run(model, progress=False)
+    assert res.status == 0
+    cap = res.cap.iloc[0]
+    # Four equal vertical piles, the lateral load along Y: the cap moves along Y and down (+X),
+    # not along Z, and the four heads together carry the applied load.
+    assert cap["ux"] > 0 and cap["uy"] > 0 and cap["uz"] == pytest.approx(0.0, abs=1e-12)
+    heads = res.pile_heads.query("frame == 'global'")
+    assert heads["Fx"].sum() == pytest.approx(4.0e5, rel=1e-3)
+    assert heads["Fy"].sum() == pytest.approx(4.0e4, rel=1e-3)
+
+
+def test_check_names_the_table_entry_and_field_of_what_looks_wrong():
+    model = four_piles()
+    model.pile_groups[2].beta = 0.0
+    model.soil_layers[0].at_top.unit_weight = 0.0
+    warnings = model.check()
+    assert [(w.table, w.entry, w.part, w.field) for w in warnings] == [
+        ("pile group", 3, "", "beta"),
+        ("soil layer", 1, "", "unit_weight (top)"),
+    ]
+    assert str(warnings[0]).startswith("pile group 3 (beta): beta = 0 lays the pile axis horizontal")
+
+
+def test_what_does_not_read_or_cannot_be_written_raises_input_error():
+    with pytest.raises(terva.InputError) as caught:
+        terva.read_deck("TITLE\nTITLE\n* CONTROL\n1 3 x\n")
+    assert caught.value.status == 104
+    assert caught.value.reason == "input line 4, control record (cap_embedded): expected an integer, found 'x'"
+
+    model = four_piles()
+    model.pile_groups[1].alpha = math.nan
+    with pytest.raises(terva.InputError) as caught:
+        model.deck_text()
+    assert "pile group 2 (alpha): the value nan is not a finite number" in caught.value.reason
+
+    model = four_piles()
+    model.load_settlement_curves.append(terva.deck.AxialCurve(points=[(0.0, 0.0), (1.0e5, 0.5)]))
+    with pytest.raises(terva.InputError) as caught:
+        model.deck_text()
+    assert "user_load_settlement is 0" in caught.value.reason
