@@ -456,7 +456,12 @@ def main(argv=None) -> int:
         print(f"terva study: {args.script}: {type(e).__name__}: {e}", file=sys.stderr)
         return 2
     start = time.perf_counter()
-    table = study.run(workers=args.workers, scheduler=args.scheduler, progress=not args.quiet, rerun=args.rerun)
+    try:
+        table = study.run(workers=args.workers, scheduler=args.scheduler, progress=not args.quiet, rerun=args.rerun)
+    except KeyboardInterrupt:
+        print(f"terva study: interrupted; the runs that finished are kept in {study.folder / 'runs'}, "
+              "and the study started again goes on from them", file=sys.stderr)
+        return 130
     seconds = time.perf_counter() - start
     report = study.report()
     failed = int((table.status != 0).sum())

@@ -15,6 +15,8 @@ from pathlib import Path
 import numpy as np
 import pandas as pd
 from matplotlib import rc_context
+from matplotlib.cm import ScalarMappable
+from matplotlib.colors import Normalize
 from matplotlib.figure import Figure
 
 # At most this many lines in one panel, one per combination of the other parameters; beyond
@@ -33,7 +35,7 @@ table { border-collapse: collapse; font-size: 0.85em; }
 th, td { border: 1px solid #ccc; padding: 2px 6px; text-align: right; white-space: nowrap; }
 th { background: #eee; cursor: pointer; position: sticky; top: 0; }
 td.text { text-align: left; white-space: normal; min-width: 6em; }
-td.reason { min-width: 24em; }
+td.reason:not(:empty) { min-width: 24em; }
 div.scroll { overflow-x: auto; }
 tr.failed td { background: #fde2e2; }
 """
@@ -95,38 +97,41 @@ def _svg(fig: Figure, salt: str) -> str:
 
 def parameter_figure(table: pd.DataFrame, parameter: str) -> Figure:
     """One panel per chosen result against `parameter`: a line for every combination of the
-    other parameters (points when they are many); failed runs are left out."""
+    other parameters, in the colours of a scale when one other parameter has many values,
+    points when several others have; failed runs are left out."""
     units = table.attrs.get("units", {})
     names = table.attrs.get("parameters", [])
     descriptions = table.attrs.get("descriptions", {})
     results = _plotted(table)
-    others = [n for n in names if n != parameter and table[n].nunique(dropna=False) > 1]
     ok = table[table.status == 0]
+    others = [n for n in names if n != parameter and ok[n].nunique(dropna=False) > 1]
     numeric = all(_is_number(v) for v in ok[parameter])
-    if numeric:
-        positions = {}
-    else:  # categories along the axis, in the order of the runs
-        categories = list(dict.fromkeys(map(str, ok[parameter])))
-        positions = {c: i for i, c in enumerate(categories)}
-
+    # Categories along the axis, in the order of the runs.
+    positions = {} if numeric else {c: i for i, c in enumerate(dict.fromkeys(map(str, ok[parameter])))}
     x_of = (lambda s: s.astype(float)) if numeric else (lambda s: s.astype(str).map(positions))
     if not others:
         groups = [((), ok)]
     else:
         groups = [(k if isinstance(k, tuple) else (k,), g)
                   for k, g in ok.groupby(others if len(others) > 1 else others[0], sort=False)]
-    as_lines = len(groups) <= MAX_LINES
+    scale = None
+    if len(groups) > MAX_LINES and len(others) == 1 and all(_is_number(k[0]) for k, _ in groups):
+        values = [float(k[0]) for k, _ in groups]
+        scale = ScalarMappable(Normalize(min(values), max(values)), "viridis")
+    as_lines = len(groups) <= MAX_LINES or scale is not None
 
     columns = min(3, max(len(results), 1))
     rows = max(1, math.ceil(len(results) / columns))
     fig = Figure(figsize=(4.2 * columns, 3.0 * rows), constrained_layout=True)
-    axes = np.atleast_1d(fig.subplots(rows, columns, squeeze=False)).ravel()
+    axes = fig.subplots(rows, columns, squeeze=False).ravel()
     for ax, name in zip(axes, results):
         for key, g in groups:
-            label = ", ".join(f"{n} = {v}" for n, v in zip(others, key)) or None
             g = g.assign(_x=x_of(g[parameter])).sort_values("_x")
             y = pd.to_numeric(g[name], errors="coerce")
-            if as_lines:
+            if scale is not None:
+                ax.plot(g._x, y, marker="o", markersize=2, linewidth=1, color=scale.to_rgba(float(key[0])))
+            elif as_lines:
+                label = ", ".join(f"{n} = {v}" for n, v in zip(others, key)) or None
                 ax.plot(g._x, y, marker="o", markersize=3, label=label)
             else:
                 ax.plot(g._x, y, linestyle="none", marker="o", markersize=3, color="C0")
@@ -138,7 +143,9 @@ def parameter_figure(table: pd.DataFrame, parameter: str) -> Figure:
         ax.grid(True, alpha=0.3)
     for ax in axes[len(results):]:
         ax.set_visible(False)
-    if as_lines and others and results:
+    if scale is not None and results:
+        fig.colorbar(scale, ax=list(axes[:len(results)]), label=_label(others[0], units), shrink=0.6)
+    elif as_lines and others and results:
         axes[0].legend(fontsize=7)
     return fig
 

@@ -19,7 +19,9 @@ from terva.study import STUDY_FAILURE, Study, summary
 from browser import Browser, chromium
 from conftest import CLOCK, EXAMPLES, PACKAGE_PATH
 
-distributed = pytest.importorskip("distributed", reason="dask.distributed is not installed (Debian: python3-distributed)")
+
+def needs_dask():
+    return pytest.importorskip("distributed", reason="dask.distributed is not installed (Debian: python3-distributed)")
 
 BATTERED = next(p for p in EXAMPLES if p.stem == "group_2x3_battered")
 BASE = BATTERED.read_text()
@@ -40,6 +42,7 @@ def apply_to_model(model, axial, lateral):
 
 @pytest.fixture(scope="module")
 def client():
+    distributed = needs_dask()
     cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0")
     c = distributed.Client(cluster)
     yield c
@@ -136,6 +139,7 @@ def test_the_summary_of_a_run_takes_the_largest_values_of_the_loaded_runs():
 @pytest.fixture(scope="module")
 def command_study(tmp_path_factory):
     """The study of a script run by the command on its own local cluster."""
+    needs_dask()
     folder = tmp_path_factory.mktemp("command")
     script = folder / "battered.py"
     script.write_text(textwrap.dedent(f"""
