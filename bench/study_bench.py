@@ -54,10 +54,12 @@ def main(argv):
         load = ", ".join(f"{x:.1f}" for x in os.getloadavg())
         speedup = rates[n] / rates[counts[0]] * counts[0] if counts[0] == 1 else float("nan")
         # The mean time of one analysis on its worker: above that of one worker, the cores were
-        # shared with other work; the rest of the time lost is the cluster's.
+        # shared with other work. The part of the workers' time spent in analyses: the rest is
+        # the cluster's (scheduling, transfers, the last runs' tail).
+        busy = table.seconds.sum() / (n * seconds)
         print(f"{n:3d} workers: {len(table)} runs ({failed} failed) in {seconds:6.1f} s, {rates[n]:6.2f} runs/s, "
-              f"speed-up {speedup:5.2f} ({speedup / n:4.2f} of the workers), {table.seconds.mean():.3f} s per analysis; "
-              f"load average {load}", flush=True)
+              f"speed-up {speedup:5.2f} ({speedup / n:4.2f} of the workers), {table.seconds.mean():.3f} s per analysis, "
+              f"workers {100 * busy:.0f} % busy; load average {load}", flush=True)
 
 
 if __name__ == "__main__":

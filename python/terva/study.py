@@ -18,8 +18,9 @@ fastest; or it is a list of dicts, one per run. `apply(base, **values)` gives th
 of a run (its text, or a model) and is called here, before anything runs, with the text of the
 base (of a path: the file's text) or a copy of its model, which it may change.
 
-Every run is analysed on a worker of a `dask.distributed` client and its files are written by
-this process into its own folder, `FOLDER/runs/KEY`, where KEY is a hash of the deck that ran:
+Every run is analysed on a worker of a `dask.distributed` client, and its deck, the files of
+the engine and a record of the run go to its own folder, `FOLDER/runs/KEY` (written by the
+worker on a local cluster, else by this process), where KEY is a hash of the deck that ran:
 a study started again in the same folder skips every deck that finished before (an engine stop
 finishes a run as well as a success; only a run lost with its worker, or an error of the
 `results` function, is run again). Runs with the same deck are analysed once.
@@ -159,15 +160,20 @@ def _deck_text(deck: Any) -> str:
     raise TypeError(f"a deck is its text, its path or a terva.Model, not {type(deck).__name__}")
 
 
-def _analyse(deck: str, results: Callable, clock: Optional[tuple], work_bound: int) -> tuple:
-    """One run, on a worker: the record of its outcome and the files of the engine."""
+def _analyse(deck: str, values: dict, results: Callable, clock: Optional[tuple], work_bound: int,
+             folder: Optional[str]) -> tuple:
+    """One run, on a worker: the record of its outcome and the files of the engine. With
+    `folder` (the run's folder, which the worker sees) the engine writes its files there and the
+    worker the deck and, last, the record, and no files come back."""
     import terva
 
     start = time.perf_counter()
     record: dict = {"status": 0, "reason": "", "values": {}, "units": {}}
     files: dict = {}
+    if folder is not None:
+        _write_deck(Path(folder), deck)
     try:
-        res = terva.run(deck, progress=False, clock=clock, work_bound=work_bound)
+        res = terva.run(deck, out=folder, progress=False, clock=clock, work_bound=work_bound)
     except terva.Error as e:
         record.update(status=e.status, reason=e.reason)
         if e.results is not None:
@@ -181,7 +187,10 @@ def _analyse(deck: str, results: Callable, clock: Optional[tuple], work_bound: i
         except Exception as e:  # an error of the study's own results function
             record.update(status=STUDY_FAILURE, reason=f"the results function failed: {type(e).__name__}: {e}")
     record["seconds"] = time.perf_counter() - start
-    return record, files
+    if folder is None:
+        return record, files
+    _write_record(Path(folder), values, record, files)
+    return record, None
 
 
 class _StudyBar:
@@ -289,7 +298,8 @@ class Study:
         return first.splitlines()[0].strip() if first else "study"
 
     def run(self, client=None, *, workers: Optional[int] = None, scheduler: Optional[str] = None,
-            progress: Union[bool, Callable[[int, int], None]] = True, rerun: bool = False) -> pd.DataFrame:
+            progress: Union[bool, Callable[[int, int], None]] = True, rerun: bool = False,
+            shared_folder: Optional[bool] = None) -> pd.DataFrame:
         """Runs the study and returns its table (also written to FOLDER/study.csv).
 
         client: a `distributed.Client` to use; else one on `scheduler` (an address such as
@@ -298,6 +308,10 @@ class Study:
         progress: True shows a progress line on standard error when it is a terminal; a
             callable is given (runs finished, runs) after every run.
         rerun: analyse every run again, even those that finished before.
+        shared_folder: whether the workers see the study's folder at its path (a local
+            cluster, or a file system that every worker mounts there): then each worker writes
+            the files of its runs; else they come back to this process, which writes them.
+            None: True on a local cluster.
         """
         decks = self.decks()
         runs_folder = self.folder / "runs"
@@ -323,9 +337,10 @@ class Study:
                 bar = _StudyBar(sys.stderr, total, len(records))
             report = None
 
-        def finished(key: str, record: dict, files: dict) -> None:
+        def finished(key: str, record: dict, files: Optional[dict]) -> None:
             values, text = todo[key]
-            _write_run(runs_folder / key, values, text, record, files)
+            if files is not None:  # else the worker wrote them
+                _write_run(runs_folder / key, values, text, record, files)
             record["reused"] = False
             records[key] = record
             if bar is not None:
@@ -335,7 +350,7 @@ class Study:
 
         try:
             if todo:
-                self._execute(client, workers, scheduler, todo, finished)
+                self._execute(client, workers, scheduler, shared_folder, todo, finished)
         finally:
             if bar is not None:
                 bar.close()
@@ -344,14 +359,18 @@ class Study:
         self.table.to_csv(self.folder / "study.csv")
         return self.table
 
-    def _execute(self, client, workers, scheduler, todo: dict, finished: Callable) -> None:
-        from distributed import as_completed
+    def _execute(self, client, workers, scheduler, shared_folder, todo: dict, finished: Callable) -> None:
+        from distributed import LocalCluster, as_completed
 
         token = uuid.uuid4().hex[:8]
+        runs_folder = (self.folder / "runs").resolve()
         with _Connection(client, workers, scheduler) as c:
-            futures = {c.submit(_analyse, text, self.results, self.clock, self.work_bound,
+            if shared_folder is None:
+                shared_folder = isinstance(getattr(c, "cluster", None), LocalCluster)
+            futures = {c.submit(_analyse, text, values, self.results, self.clock, self.work_bound,
+                                os.fspath(runs_folder / key) if shared_folder else None,
                                 key=f"terva-run-{key}-{token}", pure=False): key
-                       for key, (_, text) in todo.items()}
+                       for key, (values, text) in todo.items()}
             try:
                 for future in as_completed(futures):
                     key = futures[future]
@@ -412,17 +431,26 @@ def _read_record(folder: Path) -> Optional[dict]:
     return None if record.get("status") == STUDY_FAILURE else record
 
 
-def _write_run(folder: Path, values: dict, deck: str, record: dict, files: dict) -> None:
-    """The deck, the files of the engine and, last, the record: a folder with a record holds a
-    finished run."""
+def _write_deck(folder: Path, deck: str) -> None:
     folder.mkdir(parents=True, exist_ok=True)
     (folder / "input.dat").write_bytes(deck.encode("utf-8"))
-    for name, text in files.items():
-        (folder / name).write_bytes(text.encode("latin-1"))
+
+
+def _write_record(folder: Path, values: dict, record: dict, files: Iterable) -> None:
+    """The record of a run, written last and at once: a folder with a record holds a finished
+    run."""
     saved = dict(record, parameters=values, files=sorted(files))
     tmp = folder / (RECORD + ".tmp")
     tmp.write_text(json.dumps(saved, indent=1, default=str))
     os.replace(tmp, folder / RECORD)
+
+
+def _write_run(folder: Path, values: dict, deck: str, record: dict, files: dict) -> None:
+    """The deck, the files of the engine that came back from a worker, and the record."""
+    _write_deck(folder, deck)
+    for name, text in files.items():
+        (folder / name).write_bytes(text.encode("latin-1"))
+    _write_record(folder, values, record, files)
 
 
 def load_study(path: Union[str, os.PathLike]) -> Study:
