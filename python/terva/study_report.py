@@ -38,6 +38,7 @@ td.text { text-align: left; white-space: normal; min-width: 6em; }
 td.reason:not(:empty) { min-width: 24em; }
 div.scroll { overflow-x: auto; }
 tr.failed td { background: #fde2e2; }
+tr.incomplete td { background: #fdf5d8; }
 """
 
 # Sorting of the table by a click on a column's heading (again: the other way round).
@@ -189,13 +190,16 @@ def write_report(table: pd.DataFrame, path, root) -> Path:
     descriptions = table.attrs.get("descriptions", {})
     title = table.attrs.get("title", "study")
     failed = table[table.status != 0]
+    outcomes = table.outcome[table.status == 0] if "outcome" in table else pd.Series(dtype=float)
+    incomplete = int((outcomes.notna() & (outcomes != 1)).sum())
 
     counts = ", ".join(f"{html.escape(n)} ({table[n].nunique()} values)" for n in names)
     parts = [
         "<!DOCTYPE html>", '<html lang="en"><head><meta charset="utf-8">',
         f"<title>Study: {html.escape(title)}</title><style>{_STYLE}</style></head><body>",
         f"<h1>Study: {html.escape(title)}</h1>",
-        f'<p id="summary">{len(table)} runs: {len(table) - len(failed)} finished, {len(failed)} failed; '
+        f'<p id="summary">{len(table)} runs: {len(table) - len(failed)} finished '
+        f"({incomplete} with a load case or combination that did not complete), {len(failed)} failed; "
         f"parameters: {counts or 'none'}. Written {time.strftime('%Y-%m-%d %H:%M')}.</p>",
     ]
     if len(failed):
@@ -221,7 +225,9 @@ def write_report(table: pd.DataFrame, path, root) -> Path:
         parts.append(f"<th{tip}>{html.escape(_label(h, units))}</th>")
     parts.append("</tr></thead><tbody>")
     for run, r in table.iterrows():
-        cls = ' class="failed"' if r.status != 0 else ""
+        outcome = r.get("outcome", 1)
+        # A stop of the analysis, or a load case or combination that did not complete.
+        cls = ' class="failed"' if r.status != 0 else (' class="incomplete"' if outcome == outcome and outcome != 1 else "")
         cells = ([_cell(run)] + [_cell(r[c], exact=True) for c in names]
                  + [_cell(r.status), _cell(r.reason).replace('class="text"', 'class="text reason"')]
                  + [_cell(r[c]) for c in results + ["seconds"]])

@@ -185,7 +185,8 @@ def test_the_report_renders_in_a_browser_with_its_table_plots_and_links(command_
         assert all(u.startswith("file:") for u in browser.requests())  # nothing from the network
         rows = browser.evaluate("Array.from(document.querySelectorAll('#runs tbody tr')).map("
                                 "r => [r.className, r.cells[3].textContent])")
-        assert rows == [["", "0"], ["", "0"], ["failed", "104"], ["failed", "104"], ["", "0"], ["", "0"]]
+        # Under the larger vertical load a pile of the first load case fails in axial (outcome 4).
+        assert rows == [["", "0"], ["", "0"], ["failed", "104"], ["failed", "104"], ["incomplete", "0"], ["incomplete", "0"]]
         # One figure per parameter, a panel with a line per value of the other parameter.
         panels = browser.evaluate("Array.from(document.querySelectorAll('figure.plot svg')).map("
                                   "s => s.querySelectorAll('g[id^=axes_]').length)")
@@ -201,3 +202,17 @@ def test_the_report_renders_in_a_browser_with_its_table_plots_and_links(command_
     finally:
         browser.close()
     assert (artifacts / "study_report.png").stat().st_size > 10000
+
+
+def test_the_example_study_script_gives_a_deck_for_every_pair_of_loads():
+    from terva.study import load_study
+
+    study = load_study(BATTERED.with_name("study_battered.py"))
+    decks = study.decks()
+    assert [tuple(v.values()) for v, _, _ in decks] == [(v, h) for v in (1.0e6, 1.2e6, 1.4e6)
+                                                         for h in range(20000, 60001, 10000)]
+    assert len({key for _, _, key in decks}) == 15
+    for values, text, _ in decks:
+        model = terva.read_deck(BATTERED)
+        apply_to_model(model, values["vertical"], values["lateral"])
+        assert text == model.deck_text()
