@@ -479,6 +479,11 @@ def main(argv=None) -> int:
     args = parser.parse_args(argv)
 
     try:
+        import distributed  # noqa: F401
+    except ImportError:
+        print("terva study: Dask's distributed scheduler is not installed (Debian: python3-distributed)", file=sys.stderr)
+        return 2
+    try:
         study = load_study(args.script)
     except Exception as e:
         print(f"terva study: {args.script}: {type(e).__name__}: {e}", file=sys.stderr)

@@ -136,6 +136,18 @@ def test_the_summary_of_a_run_takes_the_largest_values_of_the_loaded_runs():
                    "axial_max": 100.0, "axial_min": -40.0, "shear": 5.0, "head_moment": 10.0, "moment": 13.0}
 
 
+def test_the_progress_line_shows_the_runs_finished_and_failed():
+    import io
+    import re
+
+    from terva.study import _StudyBar
+
+    bar = _StudyBar(io.StringIO(), total=6, reused=2)
+    bar.add(failed=True)
+    line = bar.stream.getvalue().split("\r")[-1]
+    assert re.fullmatch(r"terva study: \[#{15}\.{15}\] 3/6 runs  1 failed  [\d.]+ runs/s", line.rstrip()), line
+
+
 @pytest.fixture(scope="module")
 def command_study(tmp_path_factory):
     """The study of a script run by the command on its own local cluster."""
