@@ -40,7 +40,7 @@ void PileEvaluators::run_each(void (*task)(void*, int), void* data) {
         const std::lock_guard lock(mutex_);
         task_ = task;
         data_ = data;
-        busy_ = static_cast<int>(helpers_.size());
+        open_ = true;
         ++round_;
     }
     wake_.notify_all();
@@ -50,8 +50,12 @@ void PileEvaluators::run_each(void (*task)(void*, int), void* data) {
     } catch (...) {
         own = std::current_exception();
     }
+    // The task takes work until none is left, so when the caller's own call returns every
+    // piece is taken: the round closes, and only the helpers still in it are waited for. A
+    // helper that the system has not yet scheduled (a busy machine) is not waited for.
     std::unique_lock lock(mutex_);
-    done_.wait(lock, [this] { return busy_ == 0; });
+    open_ = false;
+    done_.wait(lock, [this] { return in_task_ == 0; });
     if (!own) own = fault_;
     fault_ = nullptr;
     lock.unlock();
@@ -62,11 +66,12 @@ void PileEvaluators::serve(int w) {
     long long served = 0;
     for (;;) {
         std::unique_lock lock(mutex_);
-        wake_.wait(lock, [&] { return stop_ || round_ != served; });
+        wake_.wait(lock, [&] { return stop_ || (open_ && round_ != served); });
         if (stop_) return;
         served = round_;
         void (*task)(void*, int) = task_;
         void* data = data_;
+        ++in_task_;
         lock.unlock();
         std::exception_ptr fault;
         try {
@@ -76,7 +81,7 @@ void PileEvaluators::serve(int w) {
         }
         lock.lock();
         if (fault && !fault_) fault_ = fault;
-        if (--busy_ == 0) done_.notify_one();
+        if (--in_task_ == 0) done_.notify_one();
     }
 }
 

@@ -40,8 +40,10 @@ public:
     // The workspace of worker w >= 1 (worker 0 works in the analysis's own).
     [[nodiscard]] PileWorkspace& workspace(int w) { return *workspaces_[static_cast<std::size_t>(w) - 1]; }
 
-    // Calls task(w) for every worker w at the same time, worker 0 on the calling thread, and
-    // returns when every call has returned. Whatever a call throws is thrown here again.
+    // Calls task(w) on the calling thread (worker 0) and on every helper w that is free to
+    // join before the caller's own call returns; returns when every call has returned.
+    // `task` must take its work from a shared counter until none is left, so that the
+    // caller's call alone would do it all. Whatever a call throws is thrown here again.
     template <typename Task>
     void run(Task& task) {
         run_each([](void* t, int w) { (*static_cast<Task*>(t))(w); }, &task);
@@ -74,7 +76,8 @@ private:
     void (*task_)(void*, int) = nullptr;
     void* data_ = nullptr;
     long long round_ = 0;   // rounds handed out; a helper serves each once
-    int busy_ = 0;          // helpers still in the current round
+    bool open_ = false;     // the current round still takes helpers
+    int in_task_ = 0;       // helpers inside the current round's task
     bool stop_ = false;
     std::exception_ptr fault_;
 };

@@ -66,6 +66,9 @@ int run_input(std::string_view text) {
     settings.folder = dir.string();
     settings.clock = [] { return report::DateTime{2024, 3, 5, 9, 7, 30}; };
     settings.pile_node_iteration_bound = kPileNodeIterationsPerInput;
+    // Two workers: the evaluations made ahead are exercised, and an input costs little more
+    // than on one thread however many cores the machine has.
+    settings.threads = 2;
     return run::run_analysis(settings);
 }
 
