@@ -220,7 +220,7 @@ class _ProgressBar:
 
 
 def run(input: Union[str, os.PathLike], out: Optional[Union[str, os.PathLike]] = None, progress: Union[bool, Callable[[str], None]] = True,
-        *, clock: Optional[tuple] = None, work_bound: int = 0, cancel=None) -> Results:
+        *, clock: Optional[tuple] = None, work_bound: int = 0, cancel=None, threads: int = 0) -> Results:
     """Analyses one input data file.
 
     input: the path of the input data file, or its text (a string holding a line end), or a
@@ -231,6 +231,8 @@ def run(input: Union[str, os.PathLike], out: Optional[Union[str, os.PathLike]] =
         is given every progress message of the engine; False shows nothing.
     clock: (year, month, day, hour, minute, second) for the date stamp; None: the system clock.
     work_bound: the bound on the node iterations of the pile solver (0: the engine's).
+    threads: the threads that evaluate the piles (0: one per core). The results are the same
+        on any number.
     cancel: an object with is_set() (a threading.Event): the analysis stops when it is set,
         with status 109.
 
@@ -260,7 +262,7 @@ def run(input: Union[str, os.PathLike], out: Optional[Union[str, os.PathLike]] =
 
     try:
         d = _terva.analyse(input_path, input_text, "input.dat", folder, callback,
-                           tuple(clock) if clock is not None else None, int(work_bound))
+                           tuple(clock) if clock is not None else None, int(work_bound), int(threads))
     except _Cancelled:
         d = None
     finally:

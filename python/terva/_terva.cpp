@@ -118,13 +118,14 @@ py::dict to_python(const terva::AnalysisResult& r) {
 // analysis is cancelled and the exception propagates once the engine has closed its files.
 py::dict analyse(const std::string& input_path, const std::string& input_text, const std::string& input_name,
                  const std::string& output_folder, std::optional<py::function> progress,
-                 std::optional<std::array<int, 6>> clock, long long work_bound) {
+                 std::optional<std::array<int, 6>> clock, long long work_bound, int threads) {
     terva::AnalysisOptions o;
     o.input_path = input_path;
     o.input_text = input_text;
     if (!input_name.empty()) o.input_name = input_name;
     o.output_folder = output_folder;
     o.work_bound = work_bound;
+    o.threads = threads;
     if (clock) {
         const std::array<int, 6> c = *clock;
         o.clock = [c] { return terva::DateTime{c[0], c[1], c[2], c[3], c[4], c[5]}; };
@@ -160,7 +161,8 @@ py::dict analyse(const std::string& input_path, const std::string& input_text, c
 PYBIND11_MODULE(_terva, m) {
     m.doc() = "The in-process entry of the TERVA pile-group analysis engine";
     m.def("analyse", &analyse, py::arg("input_path"), py::arg("input_text"), py::arg("input_name"),
-          py::arg("output_folder"), py::arg("progress"), py::arg("clock"), py::arg("work_bound"));
+          py::arg("output_folder"), py::arg("progress"), py::arg("clock"), py::arg("work_bound"),
+          py::arg("threads"));
     m.def("status_meaning", [](int status) { return std::string(terva::status_meaning(status)); });
     m.attr("CANCELLED") = 109;
 }

@@ -173,7 +173,8 @@ def _analyse(deck: str, values: dict, results: Callable, clock: Optional[tuple],
     if folder is not None:
         _write_deck(Path(folder), deck)
     try:
-        res = terva.run(deck, out=folder, progress=False, clock=clock, work_bound=work_bound)
+        # The study runs its analyses side by side, one per worker: each analysis on one thread.
+        res = terva.run(deck, out=folder, progress=False, clock=clock, work_bound=work_bound, threads=1)
     except terva.Error as e:
         record.update(status=e.status, reason=e.reason)
         if e.results is not None:

@@ -60,6 +60,12 @@ def test_two_analyses_in_two_threads_give_the_results_of_sequential_runs():
     assert together == alone
 
 
+def test_the_thread_count_changes_no_result():
+    battered = next(p for p in EXAMPLES if p.stem == "group_2x3_battered")
+    one = everything(terva.run(battered, progress=False, clock=CLOCK, threads=1))
+    assert everything(terva.run(battered, progress=False, clock=CLOCK, threads=3)) == one
+
+
 def test_a_set_event_cancels_the_analysis():
     cancel = threading.Event()
     messages = []
