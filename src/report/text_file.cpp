@@ -1,6 +1,7 @@
 #include "report/text_file.h"
 
 #include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace terva::report {
@@ -35,6 +36,22 @@ std::FILE* open_output(const std::string& path) {
         return nullptr;
     }
     return std::fopen(path.c_str(), "w");
+}
+
+namespace {
+
+// strerror_r comes in two forms: the GNU one returns the text, which need not lie in the
+// buffer; the POSIX one fills the buffer and returns 0.
+[[maybe_unused]] const char* text_of(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* text_of(int result, const char* buffer) {
+    return result == 0 ? buffer : "unknown error";
+}
+
+}  // namespace
+
+std::string error_text(int error) {
+    char buffer[256] = "";
+    return text_of(strerror_r(error, buffer, sizeof buffer), buffer);
 }
 
 bool is_open(const TextFile& file) { return file.memory != nullptr || file.stream != nullptr; }

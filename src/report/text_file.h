@@ -24,6 +24,10 @@ struct TextFile {
 // it cannot be opened; errno then says why.
 [[nodiscard]] std::FILE* open_output(const std::string& path);
 
+// The system's text for the error number `error` (an errno), safe to call from several
+// analyses at once, where std::strerror may share one buffer between threads.
+[[nodiscard]] std::string error_text(int error);
+
 // True when the file accepts output (open stream or memory sink).
 bool is_open(const TextFile& file);
 
