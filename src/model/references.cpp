@@ -1,7 +1,7 @@
 // Checks that every reference the analysis will follow names an existing table entry, so
 // that no stage ever reads past a table, and that the lengths and widths the analysis divides
 // by are positive. Runs before the analysis starts.
-#include <cstdio>
+#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -38,9 +38,9 @@ int size_of(const auto& table) { return static_cast<int>(table.size()); }
 
 // A length or width as the user wrote it, in the fewest digits that show it.
 std::string shown(double value) {
+    // Six significant digits in the C locale's form, whatever the host's locale is.
     char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
 }
 
 // Pile properties whose generated axial curves and whose analysed piles read a section width.

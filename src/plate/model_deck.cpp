@@ -1,9 +1,9 @@
 // The reader of the cap model deck.
 #include "plate/model_deck.h"
 
-#include <cerrno>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <string_view>
 
 namespace terva::plate {
 namespace {
@@ -40,10 +40,12 @@ public:
             error = "the deck ends before " + what;
             return false;
         }
-        char* end = nullptr;
-        errno = 0;
-        value = std::strtod(token.c_str(), &end);
-        if (end == token.c_str() || *end != '\0' || errno == ERANGE || !std::isfinite(value)) {
+        // from_chars reads a point as the decimal point whatever the host's locale says; it
+        // takes no plus sign before the number.
+        std::string_view t = token;
+        if (t.size() > 1 && t[0] == '+' && t[1] != '+' && t[1] != '-') t.remove_prefix(1);
+        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
+        if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) {
             error = what + ": '" + token + "' is not a number";
             return false;
         }
