@@ -192,7 +192,7 @@ class PileGroup:
     p_factor_z: float = 1.0        # 3D
     y_factor_z: float = 1.0        # 3D
     axial_force_factor: float = 1.0
-    pile_count: int = 0            # 2D: piles in the row (1 or more)
+    pile_count: int = 1            # 2D: piles in the row
     row_spacing: float = 0.0       # 2D: spacing of the row's piles
 
 
@@ -351,8 +351,9 @@ class Model:
     def deck_text(self, comments: bool = True) -> str:
         """The input data file of the model; comments=False leaves out the comment after each
         record. Raises InputError when a file cannot hold the model (a number that is not
-        finite, a text beyond 80 characters, a table its switch leaves out, ...)."""
-        status, reason, text = _deck.write_text(_to_dict(self), comments)
+        finite, a text beyond 80 characters, a table its switch leaves out, a field that the
+        pile groups of its analysis type do not hold set to other than its default, ...)."""
+        status, reason, text = _deck.write_text(_engine_dict(self), comments)
         if status != 0:
             _raise_input_error(status, reason)
         return text
@@ -366,7 +367,7 @@ class Model:
     def check(self) -> List[InputWarning]:
         """The values of the model that are legal but almost surely wrong, each naming its
         table, entry and field (the checks of `terva check`). An empty list: none found."""
-        return [InputWarning(*w) for w in _deck.check(_to_dict(self))]
+        return [InputWarning(*w) for w in _deck.check(_engine_dict(self))]
 
 
 def read_deck(path: Union[str, os.PathLike]) -> Model:
@@ -381,6 +382,25 @@ def read_deck(path: Union[str, os.PathLike]) -> Model:
     if status != 0:
         _raise_input_error(status, reason)
     return _from_dict(Model, d)
+
+
+# The fields of a pile group that the rows of the other analysis type hold only.
+_ONLY_3D = ("connection_z", "tr_curve", "spring_z", "p_factor_z", "y_factor_z", "z", "beta")
+_ONLY_2D = ("pile_count", "row_spacing")
+
+
+def _engine_dict(model: Model) -> dict:
+    """The model as the binding takes it. A pile group's field that its analysis type does not
+    hold is left out while it keeps its default (so that PileGroup() serves both types); set
+    to anything else it goes to the writer, which refuses it rather than lose it."""
+    d = _to_dict(model)
+    unheld = {2: _ONLY_3D, 3: _ONLY_2D}.get(model.control.analysis_type, ())
+    default = PileGroup()
+    for group, row in zip(model.pile_groups, d["pile_groups"]):
+        for name in unheld:
+            if getattr(group, name) == getattr(default, name):
+                del row[name]
+    return d
 
 
 def _raise_input_error(status: int, reason: str):

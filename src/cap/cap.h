@@ -61,6 +61,13 @@ void write_cap_step_bound(const CapContext& ctx, int max_steps);
 // The outcome record of a run in the status file (with the warning of a solution at part of
 // the load, `level`, in the output report and the output summary), kept in ctx.cap_state.
 void write_run_outcome(const CapContext& ctx, RunOutcome outcome, double level);
+// The outcome of a run that carried `level` of its load: the full load, or a part of it.
+void write_carried_outcome(const CapContext& ctx, double level);
+// The outcome of a run that prints no result tables, when it is one: a level run of the
+// stiffness estimation that carried its load or a part of it, a run whose last global
+// iteration met a pile that did not converge (iteration fault 1) or a singular cap stiffness
+// (2), or one that carried no load level. False for a run whose results are to be printed.
+[[nodiscard]] bool write_outcome_without_tables(const CapContext& ctx);
 
 // ------------------------------------------------------------------ pile-head stiffness
 

@@ -74,10 +74,11 @@ void write_cap_progress(const CapContext& ctx, int step, double tcur) {
     if (run.dof_run_count == 1 || run.active_dof == run.dof_run_count) {
         report::progress(ctx.files.progress, kProgress, run.current_case, run.case_count, step, tcur, iteration);
     } else {
-        // The planar solution shows the level with four decimals.
+        // A level run of the stiffness estimation: its degree of freedom and their number. The
+        // planar solution shows the level with four decimals.
         const bool planar = is(ctx.model.control.analysis_type, AnalysisType::two_dimensional);
         report::progress(ctx.files.progress, planar ? kProgressDofPlanar : kProgressDof, run.current_case,
-                         run.case_count, run.active_dof, run.level_index, step, tcur, iteration);
+                         run.case_count, run.active_dof, run.dof_run_count - 1, step, tcur, iteration);
     }
 }
 
@@ -142,6 +143,29 @@ void write_run_outcome(const CapContext& ctx, RunOutcome outcome, double level) 
         case RunOutcome::none: break;
     }
     ctx.cap_state.outcome = outcome;
+}
+
+void write_carried_outcome(const CapContext& ctx, double level) {
+    write_run_outcome(ctx, level < kFullLoad ? RunOutcome::partial_load : RunOutcome::completed, level);
+}
+
+bool write_outcome_without_tables(const CapContext& ctx) {
+    const CapState& cs = ctx.cap_state;
+    if (ctx.run.cap_run_mode == kEstimationRunMode && cs.converged_level > 0.0) {
+        // A level run of the stiffness estimation that carried its load, or a part of it: the
+        // estimation takes the displacement of the last converged level from the cap state.
+        write_carried_outcome(ctx, cs.converged_level);
+    } else if (cs.iteration_fault == kPileNotConverged) {
+        write_run_outcome(ctx, RunOutcome::piles_not_converged, 0.0);
+    } else if (cs.iteration_fault == kSingularStiffness) {
+        write_run_outcome(ctx, RunOutcome::singular_stiffness, 0.0);
+    } else if (cs.converged_level == 0.0) {
+        // Not even the first load step converged.
+        write_run_outcome(ctx, RunOutcome::cap_not_converged, 0.0);
+    } else {
+        return false;
+    }
+    return true;
 }
 
 namespace {
@@ -286,14 +310,7 @@ void solve_cap_equilibrium(const CapContext& ctx, int& status) {
     cs.load_steps = steps.steps;
 
     // Completion: the outcome of the last global iteration decides.
-    if (cs.iteration_fault == kPileNotConverged) {
-        write_run_outcome(ctx, RunOutcome::piles_not_converged, 0.0);
-    } else if (cs.iteration_fault == kSingularStiffness) {
-        write_run_outcome(ctx, RunOutcome::singular_stiffness, 0.0);
-    } else if (cs.converged_level == 0.0) {
-        // Not even the first load step converged.
-        write_run_outcome(ctx, RunOutcome::cap_not_converged, 0.0);
-    } else {
+    if (!write_outcome_without_tables(ctx)) {
         // Results at the last converged level: the load reported is the load that the
         // reported displacement carries.
         if (at_least(ctx.model.control.group_reduction, GroupReduction::computed)) {
@@ -302,7 +319,7 @@ void solve_cap_equilibrium(const CapContext& ctx, int& status) {
         const double level = cs.converged_level;
         for (int i = 0; i < 6; ++i) ctx.cap_state.cap_load[i] = level * base_load[i];
         write_cap_table(ctx, ctx.cap_state.cap_load, cs.cap_disp);
-        write_run_outcome(ctx, level < kFullLoad ? RunOutcome::partial_load : RunOutcome::completed, level);
+        write_carried_outcome(ctx, level);
         final_evaluation(ctx, status);
         if (status != status::kOk) return;
     }

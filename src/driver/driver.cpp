@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "cap/cap.h"
+#include "driver/estimation.h"
 #include "driver/flexible_cap.h"
 #include "model/model.h"
 #include "model/report_blocks.h"
@@ -51,9 +52,9 @@ const Layout kTotalLoadRecord("(6X,'ANALYSIS DUE TO TOTAL LOAD')");
 const Layout kTotalLoadLog("(/,5X,'ANALYSIS DUE TO TOTAL LOAD')");
 const Layout kTableN("(/,/,/,/,/,5X,'* TABLE N *   PRINTED P-Y CURVES')");
 
-const Layout kEstimationUnavailable(
-    "(/,29X,'**** WARNING ****',/,5X,'THE FOUNDATION STIFFNESS ESTIMATION IS NOT AVAILABLE IN THIS',"
-    "/,5X,'VERSION OF THE ENGINE; THE CASE IS ANALYSED UNDER ITS TOTAL LOAD ONLY')");
+const Layout kEstimationIgnored(
+    "(/,5X,'NOTE: THE FOUNDATION STIFFNESS ESTIMATION IS NOT MADE FOR A FLEXIBLE PILE CAP;',"
+    "/,5X,'THE CASE IS ANALYSED UNDER ITS TOTAL LOAD ONLY')");
 
 // Pads a fixed-width text (names are stored in 80 characters) so that Aw prints it left-aligned.
 std::string padded(std::string_view text, std::size_t width) {
@@ -92,24 +93,26 @@ void set_iteration_controls(RunControls& run, const Record& r) {
 
 enum class RunKind { load_case, combination };
 
+// Whether load case `number` gets the estimation of the foundation stiffness: it asks for it
+// and the cap is rigid. The plate analysis of a flexible cap gives no flexibility columns; the
+// planar model analyses every cap as rigid.
+bool estimates_stiffness(const Model& model, int number) {
+    if (!at_least(model.load_cases[number - 1].stiffness_request, Switch::on)) return false;
+    return is(model.control.analysis_type, AnalysisType::two_dimensional) ||
+           !at_least(model.control.flexible_cap, FlexibleCap::plate);
+}
+
 // Makes load case or combination `number` (1-based) the run being analysed: the one place
 // where the run controls are filled. Its identification, the control values of the cap and
-// pile iterations, the printing, the loading of the p-y curves, the resistance factors, the
-// foundation-stiffness request, and the loads of the run: the distributed-load profiles of
-// the piles and the equivalent load on the cap with the axial resultants of those loads.
-// Writes nothing.
+// pile iterations, the printing, the loading of the p-y curves, the resistance factors and
+// the foundation-stiffness request. The runs start at the final run under the total load, or
+// at the first pass of the stiffness estimation. Writes nothing.
 void make_run_current(AnalysisContext& ctx, RunKind kind, int number) {
     RunControls& run = ctx.run;
     run.case_count = static_cast<int>(ctx.model.load_cases.size());
     run.combination_count = static_cast<int>(ctx.model.combinations.size());
     run.current_case = number;
-    // One final run under the total load: the estimation of the foundation stiffness, which
-    // would come first, is not built.
     run.dof_run_count = 1;
-    run.active_dof = run.dof_run_count;
-    run.run_level_count = 1;
-    run.level_index = 1;
-    run.cap_run_mode = 0;
     if (kind == RunKind::load_case) {
         const LoadCase& lc = ctx.model.load_cases[number - 1];
         run.current_combination = 0;
@@ -117,10 +120,13 @@ void make_run_current(AnalysisContext& ctx, RunKind kind, int number) {
         run.bending_resistance_factor = 1.0;
         run.shear_resistance_factor = 1.0;
         run.stiffness_request = lc.stiffness_request;
+        run.stiffness_matrices = lc.stiffness_switch_a;
+        run.diagonal_flexibility = lc.stiffness_switch_b;
         run.level_count = lc.stiffness_level_count;
         run.stiffness_levels = lc.stiffness_levels;
-        assemble_case_load(ctx, number);
-        distribute_case_loads(ctx, number);
+        if (estimates_stiffness(ctx.model, number)) {
+            run.dof_run_count = static_cast<int>(cap_dofs(ctx.model).components.size()) + 1;
+        }
     } else {
         const LoadCombination& comb = ctx.model.combinations[number - 1];
         run.current_combination = number;
@@ -128,14 +134,31 @@ void make_run_current(AnalysisContext& ctx, RunKind kind, int number) {
         run.bending_resistance_factor = comb.bending_resistance_factor;
         run.shear_resistance_factor = comb.shear_resistance_factor;
         run.stiffness_request = 0;
+        run.stiffness_matrices = 0;
+        run.diagonal_flexibility = 0;
         run.level_count = 0;
         run.stiffness_levels = {};
+    }
+    run.active_dof = run.dof_run_count >= 2 ? 1 : run.dof_run_count;
+    run.run_level_count = 1;
+    run.level_index = 1;
+    run.cap_run_mode = 0;
+}
+
+// The loads of the final run of the case or combination that is current: the distributed-load
+// profiles of the piles and the equivalent load on the cap with the axial resultants of those
+// loads.
+void assemble_run_loads(AnalysisContext& ctx, RunKind kind, int number) {
+    if (kind == RunKind::load_case) {
+        assemble_case_load(ctx, number);
+        distribute_case_loads(ctx, number);
+    } else {
         assemble_combination_load(ctx, number);
         distribute_combination_loads(ctx, number);
     }
     add_distributed_resultant(ctx);
     // The p-y criteria start the run from its own number of load cycles.
-    start_run(ctx.chain, run.cycles);
+    start_run(ctx.chain, ctx.run.cycles);
 }
 
 // A flexible cap whose plate model is exported (flexible_cap 2) in place of the cap solution:
@@ -165,6 +188,9 @@ void solve_run(AnalysisContext& ctx, int echo_flag, int& status) {
     }
     solve_cap_equilibrium(cap_context(ctx), status);
 }
+
+// A level run of the stiffness estimation, which never echoes the input.
+void solve_level_run(AnalysisContext& ctx, int& status) { solve_run(ctx, 0, status); }
 
 // The final run of a case or combination under the load of the run.
 void final_run(AnalysisContext& ctx, int echo_flag, int& status) {
@@ -222,14 +248,17 @@ void run_load_case(AnalysisContext& ctx, int c, int& status) {
     report::write(f.results, kCaseRecord, c);
     report::write(f.status, kCaseRecord, c);
 
-    if (at_least(lc.stiffness_request, Switch::on)) {
-        // The estimation of the foundation stiffness is not built: the case gets its final
-        // run under the total load only, and says so.
-        report::write(f.report, kEstimationUnavailable);
-        report::write(f.runtime, kEstimationUnavailable);
+    if (at_least(lc.stiffness_request, Switch::on) && !estimates_stiffness(ctx.model, c)) {
+        report::write(f.report, kEstimationIgnored);
+        report::write(f.runtime, kEstimationIgnored);
         report::flush(f.runtime);
     }
+    if (run.dof_run_count >= 2) {
+        run_stiffness_estimation(ctx, solve_level_run, status);
+        if (status != status::kOk) return;
+    }
 
+    assemble_run_loads(ctx, RunKind::load_case, c);
     // The last load case echoes the input of a planar model when the p-y curve print option
     // asks for it.
     final_run(ctx, c == run.case_count ? ctx.model.control.print_py_curves : 0, status);
@@ -261,6 +290,7 @@ void run_load_combination(AnalysisContext& ctx, int c, int& status) {
     report::write(f.results, kCombinationRecord, c);
     report::write(f.status, kCombinationRecord, c);
 
+    assemble_run_loads(ctx, RunKind::combination, c);
     final_run(ctx, c == run.combination_count ? ctx.model.control.print_py_curves : 0, status);
     if (status != status::kOk) return;
 

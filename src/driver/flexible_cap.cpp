@@ -18,16 +18,7 @@ using report::Layout;
 
 const Layout kComputationResults("(/,/,/,17X,'*****',5X,'COMPUTATION RESULTS',5X,'*****',/)");
 const Layout kIndividualPiles("(/,/,/,5X,'* TABLE I *   COMPUTATION ON INDIVIDUAL PILE')");
-const Layout kPartialWarning(
-    "(/,5X,'  Warning:',/,5X,'  TERVA could not get a solution for 100% for the load',/,/,5X,"
-    "'  Results are for ',F8.2,'% of the total load',/)");
-const Layout kCompleted("('    1 ANALYSIS COMPLETED')");
-const Layout kPartialLoad("('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD')");
-const Layout kCapNotConverged("('    3 NO CONVERGENCE ON PILE CAP')");
-const Layout kPileFailure("('    4 PILE FAILURE IN AXIAL OR TORSION')");
-const Layout kPilesNotConverged("('    6 NO CONVERGENCE ON PILES   ')");
 
-constexpr double kPercent = 100.0;
 constexpr const char* kDeckSuffix = ".deck";
 constexpr const char* kUnnamedDeck = "plate_model.deck";
 
@@ -180,31 +171,20 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
     cs.converged_level = plate.converged_factor;
 
     // The status record of the run, in the order of the rigid cap's.
+    const CapContext cap = cap_context(ctx);
     using End = plate::PlateOutcome::End;
     if (plate.end == End::pile_failure) {
-        report::write(f.status, kPileFailure);
-        cs.outcome = RunOutcome::pile_failure;
+        write_run_outcome(cap, RunOutcome::pile_failure, 0.0);
     } else if (plate.end != End::full_level && plate.pile_fault_last) {
-        report::write(f.status, kPilesNotConverged);
-        cs.outcome = RunOutcome::piles_not_converged;
+        write_run_outcome(cap, RunOutcome::piles_not_converged, 0.0);
     } else if (plate.converged_steps == 0) {
-        report::write(f.status, kCapNotConverged);
-        cs.outcome = RunOutcome::cap_not_converged;
+        write_run_outcome(cap, RunOutcome::cap_not_converged, 0.0);
     } else {
         // The load carried and the cap's displacement at its origin, for the envelopes.
         const double level = plate.converged_factor;
         for (int i = 0; i < 6; ++i) cs.cap_load[i] = level * base_load[i];
         for (int i = 0; i < 6; ++i) cs.cap_disp[i] = plate.origin_disp[i];
-        if (level < 1.0) {
-            const double percent = level * kPercent;
-            report::write(f.report, kPartialWarning, percent);
-            report::write(f.summary, kPartialWarning, percent);
-            report::write(f.status, kPartialLoad, percent);
-            cs.outcome = RunOutcome::partial_load;
-        } else {
-            report::write(f.status, kCompleted);
-            cs.outcome = RunOutcome::completed;
-        }
+        write_run_outcome(cap, level < 1.0 ? RunOutcome::partial_load : RunOutcome::completed, level);
     }
 }
 

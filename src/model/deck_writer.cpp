@@ -76,10 +76,11 @@ struct Deck {
                                               std::to_string(kNameLength) + " characters it is stored in");
             return false;
         }
+        // A line end would split the line, and the reader stores a tab as a blank.
         for (const char c : value) {
-            if (static_cast<unsigned char>(c) < 0x20) {
-                refuse(status::kInvalidValue, where + ": the text holds a control character (code " +
-                                                  std::to_string(static_cast<int>(c)) + "), which a deck line cannot");
+            if (c == '\n' || c == '\r' || c == '\t') {
+                refuse(status::kInvalidValue, where + ": the text holds a line end or a tab (code " +
+                                                  std::to_string(static_cast<int>(c)) + "), which a deck line cannot keep");
                 return false;
             }
         }

@@ -183,7 +183,7 @@ struct DeckOptions {
 // (same_input_tables). The section headers are those kept from reading, or descriptive ones
 // where none was read. Refuses, with kInvalidValue or kCapacityExceeded and a one-line reason
 // naming the table, entry and field, a model that a deck cannot hold: a real that is not
-// finite, a text longer than its 80 characters or holding a control character, a count above
+// finite, a text longer than its 80 characters or holding a line end or a tab, a count above
 // its table's capacity or unlike the length of its table, an entry that its switch or the
 // analysis type leaves out of the file (a user curve table under a switch that is not 1, a
 // nonzero field of the other analysis type's pile rows). Nothing is written then.

@@ -40,6 +40,12 @@ struct Outputs {
     // Individual-pile file: written by the final evaluation of a completed run and by an
     // envelope, and read back by the pile-top summary.
     report::TextFile individual_pile;
+    // Scratch files of the foundation-stiffness estimation (lines 13 and 14 of the file list):
+    // the flexibility columns of every pass and level of a load case, read back for the
+    // stiffness matrices, and the rows of one pass, read back for its tables. Open only while
+    // the estimation of a case uses them.
+    report::TextFile first_stiffness_scratch;
+    report::TextFile second_stiffness_scratch;
     std::string progress_path;   // progress file, reopened for every message
     std::string input_path;      // input data file
     // Trace file of a flexible cap's plate analysis (debug lines of every iteration): written

@@ -20,6 +20,10 @@ struct DistributedLoadProfile {
     std::array<double, kMaxIncrements + 1> load_z{};
 };
 
+// cap_run_mode of a level run of the foundation-stiffness estimation: the cap solution writes
+// its outcome record only, no result tables.
+inline constexpr int kEstimationRunMode = 2;
+
 struct RunControls {
     // Run identification.
     int current_case = 0;          // load case being analysed; the combination in that loop
@@ -33,6 +37,8 @@ struct RunControls {
     int level_index = 1;      // 1 .. run_level_count
     int cap_run_mode = 0;     // 0 final or plain run, 2 estimation run
     int stiffness_request = 0;  // foundation-stiffness option of the current case
+    int stiffness_matrices = 0;     // 1: the stiffness matrices are formed and printed
+    int diagonal_flexibility = 0;   // 1: only the diagonal of the flexibility matrix is used
     std::array<double, kMaxStiffnessLevels> stiffness_levels{};
 
     // Control values of the cap iteration.

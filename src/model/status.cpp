@@ -70,6 +70,12 @@ const char* meaning(int code) {
             return "the individual-pile file holds fewer than eight records per pile group: no pile-top summary";
         case kIndividualPileMalformed:
             return "a record of the individual-pile file cannot be read back: no pile-top summary";
+        case kStiffnessScratchOpenFailed:
+            return "a scratch file of the foundation-stiffness estimation cannot be opened";
+        case kStiffnessScratchWriteFailed:
+            return "a write to a scratch file of the foundation-stiffness estimation failed";
+        case kStiffnessScratchUnreadable:
+            return "a row of a scratch file of the foundation-stiffness estimation cannot be read back";
         case kPlateNegativeArea:
             return "plate analysis: an element with zero or negative area (corners clockwise or degenerate)";
         case kPlateCountsCheck:

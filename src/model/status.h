@@ -69,6 +69,13 @@ inline constexpr int kIndividualPileUnreadable = 161;  // the file cannot be reo
 inline constexpr int kIndividualPileShort = 162;       // fewer than eight records per pile group
 inline constexpr int kIndividualPileMalformed = 163;   // a record that does not read back, or
                                                        // that belongs to another pile group
+// The engine's own codes of the foundation-stiffness estimation, whose scratch files (lines 13
+// and 14 of the file list) hold the rows of its passes.
+inline constexpr int kStiffnessScratchOpenFailed = 181;  // a scratch file cannot be opened for
+                                                         // writing or reopened for reading
+inline constexpr int kStiffnessScratchWriteFailed = 182; // a write to a scratch file failed
+inline constexpr int kStiffnessScratchUnreadable = 183;  // a row of a scratch file does not read
+                                                         // back, or belongs to another level
 // The engine's own codes of the flexible-cap plate analysis: the stops of the plate model,
 // each written to the plate listing with its message before the run ends.
 inline constexpr int kPlateNegativeArea = 171;      // an element with det J of 0 or less

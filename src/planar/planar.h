@@ -25,10 +25,11 @@ using PlanarMatrix = numeric::Mat<3>;
 [[nodiscard]] Vector6 spatial_vector(const PlanarVector& v);
 
 // `reaction` := the sum of the forces of every pile row on the cap at the planar cap
-// displacement `disp`, at the origin: each row's head displacement by the rigid transfer, one
-// evaluation of the row (times its pile count), and its forces moved back to the origin with
-// their moment about it. Stops at the first row that sets `status`. A row that fails in
-// pull-out or bearing writes its warning and carries no axial force; the run goes on.
+// displacement `disp`, at the origin: the spatial reaction assembly (each row's head
+// displacement by the rigid transfer, one evaluation of the row times its pile count, and its
+// forces moved back to the origin with their moment about it) at the spatial displacement
+// that holds `disp`. Stops at the first row that sets `status`. A row that fails in pull-out
+// or bearing writes its warning and carries no axial force; the planar run goes on.
 void assemble_cap_reaction_2d(const CapContext& ctx, const PlanarVector& disp, PlanarVector& reaction, int& status);
 
 // One planar run: finds the planar cap displacement under which the pile rows balance the

@@ -101,6 +101,8 @@ public:
         CapState& cs = ctx_.cap_state;
         assemble_cap_reaction_2d(ctx_, disp, reaction_, status_);
         if (status_ != status::kOk) return Evaluation::stop;
+        // The forces of the piles on the cap, in the cap vectors where the estimation reads
+        // the force that a level run carried.
         cs.cap_reaction = spatial_vector(reaction_);
         if (cs.iteration_fault == kPileNotConverged) return Evaluation::step_failed;
         PlanarVector load{};
@@ -191,25 +193,16 @@ Vector6 spatial_vector(const PlanarVector& v) {
 }
 
 void assemble_cap_reaction_2d(const CapContext& ctx, const PlanarVector& disp, PlanarVector& reaction, int& status) {
+    // The spatial assembly at the spatial cap displacement that holds the planar one: the rows
+    // lie in the plane, so their forces have no other components.
     CapState& cs = ctx.cap_state;
-    reaction.fill(0.0);
-    cs.assembly_axial_failure = 0;
-    // The cap moves in the plane: the user p-y curves read the soil in front of an embedded cap
-    // at its horizontal displacement.
-    cs.cap_lateral_deflection = std::abs(disp[kHorizontal]);
-    const Vector6 cap_disp = spatial_vector(disp);
-    const int groups = static_cast<int>(ctx.model.groups.size());
-    for (int g = 1; g <= groups; ++g) {
-        group_transforms(ctx.model, g, cs.transforms);
-        matrix_product(cs.head_disp, cs.transforms.transfer, cap_disp, 1);
-        group_head_forces(ctx, g, cs.group_force, cs.head_disp, status);
-        if (status != status::kOk) return;
-        // The head forces moved to the origin gain their moment about it.
-        Vector6 at_origin{};
-        matrix_product(at_origin, cs.transforms.transfer_t, cs.group_force, 1);
-        const PlanarVector p = planar_part(at_origin);
-        for (int i = 0; i < 3; ++i) reaction[i] += p[i];
-    }
+    const Vector6 saved = cs.cap_disp;
+    cs.cap_disp = spatial_vector(disp);
+    Vector6 spatial{};
+    assemble_cap_reaction(ctx, spatial, status);
+    if (status != status::kOk) return;
+    cs.cap_disp = saved;
+    reaction = planar_part(spatial);
 }
 
 void solve_cap_equilibrium_2d(const CapContext& ctx, int echo_flag, int& status) {
@@ -254,16 +247,7 @@ void solve_cap_equilibrium_2d(const CapContext& ctx, int echo_flag, int& status)
     // The planar problem stops the run only on a fatal error.
     if (steps.end == numeric::LoadStepEnd::stopped) return;
 
-    if (cs.iteration_fault == kPileNotConverged) {
-        write_run_outcome(ctx, RunOutcome::piles_not_converged, 0.0);
-    } else if (cs.iteration_fault == kSingularStiffness) {
-        write_run_outcome(ctx, RunOutcome::singular_stiffness, 0.0);
-    } else if (cs.converged_level == 0.0) {
-        write_run_outcome(ctx, RunOutcome::cap_not_converged, 0.0);
-    } else if (run.cap_run_mode != 0) {
-        // A run of the stiffness estimation writes no tables.
-        write_run_outcome(ctx, RunOutcome::completed, cs.converged_level);
-    } else {
+    if (!write_outcome_without_tables(ctx)) {
         // The reduction factors of the rows are those of the echo's Table K throughout: the
         // run has no table of its own.
         // Results at the last converged level, with the load that it carries.

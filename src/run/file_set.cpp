@@ -240,7 +240,10 @@ void close_file_set(AnalysisContext& ctx, int& status) {
     // given its reason (a stop, or a failed individual-pile file) keeps that one line.
     report::flush(f.runtime);
     std::string failures;
-    for (report::TextFile* file : {&f.report, &f.summary, &f.plot, &f.status, &f.results, &f.axial}) {
+    // The stiffness scratch files are closed by the estimation of every case; here only as a
+    // safety net.
+    for (report::TextFile* file : {&f.report, &f.summary, &f.plot, &f.status, &f.results, &f.axial,
+                                   &f.first_stiffness_scratch, &f.second_stiffness_scratch}) {
         close_text_file(f, *file, failures, status == status::kOk);
     }
     if (f.runtime.stream != nullptr && f.runtime.write_failed) note_failure(f.runtime, failures);

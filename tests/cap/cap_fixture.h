@@ -25,6 +25,7 @@ struct Analysis {
     std::unique_ptr<AnalysisContext> ctx = std::make_unique<AnalysisContext>();
     run::ProgressFile progress_file{ctx->files.progress_path};
     std::string report, summary, plot, runtime, status_file, results, axial, individual;
+    std::string first_scratch, second_scratch;  // of the foundation-stiffness estimation
     int status = status::kOk;
 };
 
@@ -45,6 +46,8 @@ inline std::unique_ptr<Analysis> analyse(std::string_view text, const std::strin
     ctx.files.results.memory = &a->results;
     ctx.files.axial.memory = &a->axial;
     ctx.files.individual_pile.memory = &a->individual;
+    ctx.files.first_stiffness_scratch.memory = &a->first_scratch;
+    ctx.files.second_stiffness_scratch.memory = &a->second_scratch;
     initialise_context(ctx);
     read_input_data(ctx.model, ctx.files, text, a->status);
     if (a->status == status::kOk) run::analyse_input(ctx, a->status);
@@ -108,6 +111,12 @@ struct LinearCase {
     int max_iter_foundation = 30;
     int max_iter_pile = 50;
     double tol_reaction = 1.0e-7;
+    // Foundation-stiffness estimation: the request, the stiffness matrices, the diagonal
+    // option and the load levels (none: the ten default levels).
+    int stiffness_request = 0;
+    int stiffness_matrices = 0;
+    int diagonal_flexibility = 0;
+    std::vector<double> stiffness_levels{};
 };
 
 inline std::string format(const char* pattern, double v) {
@@ -133,10 +142,12 @@ inline std::string linear_group_input(const std::vector<LinearPile>& piles, cons
         s << number(c.tol_reaction) << " 1.0E-9 " << number(c.load_increment) << ' '
           << number(c.load_increment_min) << '\n';
         s << "CASE " << n << '\n';
-        s << "0 0 0 0 0 0 0\n0 1 1.0 0\n1\n";
+        s << "0 " << c.stiffness_request << ' ' << c.stiffness_matrices << ' ' << c.diagonal_flexibility
+          << " 0 0 0\n0 1 1.0 0\n1\n";
         // px py mz pz my mx x y z
         s << number(c.px) << ' ' << number(c.py) << ' ' << number(c.mz) << ' ' << number(c.pz) << ' '
-          << number(c.my) << ' ' << number(c.mx) << " 0.0 0.0 0.0\n0\n0\n";
+          << number(c.my) << ' ' << number(c.mx) << " 0.0 0.0 0.0\n0\n" << c.stiffness_levels.size() << '\n';
+        for (double level : c.stiffness_levels) s << number(level) << '\n';
     }
     s << "LOAD COMBINATIONS\n0 0 0 0\nDISTRIBUTED LOAD SETS\n0\nPILE GROUP ROWS\n" << piles.size() << '\n';
     for (const LinearPile& p : piles) {

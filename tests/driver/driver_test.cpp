@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -240,6 +241,34 @@ TEST(Driver, RunsThatThisVersionCannotMake) {
     }
 }
 
+// The plate analysis of a flexible cap gives no flexibility columns: a case that asks for the
+// estimation with such a cap gets its final run only, with a note.
+TEST(Driver, AFlexibleCapIgnoresTheStiffnessEstimationWithANote) {
+    // The pile under a flexible cap of 10 x 6 x 1: the control switch, the cap and the record
+    // of the plate.
+    const std::string input = cap_test::edited(
+        cap_test::edited(edited("3 3 0 0 1 1 1", "3 3 0 1 1 1 1"), "PILE CAP\n0.0 0.0 0\n", "PILE CAP\n10.0 6.0 1.0\n"),
+        "LOAD CASES\n", "0.0 0.0 2 2 3.0E6 0.2\nLOAD CASES\n");
+    // The plate analysis writes its files into the working folder.
+    const fs::path dir = fs::temp_directory_path() / ("terva_flexible_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir);
+    auto a = analyse(cap_test::edited(input, "0 0 0 0 0 0 0\n0 1 1.0 0", "0 1 1 0 0 0 0\n0 1 1.0 0"));
+    fs::current_path(previous);
+    fs::remove_all(dir);
+    EXPECT_EQ(a->status, status::kOk) << a->runtime;
+    const std::vector<std::string> note = {"     NOTE: THE FOUNDATION STIFFNESS ESTIMATION IS NOT MADE FOR A FLEXIBLE PILE CAP;",
+                                           "     THE CASE IS ANALYSED UNDER ITS TOTAL LOAD ONLY"};
+    for (const std::string* file : {&a->report, &a->runtime}) {
+        const std::vector<std::string> lines = lines_of(*file);
+        EXPECT_NE(std::search(lines.begin(), lines.end(), note.begin(), note.end()), lines.end());
+    }
+    EXPECT_EQ(a->report.find("FLEXIBILITY ESTIMATION"), std::string::npos);
+    EXPECT_EQ(a->status_file.find("DOF :"), std::string::npos);
+    EXPECT_TRUE(a->first_scratch.empty());
+}
+
 TEST(Driver, LoadIncrementsThatCannotEndAreRefusedBeforeTheFirstRun) {
     const struct {
         const char* name;
@@ -258,22 +287,38 @@ TEST(Driver, LoadIncrementsThatCannotEndAreRefusedBeforeTheFirstRun) {
     }
 }
 
-TEST(Driver, StiffnessEstimationRequestRunsTheTotalLoadOnly) {
-    // Load-type record with stiffness_request 1 and no levels (the echo gives ten).
-    auto a = analyse(edited("0 0 0 0 0 0 0\n0 1 1.0 0", "0 1 0 0 0 0 0\n0 1 1.0 0"));
+TEST(Driver, StiffnessEstimationRecordsEveryPassAndLevelBeforeTheTotalLoad) {
+    // Load-type record with stiffness_request 1 and no levels (the echo gives ten), under the
+    // horizontal force along Y alone: the passes of the other five degrees of freedom are
+    // skipped at each of their ten levels, pass 2 is analysed at each, then the total load.
+    RecordedProgress progress;
+    auto a = analyse(edited("0 0 0 0 0 0 0\n0 1 1.0 0", "0 1 0 0 0 0 0\n0 1 1.0 0"), "", &progress);
     ASSERT_EQ(a->status, status::kOk);
-    const std::vector<std::string> warning = {
-        "                             **** WARNING ****",
-        "     THE FOUNDATION STIFFNESS ESTIMATION IS NOT AVAILABLE IN THIS",
-        "     VERSION OF THE ENGINE; THE CASE IS ANALYSED UNDER ITS TOTAL LOAD ONLY"};
-    for (const std::string* file : {&a->report, &a->runtime}) {
-        const std::vector<std::string> lines = lines_of(*file);
-        EXPECT_NE(std::search(lines.begin(), lines.end(), warning.begin(), warning.end()), lines.end());
+    std::vector<std::string> expected = {"COMPUTATION RESULTS", padded("LINEAR PILE GROUP", 80), "LOAD CASES RESULTS ",
+                                         "LOAD CASE :     1"};
+    for (int dof = 1; dof <= 6; ++dof) {
+        for (int level = 1; level <= 10; ++level) {
+            char point[64];
+            std::snprintf(point, sizeof point, "      DOF : %5d POINT : %5d", dof, level);
+            expected.push_back(point);
+            expected.push_back(dof == 2 ? "    1 ANALYSIS COMPLETED" : "    5 ANALYSIS SKIPPPED APPLIED FORCE AT CAP IS ZERO");
+        }
     }
-    // Without combinations the status file ends with the case's records.
-    expect_lines(lines_of(a->status_file), {"COMPUTATION RESULTS", padded("LINEAR PILE GROUP", 80), "LOAD CASES RESULTS ",
-                                            "LOAD CASE :     1", "      ANALYSIS DUE TO TOTAL LOAD",
-                                            "    1 ANALYSIS COMPLETED"});
+    append(expected, {"      ANALYSIS DUE TO TOTAL LOAD", "    1 ANALYSIS COMPLETED"});
+    expect_lines(lines_of(a->status_file), expected);
+    // Every global iteration of a level run (all in pass 2) names the degree of freedom and
+    // their number, whatever the level.
+    int level_iterations = 0;
+    for (const std::string& m : progress.messages) {
+        if (m.find(" DOF:") == std::string::npos) continue;
+        ++level_iterations;
+        EXPECT_TRUE(m.starts_with("- ANALYSIS FOR LOAD CASE   1/  1\n DOF:  2/  6 STEP:    1 TCUR:    1.000 ITERATION:"))
+            << m;
+    }
+    EXPECT_GE(level_iterations, 20);
+    // The runtime file announces the final run after the passes.
+    EXPECT_NE(a->runtime.find("     DOF :     2 POINT :    10\n"), std::string::npos);
+    EXPECT_NE(a->runtime.find("\n     ANALYSIS DUE TO TOTAL LOAD\n"), std::string::npos);
 }
 
 TEST(Driver, APileBelowTheSoilStopsTheAnalysisInItsFirstIteration) {

@@ -89,6 +89,26 @@ std::string input_name(const ::testing::TestParamInfo<ExampleInput>& input) {
 
 INSTANTIATE_TEST_SUITE_P(AllInputs, DeckRoundTrip, ::testing::ValuesIn(testing::all_inputs()), input_name);
 
+// The inputs of the fuzz target (its seeds and every hostile input kept): each one that reads
+// (with CR line ends, NUL bytes, slashes ending every record, negative counts, repeat
+// factors, ...) is written and reads back to the same tables.
+TEST(DeckWriter, EveryFuzzInputThatReadsComesBackFromTheFileUnchanged) {
+    int read = 0;
+    for (const char* folder : {"corpus", "regressions"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(TERVA_TEST_DATA) / ".." / "fuzz" / folder)) {
+            SCOPED_TRACE(entry.path().filename().string());
+            const Read first = read_deck(testing::read_file(entry.path()));
+            if (first.status != status::kOk) continue;
+            ++read;
+            const std::string deck = written(*first.model);
+            const Read second = read_deck(deck);
+            ASSERT_EQ(second.status, status::kOk) << second.log << "\n" << deck;
+            EXPECT_TRUE(same_input_tables(*first.model, *second.model)) << deck;
+        }
+    }
+    EXPECT_GE(read, 20);  // the seeds and most hostile inputs read
+}
+
 // ---------------------------------------------------------------- random models
 
 // Builds models that the grammar holds, with values chosen to trip a writer up: texts with
@@ -226,14 +246,19 @@ private:
         }
     }
 
-    // A text as the reader stores it: up to 80 printable characters, padded with blanks.
+    // A text as the reader stores it: up to 80 characters, padded with blanks; now and then a
+    // control character other than the line ends and the tab (which the reader stores as a
+    // blank), NUL included.
     std::string text() {
         static constexpr std::string_view kTricky = "'\"''\",/*! 1-2.5E3  ";
         std::string s;
         const int length = chance(6) ? kNameLength : pick(0, kNameLength);
         for (int i = 0; i < length; ++i) {
-            s.push_back(chance(3) ? kTricky[static_cast<std::size_t>(pick(0, int(kTricky.size()) - 1))]
-                                  : static_cast<char>(pick(0x20, 0x7e)));
+            char c = static_cast<char>(pick(0x20, 0x7e));
+            if (chance(3)) c = kTricky[static_cast<std::size_t>(pick(0, int(kTricky.size()) - 1))];
+            if (chance(40)) c = static_cast<char>(pick(0x00, 0x1f));
+            if (c == '\t' || c == '\n' || c == '\r') c = '\x01';
+            s.push_back(c);
         }
         s.resize(kNameLength, ' ');
         return s;
@@ -476,7 +501,9 @@ TEST(DeckWriter, AModelThatAFileCannotHoldIsRefusedWithItsPlace) {
         {"a name longer than 80", [](Model& m) { m.cross_sections[0].name = std::string(81, 'X'); },
          status::kInvalidValue, "cross section 1 (name): the text is longer than the 80 characters"},
         {"a line break in a case name", [](Model& m) { m.load_cases[0].name = "ONE\nTWO"; },
-         status::kInvalidValue, "load case 1 (name): the text holds a control character (code 10)"},
+         status::kInvalidValue, "load case 1 (name): the text holds a line end or a tab (code 10)"},
+        {"a tab in a title", [](Model& m) { m.header.title = "A\tB"; },
+         status::kInvalidValue, "title line 1: the text holds a line end or a tab (code 9)"},
         {"a count unlike its table", [](Model& m) { m.case_set.count = 2; },
          status::kInvalidValue, "load cases: the count is 2 but the table holds 1 entries"},
         {"a count above its capacity", [](Model& m) { m.load_cases[0].concentrated_count = kMaxConcentratedLoads + 1; },

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "cap/cap_fixture.h"
+#include "driver/estimation_tables.h"
 #include "model/planar_dofs.h"
 #include "numeric/linear_algebra.h"
 
@@ -36,6 +37,12 @@ struct PlanarModel {
     int flexible_cap = 0;
     double cap_thickness = 0.0;
     int print_py_curves = 0;
+    // Foundation-stiffness estimation: the request, the stiffness matrices, the diagonal
+    // option and the load levels.
+    int stiffness_request = 0;
+    int stiffness_matrices = 0;
+    int diagonal_flexibility = 0;
+    std::vector<double> stiffness_levels{};
 };
 
 // Soft clay 100 deep: unit weight 0.02, cohesion 4 growing to 8, e50 0.02.
@@ -54,8 +61,10 @@ std::string model_input(const PlanarModel& m, bool planar) {
     s << "PILE CAP\n" << (m.flexible_cap != 0 ? "10.0 6.0 " : "0.0 0.0 ") << number(m.cap_thickness) << "\n";
     if (m.flexible_cap != 0) s << "0.0 0.0 2 2 3.0E6 0.2\n";
     s << "LOAD CASES\n1 0 0 0\n0 0 0 1 0 30 50\n1.0E-10 1.0E-10 1.0 0.1\nCASE 1\n";
-    s << "0 0 0 0 0 0 0\n0 1 1.0 0\n1\n" << number(m.px) << ' ' << number(m.py) << ' ' << number(m.mz)
-      << " 0.0 0.0 0.0 0.0 0.0 0.0\n0\n0\n";
+    s << "0 " << m.stiffness_request << ' ' << m.stiffness_matrices << ' ' << m.diagonal_flexibility
+      << " 0 0 0\n0 1 1.0 0\n1\n" << number(m.px) << ' ' << number(m.py) << ' ' << number(m.mz)
+      << " 0.0 0.0 0.0 0.0 0.0 0.0\n0\n" << m.stiffness_levels.size() << '\n';
+    for (double level : m.stiffness_levels) s << number(level) << '\n';
     s << "LOAD COMBINATIONS\n0 0 0 0\nDISTRIBUTED LOAD SETS\n0\nPILE GROUP ROWS\n" << m.rows.size() << '\n';
     for (const PlanarRow& r : m.rows) {
         if (planar) {
@@ -155,8 +164,8 @@ TEST(PlanarCap, SameAsTheSpatialCapLoadedInItsPlane) {
     }
 }
 
-// Rows of linear piles on a planar cap against the rigid-cap stiffness K = sum T^T Q^T k Q T
-// formed here from closed forms: per pile the axial stiffness 1e5 and the head stiffness of a
+// The rigid-cap stiffness of rows of linear piles on a planar cap, K = sum T^T Q^T k Q T
+// formed from closed forms: per pile the axial stiffness 1e5 and the head stiffness of a
 // long beam on a Winkler foundation (lambda = (k / 4 EI)^(1/4) = 0.1), force and moment for
 // the head deflection y0 and slope s0:
 //     F = 4 EI lambda^3 y0 + 2 EI lambda^2 s0,   M = 2 EI lambda^2 y0 + 2 EI lambda s0,
@@ -165,16 +174,12 @@ TEST(PlanarCap, SameAsTheSpatialCapLoadedInItsPlane) {
 // factor 0 keeps the axial force out of the beam-column, where it would soften the pile, and
 // leaves the cap its vertical stiffness. The finite-difference pile (lambda h = 0.08) is
 // within 0.5 % of the closed form.
-TEST(PlanarCap, BatteredRowsAgainstTheRigidCapStiffness) {
-    struct Pile {
-        double y, batter;
-        int count;
-    };
-    const std::vector<Pile> piles = {{-30.0, -14.0, 2}, {30.0, 14.0, 3}};
-    PlanarModel m{.px = 5.0e4, .py = 3.0e3, .mz = 2.0e5};
-    for (const Pile& p : piles) {
-        m.rows.push_back({.y = p.y, .batter = p.batter, .pile_count = p.count, .axial_force_factor = 0.0});
-    }
+struct ClosedFormRow {
+    double y, batter;
+    int count;
+};
+
+numeric::Mat<3> planar_cap_stiffness(const std::vector<ClosedFormRow>& piles) {
     const double ei = kRigidity;
     const double l = lambda();
     numeric::Mat<3> k_local{};
@@ -183,7 +188,7 @@ TEST(PlanarCap, BatteredRowsAgainstTheRigidCapStiffness) {
     k_local(1, 2) = k_local(2, 1) = 2.0 * ei * l * l;
     k_local(2, 2) = 2.0 * ei * l;
     numeric::Mat<3> k{};
-    for (const Pile& p : piles) {
+    for (const ClosedFormRow& p : piles) {
         const double b = p.batter * std::acos(-1.0) / 180.0;
         numeric::Mat<3> a{};  // local head displacement = a x cap displacement (Q T)
         a(0, 0) = std::cos(b), a(0, 1) = std::sin(b), a(0, 2) = -std::cos(b) * p.y;
@@ -197,6 +202,17 @@ TEST(PlanarCap, BatteredRowsAgainstTheRigidCapStiffness) {
             }
         }
     }
+    return k;
+}
+
+// Battered rows against the displacements that the rigid-cap stiffness gives.
+TEST(PlanarCap, BatteredRowsAgainstTheRigidCapStiffness) {
+    const std::vector<ClosedFormRow> piles = {{-30.0, -14.0, 2}, {30.0, 14.0, 3}};
+    PlanarModel m{.px = 5.0e4, .py = 3.0e3, .mz = 2.0e5};
+    for (const ClosedFormRow& p : piles) {
+        m.rows.push_back({.y = p.y, .batter = p.batter, .pile_count = p.count, .axial_force_factor = 0.0});
+    }
+    numeric::Mat<3> k = planar_cap_stiffness(piles);
     ASSERT_TRUE(numeric::gauss_jordan_invert(k));
     const double load[3] = {m.px, m.py, m.mz};
     double expected[3] = {};
@@ -237,8 +253,8 @@ TEST(PlanarCap, RowOfIdenticalPilesCarriesItsPileCountTimesTheForceOfOne) {
     }
 }
 
-// A planar row that is pulled out writes its warning and carries no axial force, and the run
-// goes on to its results; the spatial model ends the run there. The second row's curve has no
+// A planar row that is pulled out writes its warning at every evaluation and carries no axial
+// force, and the run goes on to its results; the spatial model ends the run there. The second row's curve has no
 // tension branch: under the moment the row at -30 lifts. The row at +30 alone carries the
 // vertical load and the moment's couple, its lateral heads the horizontal load.
 TEST(PlanarCap, PulledOutRowWarnsAndTheRunGoesOn) {
@@ -248,6 +264,16 @@ TEST(PlanarCap, PulledOutRowWarnsAndTheRunGoesOn) {
     ASSERT_EQ(planar->status, status::kOk) << planar->runtime;
     EXPECT_EQ(planar->ctx->cap_state.outcome, RunOutcome::completed);
     EXPECT_NE(planar->report.find("FAILURE IN PULL OUT     PILE GROUP    1"), std::string::npos);
+    // One warning per evaluation of the lifted row: the reaction and the three perturbed
+    // reactions of every iteration after the first (which starts from zero displacement, where
+    // the row is not lifted: no reading, or a settlement), and the printing pass.
+    int warnings = 0;
+    int iterations = 0;
+    for (const std::string& line : lines_of(planar->report)) {
+        warnings += line.find("FAILURE IN PULL OUT") != std::string::npos ? 1 : 0;
+    }
+    for (const std::string& line : lines_of(planar->runtime)) iterations += line.rfind("     ITERATION ", 0) == 0 ? 1 : 0;
+    EXPECT_EQ(warnings, 4 * (iterations - 1) + 1);
     // The lifted row: no axial force at its head in the printing pass.
     EXPECT_EQ(planar->ctx->pile_results.head[0].local_force[0], 0.0);
     EXPECT_NE(planar->individual.size(), 0u);
@@ -255,6 +281,86 @@ TEST(PlanarCap, PulledOutRowWarnsAndTheRunGoesOn) {
     auto spatial = analyse(model_input(m, false));
     ASSERT_EQ(spatial->status, status::kOk);
     EXPECT_EQ(spatial->ctx->cap_state.outcome, RunOutcome::pile_failure);
+}
+
+// ------------------------------------------------------------------ stiffness estimation
+
+// A planar case has three passes, the third the moment about Z; on linear rows every level's
+// stiffness matrix is the rigid-cap stiffness in closed form, each entry to 0.5 % of the
+// geometric mean of its two diagonal terms.
+TEST(PlanarEstimation, LinearRowsGiveTheRigidCapStiffnessAtEveryLevel) {
+    const std::vector<ClosedFormRow> piles = {{-30.0, -14.0, 2}, {30.0, 14.0, 3}};
+    PlanarModel m{.px = 5.0e4, .py = 3.0e3, .mz = 2.0e5, .stiffness_request = 1, .stiffness_matrices = 1,
+                  .stiffness_levels = {0.5, 1.0}};
+    for (const ClosedFormRow& p : piles) {
+        m.rows.push_back({.y = p.y, .batter = p.batter, .pile_count = p.count, .axial_force_factor = 0.0});
+    }
+    auto a = analyse(model_input(m, true));
+    ASSERT_EQ(a->status, status::kOk) << a->runtime;
+    for (const char* heading : {"     DOF   : 1 (FORCE X)", "     DOF   : 2 (FORCE Y)", "     DOF   : 3 (MOMENT Z)"}) {
+        EXPECT_NE(a->report.find(std::string("\n") + heading + "\n"), std::string::npos) << heading;
+    }
+    EXPECT_NE(a->results.find("\n     CAP FLEX., 3, MOMENT Z\n"), std::string::npos);
+    EXPECT_EQ(a->report.find("DOF   : 4"), std::string::npos);
+
+    const numeric::Mat<3> expected = planar_cap_stiffness(piles);
+    const std::vector<Mat> k = stiffness_matrices(a->results, 2, 3);
+    for (int l = 0; l < 2; ++l) {
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) {
+                SCOPED_TRACE("level " + std::to_string(l + 1) + ", K" + std::to_string(i + 1) + std::to_string(j + 1));
+                const double scale = std::sqrt(expected(i, i) * expected(j, j));
+                EXPECT_NEAR(k[l][i][j], expected(i, j), 0.005 * scale);
+            }
+        }
+    }
+}
+
+// A vertical row on the load-settlement line Q = 2500 w under a vertical force of 100: the
+// level carries +100, settles 0.04, F11 = 4e-4 and K11 = 2500, a positive spring. The planar
+// cap is rigid whatever the flexible-cap option, so the estimation runs with it too.
+TEST(PlanarEstimation, ASpringHasAPositiveFlexibilityAndStiffness) {
+    for (int flexible : {0, 1}) {
+        SCOPED_TRACE("flexible_cap " + std::to_string(flexible));
+        PlanarModel m{.rows = {{.axial_force_factor = 0.0, .ls_curve = 2}}, .px = 100.0, .flexible_cap = flexible,
+                      .cap_thickness = 1.0, .stiffness_request = 1, .stiffness_matrices = 1,
+                      .diagonal_flexibility = 1, .stiffness_levels = {1.0}};
+        m.extra_ls_curves = {{{-1.0e6, -400.0}, {0.0, 0.0}, {1.0e6, 400.0}}};
+        auto a = analyse(model_input(m, true));
+        ASSERT_EQ(a->status, status::kOk) << a->runtime;
+        const std::vector<std::vector<double>> rows = pass_rows(a->results, "CAP FLEX., 1, FORCE X", 1);
+        ASSERT_EQ(rows.size(), 1u);
+        ASSERT_EQ(rows[0].size(), 6u);  // label, force, the loaded displacement, three displacements
+        EXPECT_NEAR(rows[0][1], 100.0, 1e-6);
+        EXPECT_NEAR(rows[0][2], 0.04, 1e-10);
+        EXPECT_NEAR(rows[0][2] / rows[0][1], 4.0e-4, 1e-12);
+        EXPECT_NEAR(stiffness_matrices(a->results, 1, 3)[0][0][0], 2500.0, 1e-4);
+    }
+}
+
+// The third pass loads the moment: a case under a moment alone skips the two forces and
+// analyses the moment at each level, its force column the moment of the level.
+TEST(PlanarEstimation, TheThirdPassLoadsTheMoment) {
+    PlanarModel m{.rows = {{.y = -30.0}, {.y = 30.0}}, .mz = 6.0e5, .stiffness_request = 1,
+                  .stiffness_levels = {0.5, 1.0}};
+    auto a = analyse(model_input(m, true));
+    ASSERT_EQ(a->status, status::kOk) << a->runtime;
+    const std::vector<std::string> status_lines = lines_after(a->status_file, "LOAD CASE :     1");
+    ASSERT_GE(status_lines.size(), 12u);
+    const std::vector<std::string> passes(status_lines.begin(), status_lines.begin() + 12);
+    const std::string skipped = "    5 ANALYSIS SKIPPPED APPLIED FORCE AT CAP IS ZERO";
+    EXPECT_EQ(passes, (std::vector<std::string>{"      DOF :     1 POINT :     1", skipped,
+                                                "      DOF :     1 POINT :     2", skipped,
+                                                "      DOF :     2 POINT :     1", skipped,
+                                                "      DOF :     2 POINT :     2", skipped,
+                                                "      DOF :     3 POINT :     1", "    1 ANALYSIS COMPLETED",
+                                                "      DOF :     3 POINT :     2", "    1 ANALYSIS COMPLETED"}));
+    const std::vector<std::vector<double>> rows = pass_rows(a->results, "CAP FLEX., 3, MOMENT Z", 2);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NEAR(rows[0][1], 3.0e5, 1.0);
+    EXPECT_NEAR(rows[1][1], 6.0e5, 1.0);
+    // The rotation per unit moment is positive.
+    EXPECT_GT(rows[1][2], 0.0);
 }
 
 }  // namespace

@@ -69,6 +69,23 @@ def test_a_model_built_in_python_runs_and_balances_its_load():
     assert heads["Fy"].sum() == pytest.approx(4.0e4, rel=1e-3)
 
 
+def test_the_defaults_of_a_pile_group_serve_a_two_dimensional_model_too():
+    model = four_piles()
+    model.control.analysis_type = 2
+    model.pile_groups = [PileGroup(y=y, pile_count=2, row_spacing=72.0) for y in (-36.0, 36.0)]
+    back = terva.read_deck(model.deck_text())
+    # The rows of a plane model hold no beta, z or second-plane fields.
+    assert [(g.y, g.pile_count, g.row_spacing, g.beta, g.z, g.connection_z) for g in back.pile_groups] == [
+        (-36.0, 2, 72.0, 0.0, 0.0, 0), (36.0, 2, 72.0, 0.0, 0.0, 0)]
+    assert model.check() == []
+    assert terva.run(model, progress=False).status == 0
+    # One of them set is not dropped: the file cannot hold it.
+    model.pile_groups[0].z = 12.0
+    with pytest.raises(terva.InputError) as caught:
+        model.deck_text()
+    assert "pile group 1 (z): 12.0 given, but the rows of a two-dimensional analysis do not hold it" in caught.value.reason
+
+
 def test_check_names_the_table_entry_and_field_of_what_looks_wrong():
     model = four_piles()
     model.pile_groups[2].beta = 0.0

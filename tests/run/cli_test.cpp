@@ -133,14 +133,15 @@ TEST_F(Runner, ThreadCountFromTheOptionOrTheEnvironment) {
 // not, a report that the run rewrote is.
 TEST_F(Runner, ListsOnlyTheFilesThatTheRunWrote) {
     const auto long_ago = fs::file_time_type::clock::now() - std::chrono::hours(24);
-    for (const char* name : {"group_3d.sf1", "group_3d.out"}) {
+    // The example asks for no stiffness estimation, so it writes no scratch file.
+    for (const char* name : {"group_2x3_battered.sf1", "group_2x3_battered.out"}) {
         std::ofstream(dir_ / name) << "from an earlier run\n";
         fs::last_write_time(dir_ / name, long_ago);
     }
-    const Result r = run("-q -o " + dir_.string() + " " TERVA_EXAMPLES "/group_3d.dat");
+    const Result r = run("-q -o " + dir_.string() + " " TERVA_EXAMPLES "/group_2x3_battered.dat");
     ASSERT_EQ(r.exit_code, 0) << r.output;
-    EXPECT_NE(r.output.find("  group_3d.out\n"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("group_3d.sf1"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("  group_2x3_battered.out\n"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("group_2x3_battered.sf1"), std::string::npos) << r.output;
 }
 
 TEST_F(Runner, RefusesWithoutCreatingAnything) {

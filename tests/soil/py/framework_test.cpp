@@ -2,8 +2,12 @@
 // layers that hold only the tip, curves specified by the user, and the checks that keep
 // non-finite numbers out of the moduli.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -189,3 +193,66 @@ TEST(PyFramework, InputsThatWouldDivideByZeroStopWithTheirCodes) {
 }
 
 }  // namespace
+
+// An evaluation whose inputs are those of the one before it in the same scratch takes the
+// curves that one kept. It must leave what an evaluation made in full leaves: the moduli, every
+// carried value with the use made of it (read first, written), and the equivalent depths; also
+// when the values it starts from are not those it leaves (here the layer sums, the silt pu and
+// the sand parabola of some earlier pile). The first node of the silt reads the silt pu that
+// it was given.
+TEST(PyFramework, KeptCurvesLeaveWhatAnEvaluationInFullLeaves) {
+    const std::vector<SoilLayer> soil = {layer(SoilType::silt, 0.0, 4.0, values(8.0, 10.0, 30.0, 20000.0)),
+                                         layer(SoilType::sand, 4.0, 10.0, values(9.0, 0.0, 35.0, 20000.0))};
+    PyCarry start;
+    start.layer_resistance[0] = 7.0;
+    start.layer_resistance[1] = 11.0;
+    start.sand_m = 3.0;
+    start.sand_n = 4.0;
+    start.sand_c = 5.0;
+    start.silt_pu_prev = 13.0;
+    PyCarry other = start;
+    other.silt_pu_prev = 17.0;
+    std::string summary, errors;
+    // Three evaluations: the second one keeps (the first leaves the running values of the
+    // layers that the second starts from); the third, from the same start, takes the kept
+    // curves, and from another start it must not.
+    const auto run = [&](Pile& pile, bool in_full, const PyCarry& third) {
+        pile.ctx.files.summary.memory = &summary;
+        pile.ctx.files.errors.memory = &errors;
+        for (int i = 0; i < 3; ++i) {
+            pile.ctx.chain.carry = i < 2 ? start : third;
+            pile.ctx.chain.carry.forget_use();
+            pile.ctx.chain.equivalent_top_depth[0] = LayerDepths{};
+            if (in_full) pile.ctx.workspace.py.kept.valid = false;
+            ASSERT_EQ(pile.evaluate(i < 2 ? 0.01 : 0.02), 0);
+        }
+    };
+    for (const bool same_start : {true, false}) {
+        SCOPED_TRACE(same_start ? "the same start" : "another start");
+        Pile kept(soil);
+        Pile full(soil);
+        run(kept, false, same_start ? start : other);
+        run(full, true, same_start ? start : other);
+        const PileNodes& a = kept.ctx.workspace.nodes;
+        const PileNodes& b = full.ctx.workspace.nodes;
+        for (int k = 0; k < a.node_count; ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(a.soil_modulus[k]), std::bit_cast<std::uint64_t>(b.soil_modulus[k]));
+            if (k > 0) {  // the head lies on the ground line
+                EXPECT_GT(a.soil_modulus[k], 0.0);
+            }
+        }
+        for (int i = 0; i < PyCarry::kValues; ++i) {
+            SCOPED_TRACE(i);
+            const CarriedValue& u = kept.ctx.chain.carry.at(i);
+            const CarriedValue& v = full.ctx.chain.carry.at(i);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(u.value()), std::bit_cast<std::uint64_t>(v.value()));
+            EXPECT_EQ(u.read_first(), v.read_first());
+            EXPECT_EQ(u.written(), v.written());
+        }
+        EXPECT_NE(full.ctx.chain.carry.layer_resistance[1].value(), 11.0);
+        EXPECT_TRUE(full.ctx.chain.carry.silt_pu_prev.read_first());
+        EXPECT_TRUE(kept.ctx.chain.equivalent_top_depth[0] == full.ctx.chain.equivalent_top_depth[0]);
+        EXPECT_GT(full.ctx.chain.equivalent_top_depth[0][1], 0.0);
+    }
+}
