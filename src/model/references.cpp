@@ -1,13 +1,13 @@
 // Checks that every reference the analysis will follow names an existing table entry, so
 // that no stage ever reads past a table, and that the lengths and widths the analysis divides
 // by are positive. Runs before the analysis starts.
-#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/model.h"
+#include "report/text_file.h"
 
 namespace terva {
 namespace {
@@ -38,9 +38,7 @@ int size_of(const auto& table) { return static_cast<int>(table.size()); }
 
 // A length or width as the user wrote it, in the fewest digits that show it.
 std::string shown(double value) {
-    // Six significant digits in the C locale's form, whatever the host's locale is.
-    char text[32];
-    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
+    return report::general_number(value);
 }
 
 // Pile properties whose generated axial curves and whose analysed piles read a section width.

@@ -1,6 +1,7 @@
 #include "report/text_file.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <utility>
 
@@ -52,6 +53,11 @@ namespace {
 std::string error_text(int error) {
     char buffer[256] = "";
     return text_of(strerror_r(error, buffer, sizeof buffer), buffer);
+}
+
+std::string general_number(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
 }
 
 bool is_open(const TextFile& file) { return file.memory != nullptr || file.stream != nullptr; }

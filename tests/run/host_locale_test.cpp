@@ -1,7 +1,7 @@
 // A host process may set a locale whose decimal point is a comma (a front end or a notebook in
 // a German or French locale does). The engine reads back files it wrote (the individual-pile
 // file, the cap plate model deck) and checks fields it formatted; every output file must stay
-// what the C locale gives, byte for byte.
+// what the C locale gives, byte for byte, and so must the numbers in the reason of an error.
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "model/status.h"
 #include "run/example_folder.h"
 
 namespace fs = std::filesystem;
@@ -69,6 +70,27 @@ TEST(HostLocale, ADecimalCommaChangesNoByteOfTheFiles) {
         }
         fs::remove_all(dir);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The reason of an input error shows the value as the input wrote it, with its point.
+TEST(HostLocale, TheReasonOfAnErrorShowsItsNumberWithAPoint) {
+    const CommaLocale comma;
+    if (!comma.active()) GTEST_SKIP() << "no locale with a decimal comma can be compiled here (localedef)";
+    std::string text = read_file(fs::path(TERVA_EXAMPLES) / "group_3d.dat");
+    const std::string property = "0 2 100 600.0 29.0E6 1";  // the length of pile property 1 is 600
+    ASSERT_NE(text.find(property), std::string::npos);
+    text.replace(text.find(property), property.size(), "0 2 100 -600.5 29.0E6 1");
+    const fs::path dir = make_input_folder("locale_reason", "negative_length.dat", text);
+    EXPECT_EQ(run_in_folder(dir, 1), status::kInvalidValue);
+    EXPECT_TRUE(read_file(dir / "negative_length.run")
+                    .ends_with("     *** ERROR: input error: pile property 1 has a length of -600.5; "
+                               "a pile needs a length above 0\n"))
+        << read_file(dir / "negative_length.run");
+    fs::remove_all(dir);
 }
 
 }  // namespace
