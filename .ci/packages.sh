@@ -17,6 +17,8 @@ install_missing() {
 }
 
 # The build and its tests: the engine, the C++ tests and benchmarks, the install test, the
-# Python package and its tests.
+# Python package and its tests, Dask's distributed scheduler of the parametric studies and the
+# headless browser that opens their report in a test.
 terva_packages=(cmake ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev pkg-config
-                pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib python3-pytest)
+                pybind11-dev python3-dev python3-numpy python3-pandas python3-matplotlib python3-pytest
+                python3-distributed chromium)

@@ -282,3 +282,4 @@ class _Cancelled(Exception):
 
 from . import plots  # noqa: E402  (the plots use the tables above)
 from .deck import InputWarning, Model, read_deck  # noqa: E402  (the input as data)
+from . import study  # noqa: E402  (parametric studies; Dask is imported when one runs)

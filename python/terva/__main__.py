@@ -1,4 +1,5 @@
-"""python3 -m terva INPUT [-o OUT] [--plots DIR]: one analysis, its files and its figures."""
+"""python3 -m terva INPUT [-o OUT] [--plots DIR]: one analysis, its files and its figures;
+python3 -m terva study STUDY.py [--workers N] [--scheduler ADDRESS]: a parametric study."""
 
 from __future__ import annotations
 
@@ -21,6 +22,11 @@ def write_figure(fig, folder: str, name: str, written: list) -> None:
 
 
 def main(argv=None) -> int:
+    argv = sys.argv[1:] if argv is None else list(argv)
+    if argv[:1] == ["study"]:  # python3 -m terva study STUDY.py: a parametric study
+        from .study import main as study_main
+
+        return study_main(argv[1:])
     parser = argparse.ArgumentParser(prog="python3 -m terva", description="Runs the pile-group analysis engine on one input data file.")
     parser.add_argument("input", help="input data file")
     parser.add_argument("-o", "--output", help="output folder (default: INPUT-results in the current folder)")

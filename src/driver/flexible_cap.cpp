@@ -36,7 +36,11 @@ public:
     }
 
     void head_stiffness(int group, const plate::SixComponents& head, numeric::Mat<6>& k, int& status) override {
+        // The tangent's differences may read a curve just beyond its end: as under the rigid
+        // cap, a failure counts only from the forces at the head displacement itself.
+        const int failed = ctx_.cap_state.assembly_axial_failure;
         group_head_stiffness(ctx_, group, k, head, status);
+        ctx_.cap_state.assembly_axial_failure = failed;
     }
 
     void head_forces(int group, const plate::SixComponents& head, plate::SixComponents& force,
@@ -44,9 +48,11 @@ public:
         group_head_forces(ctx_, group, force, head, status);
     }
 
+    // A pile that did not converge fails the step before a failure ends the run, in the
+    // rigid cap's order.
     Fault fault() const override {
-        if (ctx_.cap_state.assembly_axial_failure == 1) return Fault::pile_failure;
         if (ctx_.cap_state.iteration_fault != 0) return Fault::not_converged;
+        if (ctx_.cap_state.assembly_axial_failure == 1) return Fault::pile_failure;
         return Fault::none;
     }
 
@@ -132,8 +138,9 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
     // The model deck of the run, in a working file of its own that gslab.dat names.
     const std::string deck_name = plate_deck_name(f.names[4]);
     std::string reason;
-    status = write_deck(f, deck_name, plate::cap_model_deck(plate::build_cap_plate_model(plate_model_source(ctx))),
-                        reason);
+    plate::CapModelSource source = plate_model_source(ctx);
+    source.ring_on_plate = true;
+    status = write_deck(f, deck_name, plate::cap_model_deck(plate::build_cap_plate_model(source)), reason);
     if (status == status::kOk) status = plate::write_plate_file_list_for_deck(f, deck_name, reason);
     if (status != status::kOk) {
         report_fault(f, reason);

@@ -84,7 +84,7 @@ private:
     Fault fault_;
 };
 
-// Strict conversions of one bare value (exposed for tests).
+// Strict conversions of one bare value (exposed for tests and for the plate model deck).
 [[nodiscard]] bool parse_integer(std::string_view text, int& value);
 [[nodiscard]] bool parse_real(std::string_view text, double& value);
 

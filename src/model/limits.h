@@ -72,6 +72,13 @@ inline constexpr int kMaxLoadSteps = 10000;
 // plate analysis keeps its eliminated equations in memory, which grows with a^3 (some 3 MB
 // at 10 x 10, 3 GB at 100 x 100).
 inline constexpr int kMaxPlateDivisions = 100;
+// The plate model deck that the analysis reads is held to the largest cap mesh: its nodes and
+// elements, and its front width (6 variables of 2a + 6 nodes, a the divisions along the
+// numbering), which sizes the solver's store with the nodes.
+inline constexpr int kMaxPlateNodes =
+    (2 * kMaxPlateDivisions + 1) * (kMaxPlateDivisions + 1) + (kMaxPlateDivisions + 1) * kMaxPlateDivisions;
+inline constexpr int kMaxPlateElements = kMaxPlateDivisions * kMaxPlateDivisions;
+inline constexpr int kMaxPlateFrontWidth = 6 * (2 * kMaxPlateDivisions + 6);
 
 // Work of one analysis: node iterations of the laterally loaded pile solver (the nodes of the
 // pile times the iterations of a solution, summed over every solution of every run), which

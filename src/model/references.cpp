@@ -1,6 +1,7 @@
 // Checks that every reference the analysis will follow names an existing table entry, so
 // that no stage ever reads past a table, and that the lengths and widths the analysis divides
 // by are positive. Runs before the analysis starts.
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -154,8 +155,9 @@ void validate_references(const Model& model, Outputs& files, int& status) {
     }
 
     // The plate of a flexible cap: its mesh spacing divides by the divisions, its rigidities
-    // by 1 - nu^2, and the torsion ring's radius is the smallest of its dimensions, which also
-    // give its elements their area and its bending stiffness E t^3 / 12.
+    // by 1 - nu^2 (a negative modulus would make them negative), and the torsion ring's radius
+    // is the smallest of its dimensions, which also give its elements their area and its
+    // bending stiffness E t^3 / 12.
     if (at_least(c.flexible_cap, FlexibleCap::plate) && status == status::kOk) {
         const FlexibleCapParameters& f = model.flexible;
         const std::string where = "flexible cap record";
@@ -170,6 +172,10 @@ void validate_references(const Model& model, Outputs& files, int& status) {
                 status = status::kCapacityExceeded;
             }
         }
+        if (!(f.plate_modulus > 0.0)) {
+            check.invalid(where + " has plate_modulus = " + shown(f.plate_modulus) +
+                          "; the plate needs a Young's modulus above 0");
+        }
         if (!(f.plate_poisson > -1.0 && f.plate_poisson < 1.0)) {
             check.invalid(where + " has plate_poisson = " + shown(f.plate_poisson) +
                           "; the plate needs a Poisson's ratio strictly between -1 and 1");
@@ -181,6 +187,13 @@ void validate_references(const Model& model, Outputs& files, int& status) {
                 check.invalid("pile cap record has " + std::string(name) + " = " + shown(value) +
                               "; the plate of a flexible cap (and its torsion ring) needs a " + name + " above 0");
             }
+        }
+        // The analysis applies the cap load at the origin, and only what lies on the plate
+        // (centred at y = cap_center_y, z = -cap_center_z); the export writes what it is given.
+        if (is(c.flexible_cap, FlexibleCap::plate) && status == status::kOk &&
+            (std::fabs(f.cap_center_y) > 0.5 * cap.length || std::fabs(f.cap_center_z) > 0.5 * cap.width)) {
+            check.invalid(where + " has cap_center_y = " + shown(f.cap_center_y) + " and cap_center_z = " +
+                          shown(f.cap_center_z) + ": the cap origin, where the cap load acts, lies off the plate");
         }
     }
 

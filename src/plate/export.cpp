@@ -147,7 +147,14 @@ CapPlateModel build_cap_plate_model(const CapModelSource& source) {
     }
     for (int e = 1; e <= a * c; ++e) m.elements.push_back(cap_element_nodes(a, e));
 
-    const double ring_radius = std::min({cap.thickness, cap.length, cap.width});
+    double ring_radius = std::min({cap.thickness, cap.length, cap.width});
+    if (source.ring_on_plate) {
+        // The distance from the origin to the nearest edge of the plate, centred at
+        // (cap_center_y, -cap_center_z): a ring point beyond it would be lost with its force.
+        const double inside = std::min(cap.length / 2.0 - std::fabs(fc.cap_center_y),
+                                       cap.width / 2.0 - std::fabs(fc.cap_center_z));
+        if (inside > 0.0) ring_radius = std::min(ring_radius, inside);
+    }
     m.loads = cap_concentrated_loads(source.cap_load, ring_radius);
 
     for (const PileGroup& g : source.groups) {

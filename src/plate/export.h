@@ -62,6 +62,10 @@ struct CapModelSource {
     std::span<const PileGroup> groups;
     CapTimeStepping time;
     SixComponents cap_load;
+    // The plate analysis applies only the loads that lie on the plate: its ring is kept within
+    // the largest circle about the origin that the plate holds. The exported files keep the
+    // radius of the smallest cap dimension.
+    bool ring_on_plate = false;
 };
 
 // Nodes of an a x c mesh: (2a+1)(c+1) + (a+1)c.

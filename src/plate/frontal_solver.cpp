@@ -110,7 +110,8 @@ void check_model_counts(const ModelCounts& counts, std::string_view rest_of_deck
     const ModelCounts& c = counts;
     const std::pair<int, bool> tests[] = {
         {1, c.node_count < 1},
-        {2, c.nodes_per_element * c.element_count < c.node_count},
+        // (in 64 bits: the product of two counts can pass what an int holds)
+        {2, static_cast<long long>(c.nodes_per_element) * c.element_count < c.node_count},
         {3, c.restrained_count < 0 || c.restrained_count > c.node_count},
         {6, c.nodes_per_element < 3 || c.nodes_per_element > 9},
         {8, c.material_count < 1 || c.material_count > c.element_count},

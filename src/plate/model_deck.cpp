@@ -1,9 +1,9 @@
 // The reader of the cap model deck.
 #include "plate/model_deck.h"
 
-#include <charconv>
 #include <cmath>
-#include <string_view>
+
+#include "model/free_format.h"
 
 namespace terva::plate {
 namespace {
@@ -40,12 +40,9 @@ public:
             error = "the deck ends before " + what;
             return false;
         }
-        // from_chars reads a point as the decimal point whatever the host's locale says; it
-        // takes no plus sign before the number.
-        std::string_view t = token;
-        if (t.size() > 1 && t[0] == '+' && t[1] != '+' && t[1] != '-') t.remove_prefix(1);
-        const auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value);
-        if (ec != std::errc() || end != t.data() + t.size() || !std::isfinite(value)) {
+        // The forms of the input reader, which include the E13.5 of an exponent beyond two
+        // digits (0.12346+101) and the D exponent; a value beyond the double range is refused.
+        if (!free_format::parse_real(token, value) || !std::isfinite(value)) {
             error = what + ": '" + token + "' is not a number";
             return false;
         }

@@ -33,6 +33,10 @@ constexpr double kNegligible = 1.0e-30;
 constexpr double kLocateStep = 1.0e-10;
 constexpr int kLocateIterations = 50;
 constexpr double kLocateSlack = 1.0e-9;
+// The deck's coordinates are rounded: the nodes' to four decimals (F12.4), the points' to
+// five significant digits (E13.5). A point of the deck beyond the plate's edge by no more
+// than this times 1 + its largest coordinate lies on that edge (a pile at the cap's edge).
+constexpr double kDeckResolution = 5.0e-5;
 // The number of lines of the plate file list that the analysis reads; each is read whole (a
 // name is never cut), its trailing blanks removed.
 constexpr int kFileListLinesRead = 5;
@@ -109,6 +113,8 @@ const Layout kIterationLog(
     "('ITER =',I5,' ERR1 =',E11.4,' D = ',E11.4,' U =',E11.4,' RHS = ',E11.4,/,'      ',5X,' ERR2 =',E11.4,"
     "' R = ',E11.4,' RU=',E11.4,' RRHS= ',E11.4)");
 const Layout kIncrementTooSmall("('error, REQUIRED INCREMENT LESS THAN MINIMUM SPECIFIED')");
+// The bound on the number of load steps, as the rigid cap words it.
+const Layout kStepBound("(/,/,5X,'** WARNING **  ','NUMBER OF LOAD STEPS REACHED ITS LIMIT OF ',I5)");
 const Layout kStepListing("('   STEP =',I5,'   TIME =',F10.4)");
 const Layout kDisplacementsHeading("(/,' ',5X,'DISPLACEMENTS')");
 const Layout kDisplacementsColumns(
@@ -125,6 +131,8 @@ const Layout kDeckError("(/,' **** FATAL ERROR ****',/,5X,'THE PLATE MODEL DECK 
 const Layout kIncrementError(
     "(/,' **** FATAL ERROR ****',/,5X,'THE PLATE LOAD INCREMENT DT AND THE MINIMUM INCREMENT DTMIN',"
     "' MUST BE ABOVE 0; DT =',1PE12.4,' DTMIN =',1PE12.4)");
+const Layout kCapacity(
+    "(/,' **** FATAL ERROR ****',/,5X,'THE PLATE MODEL DECK IS TOO LARGE: ',A,I8,1X,A,' THE CAPACITY OF',I8)");
 const Layout kUnsupported(
     "(/,' **** FATAL ERROR ****',/,5X,'THE PLATE IS HELD BY NOTHING: NO PILE POINT LIES ON IT,',"
     "' AND IT HAS NO RESTRAINT OR SPRING')");
@@ -251,6 +259,8 @@ private:
     void echo_header();
     void echo_body();
     void deck_error(const std::string& reason);
+    // A count beyond its capacity: the message and the status.
+    bool exceeds_capacity(const char* what, int count, int capacity, const char* verb);
     void locate();
     // Stepping.
     void step_loop();
@@ -297,6 +307,15 @@ private:
     std::string_view rest_;
 };
 
+bool PlateRun::exceeds_capacity(const char* what, int count, int capacity, const char* verb) {
+    if (count <= capacity) return false;
+    for (report::TextFile* out : {&f_.listing, &f_.iteration_log, &f_.console})
+        report::write(*out, kCapacity, what, count, verb, capacity);
+    log_done();
+    status_ = status::kCapacityExceeded;
+    return true;
+}
+
 void PlateRun::deck_error(const std::string& reason) {
     report::write(f_.listing, kDeckError, reason);
     report::write(f_.iteration_log, kDeckError, reason);
@@ -317,6 +336,11 @@ bool PlateRun::read(std::string_view text) {
     const ModelCounts counts{c[kNodes], c[kElements], c[kRestrained], c[kNodesPerElement], c[kMaterials], c[kGauss]};
     check_model_counts(counts, cursor.rest(), {f_.listing, f_.iteration_log, f_.console}, status_);
     if (status_ != status::kOk) return false;
+    // The tables are sized from the counts: no larger than those of the largest cap mesh.
+    if (exceeds_capacity("ELEMENTS", c[kElements], kMaxPlateElements, "EXCEED") ||
+        exceeds_capacity("NODES", c[kNodes], kMaxPlateNodes, "EXCEED")) {
+        return false;
+    }
     if (!(deck_.time.dt > 0.0) || !(deck_.time.dtmin > 0.0)) {
         // An increment of 0 never advances the level and a minimum of 0 never gives up.
         for (report::TextFile* out : {&f_.listing, &f_.iteration_log, &f_.console})
@@ -345,7 +369,7 @@ void PlateRun::echo_header() {
     const auto& c = deck_.controls;
     report::write(f_.listing, kCounts, c[kNodes], c[kElements], c[kRestrained], kCases, kType, c[kNodesPerElement],
                   kDofsPerNode, c[kMaterials], kProperties, c[kGauss], kDimensions, kStressComponents,
-                  kDofsPerNode * c[kNodesPerElement]);
+                  static_cast<long long>(kDofsPerNode) * c[kNodesPerElement]);  // echoed before the counts check
     report::write(f_.listing, kLoadCounts, c[kNodalLoads], c[kNodalStiffnesses], c[kDistributedLoads],
                   c[kDistributedStiffnesses], c[kConcentratedLoads], c[kConcentratedStiffnesses], c[kPilePoints]);
     const CapTimeStepping& t = deck_.time;
@@ -436,7 +460,7 @@ void PlateRun::locate() {
         std::vector<PlatePoint> at;
         for (const PlateDeck::Point& p : rows) at.push_back(p.at);
         located.assign(rows.size(), LocatedPoint{});
-        locate_points(mesh_, at, located);
+        locate_points(mesh_, at, located, kDeckResolution);
         for (std::size_t k = 0; k < rows.size(); ++k) {
             if (located[k].element != 0) continue;
             // A point outside the plate is not applied; a pile left out changes the
@@ -474,6 +498,8 @@ void PlateRun::run(std::string_view text) {
     FrontSize front;
     check_model_mesh(mesh_, c[kMaterials], restraints, rest_, f_.listing, front, status_);
     if (status_ != status::kOk) return;
+    // The solver's store grows with the nodes times the front width.
+    if (exceeds_capacity("FRONT WIDTH", front.max_front_width, kMaxPlateFrontWidth, "EXCEEDS")) return;
     (void)gauss_rule(c[kGauss], rule_);
     for (const PlateDeck::Material& m : deck_.materials) materials_.push_back({m.modulus, m.poisson, m.thickness});
 
@@ -598,10 +624,21 @@ bool PlateRun::evaluate_piles() {
         if (report::is_open(f_.trace)) {
             report::write(f_.trace, kTraceVector, "DDD  ", u[0], u[1], u[2], u[3], u[4], u[5]);
             report::write(f_.trace, kTraceVector, "DD2  ", head[0], head[1], head[2], head[3], head[4], head[5]);
-            report::write(f_.trace, kTraceHeading, "SS   ");
-            for (int i = 0; i < 6; ++i) {
-                const numeric::Mat<6>& p = pile_k_[k];
-                report::write(f_.trace, kTraceRow, i + 1, p(i, 0), p(i, 1), p(i, 2), p(i, 3), p(i, 4), p(i, 5));
+            // T^T K, the tangent's rows in plate components and its columns still in the cap's,
+            // then T^T K T.
+            numeric::Mat<6> rows{};
+            for (int j = 0; j < 6; ++j) {
+                SixComponents column{};
+                for (int i = 0; i < 6; ++i) column[i] = k_point(i, j);
+                const SixComponents turned = plate_from_cap(column);
+                for (int i = 0; i < 6; ++i) rows(i, j) = turned[i];
+            }
+            for (const auto& [heading, m] : {std::pair{"SS2  ", &rows}, std::pair{"SS   ", &pile_k_[k]}}) {
+                report::write(f_.trace, kTraceHeading, heading);
+                for (int i = 0; i < 6; ++i) {
+                    const numeric::Mat<6>& p = *m;
+                    report::write(f_.trace, kTraceRow, i + 1, p(i, 0), p(i, 1), p(i, 2), p(i, 3), p(i, 4), p(i, 5));
+                }
             }
         }
     }
@@ -876,6 +913,10 @@ void PlateRun::step_loop() {
         const numeric::LoadStepper::Next next = stepper.next();
         if (next == numeric::LoadStepper::Next::done) break;
         if (next == numeric::LoadStepper::Next::bound) {
+            // An increment too small to reach TEND within the bound: the run ends at the last
+            // converged level, with the warning of the rigid cap.
+            for (report::TextFile* out : {&f_.report, &f_.iteration_log}) report::write(*out, kStepBound, kMaxLoadSteps);
+            log_done();
             out_.end = PlateOutcome::End::step_bound;
             break;
         }
@@ -937,8 +978,10 @@ void PlateRun::final_evaluation() {
 }
 
 // Newton on the isoparametric map of one element: the natural coordinates of (x, y), or
-// false when the iteration meets a singular Jacobian or does not settle.
-bool natural_coordinates(const ElementGeometry& g, double x, double y, double& xi, double& eta) {
+// false when the iteration meets a singular Jacobian or does not settle. `along` receives
+// the lengths of the map per unit xi and eta at the point.
+bool natural_coordinates(const ElementGeometry& g, double x, double y, double& xi, double& eta,
+                         std::array<double, 2>& along) {
     xi = 0.0;
     eta = 0.0;
     for (int iteration = 1; iteration <= kLocateIterations; ++iteration) {
@@ -956,6 +999,7 @@ bool natural_coordinates(const ElementGeometry& g, double x, double y, double& x
         // dX = j11 dxi + j21 deta, dY = j12 dxi + j22 deta.
         const double det = j11 * j22 - j12 * j21;
         if (det == 0.0 || !std::isfinite(det)) return false;
+        along = {std::hypot(j11, j12), std::hypot(j21, j22)};
         const double rx = x - mx, ry = y - my;
         const double dxi = (j22 * rx - j21 * ry) / det;
         const double deta = (j11 * ry - j12 * rx) / det;
@@ -969,18 +1013,32 @@ bool natural_coordinates(const ElementGeometry& g, double x, double y, double& x
 
 }  // namespace
 
-void locate_points(const PlateMesh& mesh, std::span<const PlatePoint> points, std::span<LocatedPoint> located) {
+void locate_points(const PlateMesh& mesh, std::span<const PlatePoint> points, std::span<LocatedPoint> located,
+                   double resolution) {
     std::size_t left = 0;
     for (const LocatedPoint& p : located) left += p.element == 0 ? 1 : 0;
-    for (int e = 1; e <= mesh.element_count && left > 0; ++e) {
-        const ElementGeometry g = element_geometry(mesh, e);
-        for (std::size_t k = 0; k < points.size(); ++k) {
-            if (located[k].element != 0) continue;
-            double xi = 0.0, eta = 0.0;
-            if (!natural_coordinates(g, points[k].x, points[k].y, xi, eta)) continue;
-            if (std::fabs(xi) > 1.0 + kLocateSlack || std::fabs(eta) > 1.0 + kLocateSlack) continue;
-            located[k] = {e, xi, eta};
-            --left;
+    // First within the elements; then, for what is left, within the resolution of the
+    // coordinates beyond an element's edge, the point moved onto the edge.
+    for (const bool beyond : {false, true}) {
+        if (beyond && !(resolution > 0.0)) break;
+        for (int e = 1; e <= mesh.element_count && left > 0; ++e) {
+            const ElementGeometry g = element_geometry(mesh, e);
+            for (std::size_t k = 0; k < points.size(); ++k) {
+                if (located[k].element != 0) continue;
+                double xi = 0.0, eta = 0.0;
+                std::array<double, 2> along{};
+                if (!natural_coordinates(g, points[k].x, points[k].y, xi, eta, along)) continue;
+                if (beyond) {
+                    const double reach = resolution * (1.0 + std::max(std::fabs(points[k].x), std::fabs(points[k].y)));
+                    if ((std::fabs(xi) - 1.0) * along[0] > reach || (std::fabs(eta) - 1.0) * along[1] > reach) continue;
+                    xi = std::clamp(xi, -1.0, 1.0);
+                    eta = std::clamp(eta, -1.0, 1.0);
+                } else if (std::fabs(xi) > 1.0 + kLocateSlack || std::fabs(eta) > 1.0 + kLocateSlack) {
+                    continue;
+                }
+                located[k] = {e, xi, eta};
+                --left;
+            }
         }
     }
 }

@@ -70,7 +70,7 @@ struct PlateFiles {
     report::TextFile& step_data;      // one block per converged step
     report::TextFile& iteration_log;  // step and iteration lines, flushed after each group
     report::TextFile& console;        // the short step and iteration lines
-    report::TextFile& report;         // warnings for points outside the mesh
+    report::TextFile& report;         // warnings: points outside the mesh, the step bound
     report::TextFile& trace;
 };
 
@@ -103,8 +103,11 @@ struct LocatedPoint {
 // the isoparametric map from the element centre, the 2 x 2 system solved with its
 // determinant, converged when both natural steps are below 1e-10 (at most 50 iterations). A
 // converged point with |xi| and |eta| at most 1 + 1e-9 lies in the element, so that points on
-// element edges are found.
-void locate_points(const PlateMesh& mesh, std::span<const PlatePoint> points, std::span<LocatedPoint> located);
+// element edges are found. A point left over that lies beyond an element's edge by at most
+// `resolution` (1 + its largest coordinate magnitude), the rounding of the coordinates that
+// placed it, is put on that edge.
+void locate_points(const PlateMesh& mesh, std::span<const PlatePoint> points, std::span<LocatedPoint> located,
+                   double resolution = 0.0);
 
 // The analysis of the model deck `deck_text`. `coupling` may be null when the deck couples no
 // piles. A stop (a deck that does not read, a failed data check, a non-positive Jacobian, a

@@ -270,6 +270,24 @@ TEST(CapPlateDeck, ReadsBackToTheExportedModelInPlateAxes) {
     }
 }
 
+TEST(CapPlateDeck, ValuesBeyondTwoExponentDigitsReadBack) {
+    // E13.5 writes an exponent of three digits without its letter (0.12346+101): the deck
+    // reader takes that form, and the D form, as the input reader does.
+    SmallModel small;
+    small.flexible.plate_modulus = 1.5e150;
+    const CapPlateModel m = build_cap_plate_model(small.source({2.5e-120, 0.0, 0.0, 0.0, -3.0e101, 0.0}));
+    const std::string text = cap_model_deck(m);
+    ASSERT_NE(text.find("0.25000-119"), std::string::npos) << text;
+    PlateModelDeck deck;
+    std::string error;
+    ASSERT_TRUE(read_cap_model_deck(text, deck, error)) << error;
+    EXPECT_DOUBLE_EQ(deck.materials[0].modulus, 1.5e150);
+    EXPECT_DOUBLE_EQ(deck.loads[0].values[2], -2.5e-120);  // w = -(cap x)
+    EXPECT_DOUBLE_EQ(deck.loads[0].values[3], 3.0e101);    // theta1 = -(about y)
+    ASSERT_TRUE(read_cap_model_deck(cap_test::edited(text, "0.15000+151", "1.5D+150"), deck, error)) << error;
+    EXPECT_DOUBLE_EQ(deck.materials[0].modulus, 1.5e150);
+}
+
 TEST(CapPlateDeck, RefusesWhatItCannotRead) {
     const SmallModel small;
     const std::string deck = cap_model_deck(build_cap_plate_model(small.source()));
@@ -455,6 +473,9 @@ TEST(CapPlateExport, PlateRecordsThatCannotBeAnalysedAreRefused) {
          "plate_poisson = 1"},
         {"Poisson's ratio -1", exported_cap_input("0.0 0.0 2 1 3.0E6 -1.0"), status::kInvalidValue,
          "plate_poisson = -1"},
+        {"no modulus", exported_cap_input("0.0 0.0 2 1 0.0 0.2"), status::kInvalidValue, "plate_modulus = 0"},
+        {"a negative modulus", exported_cap_input("0.0 0.0 2 1 -3.0E6 0.2"), status::kInvalidValue,
+         "plate_modulus = -3"},
         {"no thickness (the ring radius)", exported_cap_input("0.0 0.0 2 1 3.0E6 0.2", "10.0 6.0 0.0"),
          status::kInvalidValue, "thickness = 0"},
         {"no width", exported_cap_input("0.0 0.0 2 1 3.0E6 0.2", "10.0 0.0 1.0"), status::kInvalidValue,

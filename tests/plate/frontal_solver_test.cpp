@@ -256,6 +256,8 @@ TEST(PlateDataChecks, CountsCheckDiagnosesEveryFailedTest) {
         {"ten nodes per element", {13, 2, 0, 10, 1, 2}, {6}},
         {"no material", {13, 2, 0, 8, 0, 2}, {8}},
         {"more materials than elements", {13, 2, 0, 8, 3, 2}, {8}},
+        // 8 x 1e9 element nodes, more than an int holds, are enough for any node count.
+        {"a billion elements", {2000000000, 1000000000, 0, 8, 1, 2}, {}},
         {"no Gauss point", {13, 2, 0, 8, 1, 0}, {10}},
         {"four Gauss points", {13, 2, 0, 8, 1, 4}, {10}},
         {"all at once, in increasing order", {0, 0, -1, 2, 0, 5}, {1, 3, 6, 8, 10}},

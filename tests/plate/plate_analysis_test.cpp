@@ -46,8 +46,8 @@ void in_scratch_folder(const std::string& tag, Body body) {
 // The input of `piles` under a cap of length 10 (y), width 6 (z) and thickness 1, rigid or a
 // plate of a x c elements of modulus `modulus`.
 std::string cap_input(const std::vector<LinearPile>& piles, const LinearCase& load, int flexible, int a, int c,
-                      double modulus) {
-    std::string text = cap_test::linear_group_input(piles, {load});
+                      double modulus, const cap_test::GroupOptions& options = {}) {
+    std::string text = cap_test::linear_group_input(piles, {load}, options);
     text = edited(text, "3 3 0 0 1 1 1", "3 3 0 " + std::to_string(flexible) + " 1 1 1");
     text = edited(text, "PILE CAP\n0.0 0.0 0\n", "PILE CAP\n10.0 6.0 1.0\n");
     if (flexible != 0) {
@@ -135,6 +135,29 @@ TEST(PlateAnalysis, AStiffPlateCarriesTheLoadAsTheRigidCap) {
     }
 }
 
+TEST(PlateAnalysis, TheTorqueOfAThickCapStaysOnThePlate) {
+    // A cap of 10 x 6 and 4 thick: a ring of the smallest dimension (4) would leave the plate,
+    // whose edges lie 3 from the origin, and lose two of its eight forces. The analysis keeps
+    // the ring on the plate, so a stiff plate turns under the torque as the rigid cap does.
+    const std::vector<LinearPile> piles = four_piles(0.5);
+    auto thick = [&](int flexible) {
+        std::unique_ptr<cap_test::Analysis> a;
+        in_scratch_folder("thick", [&] {
+            a = cap_test::analyse(edited(cap_input(piles, {.mx = 200.0}, flexible, 4, 2, 1.0e12),
+                                         "PILE CAP\n10.0 6.0 1.0\n", "PILE CAP\n10.0 6.0 4.0\n"));
+        });
+        return a;
+    };
+    const auto rigid = thick(0);
+    const auto plate = thick(1);
+    ASSERT_EQ(rigid->status, 0) << rigid->runtime;
+    ASSERT_EQ(plate->status, 0) << plate->runtime;
+    EXPECT_EQ(plate->report.find("LIES IN NO ELEMENT"), std::string::npos) << plate->report;
+    const double turn = rigid->ctx->cap_state.cap_disp[3];
+    ASSERT_GT(std::fabs(turn), 0.0);
+    EXPECT_NEAR(plate->ctx->cap_state.cap_disp[3], turn, 0.005 * std::fabs(turn));
+}
+
 TEST(PlateAnalysis, APileThatDoesNotConvergeFailsTheStepAsUnderTheRigidCap) {
     // One iteration allowed to a pile solution: no pile converges, every step fails, the
     // increment halves below its minimum, and the run's record says so, for the plate as for
@@ -149,6 +172,27 @@ TEST(PlateAnalysis, APileThatDoesNotConvergeFailsTheStepAsUnderTheRigidCap) {
         ASSERT_EQ(a->status, 0) << a->runtime;
         EXPECT_NE(a->status_file.find("    6 NO CONVERGENCE ON PILES   "), std::string::npos) << a->status_file;
         EXPECT_EQ(a->ctx->cap_state.outcome, RunOutcome::piles_not_converged);
+    }
+}
+
+TEST(PlateAnalysis, APileAtTheEndOfItsCurveOnlyInTheTangentsStepIsNoFailure) {
+    // Four piles on a load-settlement curve of 1e5 that ends at 1000.001 and 0.01000001,
+    // under 4 x 1000: each settles 1e-8 short of the end, and only the differences of the
+    // tangent (1e-7) read beyond it. The rigid cap takes a failure from the pile forces
+    // alone, and so does the plate: both complete, every pile carrying 1000.
+    std::vector<LinearPile> piles = four_piles(0.0);
+    for (LinearPile& p : piles) p.ls_curve = 2;
+    const cap_test::GroupOptions options{.extra_ls_curves = {{{-1.0e6, -10.0}, {0.0, 0.0}, {1000.001, 0.01000001}}}};
+    for (const int flexible : {0, 1}) {
+        SCOPED_TRACE(flexible == 0 ? "rigid cap" : "plate");
+        std::unique_ptr<cap_test::Analysis> a;
+        in_scratch_folder("curve_end", [&] {
+            a = cap_test::analyse(cap_input(piles, {.px = 4000.0}, flexible, 4, 2, 1.0e12, options));
+        });
+        ASSERT_EQ(a->status, 0) << a->runtime;
+        EXPECT_NE(a->status_file.find("    1 ANALYSIS COMPLETED"), std::string::npos) << a->status_file;
+        ASSERT_EQ(a->ctx->pile_results.head.size(), 4u);
+        for (const PileHeadValues& h : a->ctx->pile_results.head) EXPECT_NEAR(h.global_force[0], 1000.0, 1e-4);
     }
 }
 
@@ -186,6 +230,24 @@ TEST(PlateAnalysis, AFlexiblePlateOnFourCornerPilesSagsBetweenThem) {
     // The plate's w is up: the piles settle by 100 / 1e5 = 1e-3.
     EXPECT_NEAR(w[1], -1.0e-3, 1e-6);
     EXPECT_LT(w[19], w[1] * 1.01);
+}
+
+TEST(PlateAnalysis, PilesOnTheEdgesAreFoundThroughTheRoundingOfTheDeck) {
+    // A cap of 24.6912 x 6 with its four piles at its corners: the deck writes the plate's
+    // edge at y = 12.3456 (F12.4) and the piles at 12.346 (E13.5), 4e-4 beyond it. The piles
+    // are still taken as on the plate, and share the central load equally.
+    std::vector<LinearPile> piles;
+    for (double y : {-12.3456, 12.3456})
+        for (double z : {-3.0, 3.0}) piles.push_back({.y = y, .z = z});
+    std::unique_ptr<cap_test::Analysis> a;
+    in_scratch_folder("edge", [&] {
+        a = cap_test::analyse(edited(cap_input(piles, {.px = 400.0}, 1, 4, 2, 1.0e8), "PILE CAP\n10.0 6.0 1.0\n",
+                                     "PILE CAP\n24.6912 6.0 1.0\n"));
+    });
+    ASSERT_EQ(a->status, 0) << a->runtime;
+    EXPECT_EQ(a->report.find("LIES IN NO ELEMENT"), std::string::npos);
+    ASSERT_EQ(a->ctx->pile_results.head.size(), 4u);
+    for (const PileHeadValues& h : a->ctx->pile_results.head) EXPECT_NEAR(h.global_force[0], 100.0, 1e-3);
 }
 
 // ------------------------------------------------------------------ on a model deck
@@ -360,6 +422,21 @@ std::string restrained_deck(const std::string& restraint, SixComponents load, do
     return with_restraints(cap_model_deck(build_cap_plate_model(source)), 8, 1, restraint);
 }
 
+TEST(PlateAnalysis, AnIncrementTooSmallForTheStepBoundEndsAtItsLevelWithAWarning) {
+    // An increment of 1e-5 reaches the bound of 10000 load steps at the level 0.1: the
+    // stepping ends there as under the rigid cap, and says so in the report and the log.
+    auto r = run_deck(restrained_deck("1 1 1 1 1 1  0.01 0 0 0 0 0", {}, 1.0e-5), nullptr);
+    ASSERT_EQ(r->status, 0);
+    EXPECT_EQ(r->out.end, PlateOutcome::End::step_bound);
+    EXPECT_EQ(r->out.converged_steps, 10000);
+    EXPECT_NEAR(r->out.converged_factor, 0.1, 1e-9);
+    const std::string warning = "\n\n     ** WARNING **  NUMBER OF LOAD STEPS REACHED ITS LIMIT OF 10000\n";
+    EXPECT_NE(r->report.text.find(warning), std::string::npos) << r->report.text;
+    EXPECT_NE(r->log.text.find(warning), std::string::npos);
+    // The displacement carried is that of the level reached.
+    EXPECT_NEAR(r->out.origin_disp[0], 0.001, 1e-12);
+}
+
 TEST(PlateAnalysis, PrescribedDisplacementsAreReachedOnceAStep) {
     // Every variable held, the cap's x at 0.01: over two steps the plate settles by half of it
     // in each, and ends at 0.01, however many iterations a step takes.
@@ -503,6 +580,36 @@ TEST(PlateAnalysis, StopsWithTheirMessagesAndStatusesLeaveTheNextRunWhole) {
     }
 }
 
+TEST(PlateAnalysis, ADeckBeyondTheLargestCapMeshIsRefusedBeforeItsTablesAreSized) {
+    // The tables and the solver's store are sized from the counts and the front width: a
+    // deck of more nodes or elements than a cap of 100 x 100 divisions (30401 and 10000), or
+    // of a wider front (12 a + 36 = 1236 at a = 100), stops with the capacity status.
+    const std::string good = corner_deck(0.5, 0.1, 30);
+    const std::string counts = "      13       2       1       8";
+    // A cap of 110 divisions along y, two along z: 885 nodes, a front of 1356.
+    const CapModelSource wide{PileCap{110.0, 2.0, 0.5}, FlexibleCapParameters{0.0, 0.0, 110, 2, 1.0e6, 0.2}, {},
+                              {.dt = 1.0, .dtmin = 0.1, .max_iterations = 30}, SixComponents{100.0, 0, 0, 0, 0, 0}};
+    struct Row {
+        const char* what;
+        std::string deck;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"elements", edited(good, counts, "      13   10001       1       8"), "ELEMENTS   10001 EXCEED THE CAPACITY OF   10000"},
+        {"nodes", edited(good, counts, "   30402    4000       1       8"), "NODES   30402 EXCEED THE CAPACITY OF   30401"},
+        {"front width", cap_model_deck(build_cap_plate_model(wide)), "FRONT WIDTH    1356 EXCEEDS THE CAPACITY OF    1236"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        SpringPiles piles(4);
+        auto r = run_deck(row.deck, &piles);
+        EXPECT_EQ(r->status, status::kCapacityExceeded);
+        EXPECT_NE(r->listing.text.find(row.message), std::string::npos) << r->listing.text.substr(0, 2000);
+        EXPECT_NE(r->console.text.find(row.message), std::string::npos);
+        EXPECT_EQ(piles.evaluations, 0);
+    }
+}
+
 TEST(PlateAnalysis, APlateFileListWithoutItsDeckStops) {
     in_scratch_folder("nolist", [] {
         testing::MemoryFile listing, step_data, log, console, report, trace;
@@ -529,6 +636,33 @@ TEST(PlateAnalysis, APlateThatNothingHoldsStops) {
     EXPECT_EQ(a->status, status::kPlateUnsupported);
     EXPECT_NE(a->summary.find("THE PLATE IS HELD BY NOTHING"), std::string::npos);
     EXPECT_NE(a->report.find("PILE POINT    2 AT X =    0.0000 Y =    8.0000 LIES IN NO ELEMENT"), std::string::npos);
+}
+
+TEST(PlateAnalysis, APlateOffTheCapOriginIsRefusedBeforeTheAnalysis) {
+    // The cap load acts at the origin: a plate of 10 x 6 centred 6 along y (or 4 along z)
+    // away from it would carry none of it. Refused with the field named; a plate that reaches
+    // the origin at its edge is analysed.
+    struct Row {
+        const char* record;
+        int status;
+    };
+    const Row rows[] = {
+        {"6.0 0.0 4 2 1.0E5 0.2", status::kInvalidValue},
+        {"0.0 -4.0 4 2 1.0E5 0.2", status::kInvalidValue},
+        {"5.0 3.0 4 2 1.0E5 0.2", status::kOk},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.record);
+        const std::string input = edited(cap_input(four_piles(0.0), {.px = 400.0}, 1, 4, 2, 1.0e5),
+                                   "0.0 0.0 4 2 100000 0.2\n", std::string(row.record) + "\n");
+        std::unique_ptr<cap_test::Analysis> a;
+        in_scratch_folder("offorigin", [&] { a = cap_test::analyse(input); });
+        EXPECT_EQ(a->status, row.status) << a->runtime;
+        if (row.status != status::kOk) {
+            EXPECT_NE(a->runtime.find("lies off the plate"), std::string::npos) << a->runtime;
+            EXPECT_EQ(a->report.find("COMPUTATION RESULTS"), std::string::npos);
+        }
+    }
 }
 
 TEST(PlateAnalysis, AnAnalysisThatCannotWriteItsDeckStopsAndTheNextOneRuns) {
@@ -575,6 +709,9 @@ TEST(PlateAnalysis, TheTraceIsWrittenOnlyWhenTheFileListNamesIt) {
                 text << in.rdbuf();
                 EXPECT_NE(text.str().find("ITER =    2 ERR1 ="), std::string::npos);
                 EXPECT_NE(text.str().find("DD2  "), std::string::npos);
+                // The pile tangent, first turned by its rows, then whole, each row numbered.
+                EXPECT_NE(text.str().find("\nSS2  \n    1 "), std::string::npos);
+                EXPECT_NE(text.str().find("\nSS   \n    1 "), std::string::npos);
             }
             std::ifstream list("gslab.dat");
             std::string first, second;

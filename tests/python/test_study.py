@@ -1,0 +1,230 @@
+"""Parametric studies on a local Dask cluster: the same results as the runs made one after
+another, a failing run recorded while the study goes on, a study started again that reruns
+nothing but what had not finished, the command, and its report in a headless browser."""
+
+import copy
+import json
+import math
+import subprocess
+import sys
+import textwrap
+import types
+from pathlib import Path
+
+import pandas as pd
+import pytest
+
+import terva
+from terva.study import STUDY_FAILURE, Study, summary
+from browser import Browser, chromium
+from conftest import CLOCK, EXAMPLES, PACKAGE_PATH
+
+
+def needs_dask():
+    return pytest.importorskip("distributed", reason="dask.distributed is not installed (Debian: python3-distributed)")
+
+BATTERED = next(p for p in EXAMPLES if p.stem == "group_2x3_battered")
+BASE = BATTERED.read_text()
+# The vertical load and the lateral load of the first load case of the example.
+AXIAL, LATERAL = "1200000.0 0.0 0.0", "0.0 40000.0 0.0"
+assert BASE.count(AXIAL) == 1 and BASE.count(LATERAL) == 1
+
+
+def apply(deck, axial, lateral=40000.0):
+    return deck.replace(AXIAL, f"{axial} 0.0 0.0").replace(LATERAL, f"0.0 {lateral} 0.0")
+
+
+def apply_to_model(model, axial, lateral):
+    loads = model.load_cases[0].concentrated_loads
+    loads[0].px, loads[1].py = axial, lateral
+    return model
+
+
+@pytest.fixture(scope="module")
+def client():
+    distributed = needs_dask()
+    cluster = distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True, dashboard_address=":0")
+    c = distributed.Client(cluster)
+    yield c
+    c.close()
+    cluster.close()
+
+
+def folder_files(folder: Path) -> dict:
+    return {p.relative_to(folder).as_posix(): p.read_bytes() for p in sorted(folder.rglob("*")) if p.is_file()}
+
+
+@pytest.mark.parametrize("form", ["deck text", "model"])
+def test_a_study_on_two_workers_gives_the_results_of_the_runs_one_after_another(client, tmp_path, form):
+    base, change = (BASE, apply) if form == "deck text" else (terva.read_deck(BATTERED), apply_to_model)
+    study = Study(base, {"axial": [1.0e6, 1.4e6], "lateral": [2.0e4, 6.0e4]}, change, tmp_path, clock=CLOCK)
+    table = study.run(client, progress=False)
+
+    # Every combination, the last parameter varying fastest.
+    assert table[["axial", "lateral"]].values.tolist() == [[1.0e6, 2.0e4], [1.0e6, 6.0e4], [1.4e6, 2.0e4], [1.4e6, 6.0e4]]
+    assert list(table.index) == [1, 2, 3, 4] and (table.status == 0).all() and not table.reused.any()
+    for run, row in table.iterrows():
+        res = terva.run(change(copy.deepcopy(base), row.axial, row.lateral), progress=False, clock=CLOCK)
+        assert {k: row[k] for k in summary(res)} == summary(res), run
+        files = {k: v.encode("latin-1") for k, v in res.files.items()}
+        saved = folder_files(tmp_path / row.folder)
+        assert {k: saved[k] for k in files} == files, run
+    # The loads act: the cap moves further along Y under the larger lateral load.
+    assert (table.uy[table.lateral == 6.0e4].values > table.uy[table.lateral == 2.0e4].values).all()
+    assert table.attrs["units"]["uy"] == "IN" and table.attrs["units"]["moment"] == "LBS-IN"
+    if form == "model":  # every run changed a copy of the base
+        assert base == terva.read_deck(BATTERED)
+    assert pd.read_csv(tmp_path / "study.csv", index_col="run", float_precision="round_trip")[["axial", "status", "uy"]].equals(table[["axial", "status", "uy"]])
+
+
+def test_a_failing_run_is_recorded_and_the_study_goes_on(client, tmp_path):
+    # Through the scheduler's address; the last run repeats the deck of the first.
+    study = Study(BATTERED, {"axial": [1.0e6, "1x0", 1.4e6, 1.0e6]}, apply, tmp_path)
+    finished = []
+    table = study.run(scheduler=client.scheduler.address, progress=lambda done, total: finished.append((done, total)))
+    assert table.status.tolist() == [0, 104, 0, 0]
+    assert table.reason[2] == "input line 15, load case 1, concentrated load 1 (px): expected a real, found '1x0'"
+    assert table.reason[1] == table.reason[3] == ""
+    assert table.loc[[1, 3], "moment"].notna().all() and math.isnan(table.moment[2])
+    # The failed run keeps its deck and the report that names the error.
+    assert "1x0" in (tmp_path / table.folder[2] / "input.dat").read_text()
+    assert (tmp_path / table.folder[2] / "input.out").is_file()
+    # Three decks, each analysed once.
+    assert finished == [(1, 3), (2, 3), (3, 3)]
+    assert table.key[4] == table.key[1] and table.moment[4] == table.moment[1]
+
+
+def test_a_study_started_again_reruns_only_what_had_not_finished(client, tmp_path):
+    study = Study(BATTERED, {"axial": [1.0e6, "1x0", 1.2e6, 1.4e6]}, apply, tmp_path, clock=CLOCK)
+    first = study.run(client, progress=False)
+    runs = tmp_path / "runs"
+    stamps = {p: p.stat().st_mtime_ns for p in runs.rglob("*")}
+
+    again = study.run(client, progress=False)
+    assert again.reused.all()
+    assert {p: p.stat().st_mtime_ns for p in runs.rglob("*")} == stamps
+    assert again.drop(columns="reused").equals(first.drop(columns="reused"))
+
+    # An interrupted study: run 3 never wrote its record, run 4 was lost with its worker.
+    (runs / first.key[3] / "run.json").unlink()
+    lost = json.loads((runs / first.key[4] / "run.json").read_text())
+    (runs / first.key[4] / "run.json").write_text(json.dumps(dict(lost, status=STUDY_FAILURE)))
+    resumed = study.run(client, progress=False)
+    assert resumed.reused.tolist() == [True, True, False, False]
+    assert resumed.drop(columns=["reused", "seconds"]).equals(first.drop(columns=["reused", "seconds"]))
+    for p, stamp in stamps.items():
+        if first.key[3] not in p.parts and first.key[4] not in p.parts:
+            assert p.stat().st_mtime_ns == stamp, p
+
+
+def test_the_summary_of_a_run_takes_the_largest_values_of_the_loaded_runs():
+    # Two load cases and a combination; the combination did not converge (outcome 3) and the
+    # envelope rows repeat the runs: neither counts. Values written by hand.
+    cap = pd.DataFrame({"run_kind": ["case", "case", "combination", "case envelope"], "run": [1, 2, 1, 1],
+                        "outcome": [1, 2, 3, 1], "ux": [0.2, -0.5, 9.0, 9.0], "uy": [0.1, 0.05, 9.0, 9.0]})
+    for c in ("uz", "rx", "ry", "rz"):
+        cap[c] = 0.0
+    heads = pd.DataFrame({"run_kind": ["case", "case", "case", "combination", "case"], "run": [1, 1, 2, 1, 2],
+                          "frame": ["local", "global", "local", "local", "local"],
+                          "Fx": [100.0, 900.0, -40.0, 900.0, 70.0], "Fy": [3.0, 900.0, 0.0, 900.0, 0.0],
+                          "Fz": [4.0, 0.0, 1.0, 900.0, 0.0], "My": [0.0, 900.0, 6.0, 900.0, 0.0],
+                          "Mz": [8.0, 900.0, 8.0, 900.0, 0.0]})
+    profiles = pd.DataFrame({"run_kind": ["case", "case", "combination"], "run": [1, 2, 1],
+                             "moment_y": [5.0, 12.0, 900.0], "moment_z": [-12.0, 0.0, 900.0]})
+    out = summary(types.SimpleNamespace(cap=cap, pile_heads=heads, profiles=profiles))
+    assert out == {"outcome": 3, "ux": -0.5, "uy": 0.1, "uz": 0.0, "rx": 0.0, "ry": 0.0, "rz": 0.0,
+                   "axial_max": 100.0, "axial_min": -40.0, "shear": 5.0, "head_moment": 10.0, "moment": 13.0}
+
+
+def test_the_progress_line_shows_the_runs_finished_and_failed():
+    import io
+    import re
+
+    from terva.study import _StudyBar
+
+    bar = _StudyBar(io.StringIO(), total=6, reused=2)
+    bar.add(failed=True)
+    line = bar.stream.getvalue().split("\r")[-1]
+    assert re.fullmatch(r"terva study: \[#{15}\.{15}\] 3/6 runs  1 failed  [\d.]+ runs/s", line.rstrip()), line
+
+
+@pytest.fixture(scope="module")
+def command_study(tmp_path_factory):
+    """The study of a script run by the command on its own local cluster."""
+    needs_dask()
+    folder = tmp_path_factory.mktemp("command")
+    script = folder / "battered.py"
+    script.write_text(textwrap.dedent(f"""
+        from terva.study import Study
+
+        def apply(deck, axial, lateral):
+            return deck.replace({AXIAL!r}, f"{{axial}} 0.0 0.0").replace({LATERAL!r}, f"0.0 {{lateral}} 0.0")
+
+        study = Study({str(BATTERED)!r}, {{"axial": [1.0e6, "1x0", 1.4e6], "lateral": [2.0e4, 6.0e4]}}, apply,
+                      folder={str(folder / "study")!r})
+        """))
+    env = {"PYTHONPATH": PACKAGE_PATH, "PATH": "/usr/bin:/bin"}
+    done = subprocess.run([sys.executable, "-m", "terva", "study", str(script), "--workers", "2"],
+                          capture_output=True, text=True, env=env, cwd=folder, timeout=300)
+    return done, folder / "study"
+
+
+def test_the_command_runs_the_study_of_a_script_and_writes_its_table_and_report(command_study):
+    done, folder = command_study
+    assert done.returncode == 0, done.stderr
+    assert "terva study: 6 runs, 2 failed, 0 reused from before" in done.stdout
+    table = pd.read_csv(folder / "study.csv", index_col="run")
+    assert table.status.tolist() == [0, 0, 104, 104, 0, 0]
+    assert (folder / "study.html").is_file()
+
+
+def test_the_report_renders_in_a_browser_with_its_table_plots_and_links(command_study):
+    executable = chromium()
+    if executable is None:
+        pytest.skip("no headless browser (Debian: chromium)")
+    _, folder = command_study
+    report = folder / "study.html"
+    artifacts = Path(PACKAGE_PATH).parent / "test-artifacts"
+    artifacts.mkdir(parents=True, exist_ok=True)
+    browser = Browser(executable)
+    try:
+        # The browser reports the errors of a page: a page with one shows it.
+        browser.open("data:text/html,<script>undefined_function()</script>")
+        assert len(browser.errors()) == 1
+
+        browser.open(report.as_uri())
+        assert browser.errors() == []
+        assert all(u.startswith("file:") for u in browser.requests())  # nothing from the network
+        rows = browser.evaluate("Array.from(document.querySelectorAll('#runs tbody tr')).map("
+                                "r => [r.className, r.cells[3].textContent])")
+        # Under the larger vertical load a pile of the first load case fails in axial (outcome 4).
+        assert rows == [["", "0"], ["", "0"], ["failed", "104"], ["failed", "104"], ["incomplete", "0"], ["incomplete", "0"]]
+        # One figure per parameter, a panel with a line per value of the other parameter.
+        panels = browser.evaluate("Array.from(document.querySelectorAll('figure.plot svg')).map("
+                                  "s => s.querySelectorAll('g[id^=axes_]').length)")
+        assert len(panels) == 2 and all(n >= 10 for n in panels)
+        # Each run's files by relative path; sorting by a heading reorders the rows.
+        hrefs = browser.evaluate("Array.from(document.querySelectorAll('#runs a')).map(a => a.getAttribute('href'))")
+        assert hrefs and all(not h.startswith(("/", "file:", "http")) and (folder / h).exists() for h in hrefs)
+        browser.evaluate("document.querySelectorAll('#runs th')[3].click()")
+        assert browser.evaluate("Array.from(document.querySelectorAll('#runs tbody tr')).map("
+                                "r => r.cells[3].textContent)") == ["0"] * 4 + ["104"] * 2
+        assert browser.errors() == []
+        browser.screenshot(artifacts / "study_report.png")
+    finally:
+        browser.close()
+    assert (artifacts / "study_report.png").stat().st_size > 10000
+
+
+def test_the_example_study_script_gives_a_deck_for_every_pair_of_loads():
+    from terva.study import load_study
+
+    study = load_study(BATTERED.with_name("study_battered.py"))
+    decks = study.decks()
+    assert [tuple(v.values()) for v, _, _ in decks] == [(v, h) for v in (1.0e6, 1.2e6, 1.4e6)
+                                                         for h in range(20000, 60001, 10000)]
+    assert len({key for _, _, key in decks}) == 15
+    for values, text, _ in decks:
+        model = terva.read_deck(BATTERED)
+        apply_to_model(model, values["vertical"], values["lateral"])
+        assert text == model.deck_text()
