@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "model/model.h"
@@ -78,10 +77,8 @@ long long piles_in_group(const PileGroup& group) {
         if (width < model.constants.tolerance) width = props.sections[p.section_count - 1].diameter;
     }
     if (width > 0.0 && std::isfinite(width)) return true;
-    char shown[32];
-    std::snprintf(shown, sizeof shown, "%g", width);
     report_fault(files, std::string("group reduction factors: the first section of pile property 1 has a width of ") +
-                          shown + "; the spacing of closely spaced piles is measured in pile widths");
+                          report::general_number(width) + "; the spacing of closely spaced piles is measured in pile widths");
     status = status::kReductionNoWidth;
     return false;
 }

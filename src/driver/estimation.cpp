@@ -13,7 +13,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,7 +121,7 @@ std::string where(const Outputs& f, const Scratch& s) {
     }
     const std::string& name = f.names[s.line - 1];
     if (!name.empty() && open_run_file(f, name, file)) return true;
-    const std::string why = name.empty() ? "the line is empty" : std::strerror(errno);
+    const std::string why = name.empty() ? "the line is empty" : report::error_text(errno);
     report_fault(f, "cannot open the " + where(f, s) + " for writing: " + why);
     status = status::kStiffnessScratchOpenFailed;
     return false;
@@ -154,7 +153,7 @@ std::string where(const Outputs& f, const Scratch& s) {
     }
     const std::string& name = f.names[s.line - 1];
     if (!name.empty() && read_run_file(f, name, text)) return true;
-    const std::string why = name.empty() ? "the line is empty" : std::strerror(errno);
+    const std::string why = name.empty() ? "the line is empty" : report::error_text(errno);
     report_fault(f, "cannot reopen the " + where(f, s) + " for reading: " + why);
     status = status::kStiffnessScratchOpenFailed;
     return false;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "cap/cap.h"
 #include "model/status.h"
@@ -81,7 +80,7 @@ private:
                              std::string& reason) {
     report::TextFile out;
     if (!open_run_file(files, name, out)) {
-        reason = "cannot open the plate model deck " + name + ": " + std::strerror(errno);
+        reason = "cannot open the plate model deck " + name + ": " + report::error_text(errno);
         return status::kFileOpenFailed;
     }
     report::put(out, text);
@@ -152,7 +151,7 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
     report::TextFile trace;
     if (!f.plate_trace_path.empty()) {
         if (!open_run_file(f, f.plate_trace_path, trace)) {
-            report_fault(f, "cannot open the plate trace file " + trace.path + ": " + std::strerror(errno));
+            report_fault(f, "cannot open the plate trace file " + trace.path + ": " + report::error_text(errno));
             status = status::kFileOpenFailed;
             return;
         }

@@ -6,12 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include "report/text_file.h"
 
 namespace terva {
 namespace {
@@ -31,9 +32,7 @@ constexpr double kRadianLikeAngle = 1.6;
 constexpr double kLargestStrain50 = 0.1;
 
 std::string shown(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    return report::general_number(value);
 }
 
 // Two coordinates that should meet: equal to within the rounding of their size.

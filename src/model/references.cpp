@@ -2,13 +2,13 @@
 // that no stage ever reads past a table, and that the lengths and widths the analysis divides
 // by are positive. Runs before the analysis starts.
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "model/model.h"
+#include "report/text_file.h"
 
 namespace terva {
 namespace {
@@ -39,9 +39,7 @@ int size_of(const auto& table) { return static_cast<int>(table.size()); }
 
 // A length or width as the user wrote it, in the fewest digits that show it.
 std::string shown(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
+    return report::general_number(value);
 }
 
 // Pile properties whose generated axial curves and whose analysed piles read a section width.

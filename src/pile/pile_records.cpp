@@ -3,8 +3,8 @@
 #include "pile/pile_tables.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "model/free_format.h"
 #include "report/report.h"
 
 namespace terva {
@@ -81,24 +81,11 @@ std::string_view field(std::string_view line, Columns c) {
 }
 
 // A real as the E, F and G edits write it: a mantissa, and an exponent after E or D, or after
-// a bare sign when the exponent has three digits (0.123+105).
+// a bare sign when the exponent has three digits (0.123+105). Read whatever the C locale of
+// the host process says the decimal point is.
 [[nodiscard]] bool read_real(std::string_view line, Columns c, double& value) {
-    const std::string_view f = field(line, c);
-    constexpr std::size_t kLongest = 30;
-    if (f.empty() || f.size() > kLongest) return false;
-    char text[kLongest + 2];
-    std::size_t n = 0;
-    for (std::size_t i = 0; i < f.size(); ++i) {
-        char ch = f[i];
-        if (ch == 'D' || ch == 'd') ch = 'E';
-        const bool bare_exponent_sign = (ch == '+' || ch == '-') && i > 0 && f[i - 1] >= '0' && f[i - 1] <= '9';
-        if (bare_exponent_sign) text[n++] = 'E';
-        text[n++] = ch;
-    }
-    text[n] = '\0';
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (end != text + n || !std::isfinite(v)) return false;
+    double v = 0.0;
+    if (!free_format::parse_real(field(line, c), v) || !std::isfinite(v)) return false;
     value = v;
     return true;
 }

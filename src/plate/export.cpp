@@ -2,9 +2,9 @@
 #include "plate/export.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <initializer_list>
 #include <string_view>
 #include <utility>
@@ -49,7 +49,10 @@ std::string time_field(double value) {
     report::TextFile field;
     field.memory = &text;
     report::write(field, kFixed10, value);
-    const double shown = std::strtod(text.c_str(), nullptr);
+    double shown = 0.0;  // a field of asterisks reads as 0
+    std::string_view digits = text;
+    while (!digits.empty() && (digits.front() == ' ' || digits.front() == '+')) digits.remove_prefix(1);
+    std::from_chars(digits.data(), digits.data() + digits.size(), shown);
     if (std::fabs(shown - value) > 5.0e-4 * std::fabs(value)) {
         text.clear();
         report::write(field, kExponent10, value);

@@ -1,6 +1,8 @@
 #include "report/text_file.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <utility>
 
 namespace terva::report {
@@ -35,6 +37,27 @@ std::FILE* open_output(const std::string& path) {
         return nullptr;
     }
     return std::fopen(path.c_str(), "w");
+}
+
+namespace {
+
+// strerror_r comes in two forms: the GNU one returns the text, which need not lie in the
+// buffer; the POSIX one fills the buffer and returns 0.
+[[maybe_unused]] const char* text_of(const char* text, const char*) { return text; }
+[[maybe_unused]] const char* text_of(int result, const char* buffer) {
+    return result == 0 ? buffer : "unknown error";
+}
+
+}  // namespace
+
+std::string error_text(int error) {
+    char buffer[256] = "";
+    return text_of(strerror_r(error, buffer, sizeof buffer), buffer);
+}
+
+std::string general_number(double value) {
+    char text[32];
+    return std::string(text, std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6).ptr);
 }
 
 bool is_open(const TextFile& file) { return file.memory != nullptr || file.stream != nullptr; }

@@ -24,6 +24,14 @@ struct TextFile {
 // it cannot be opened; errno then says why.
 [[nodiscard]] std::FILE* open_output(const std::string& path);
 
+// The system's text for the error number `error` (an errno), safe to call from several
+// analyses at once, where std::strerror may share one buffer between threads.
+[[nodiscard]] std::string error_text(int error);
+
+// `value` in at most six significant digits, as %g writes it in the C locale, for the reasons
+// of messages: the locale that the host process sets does not turn its point into a comma.
+[[nodiscard]] std::string general_number(double value);
+
 // True when the file accepts output (open stream or memory sink).
 bool is_open(const TextFile& file);
 

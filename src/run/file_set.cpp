@@ -3,7 +3,6 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -200,7 +199,7 @@ int open_file_set(AnalysisContext& ctx, bool from_file_list, bool input_given) {
     if (!input_given) f.input = std::fopen(file_path(f, f.input_path).c_str(), "r");
     if (!input_given && f.input == nullptr) {
         const int error = errno;
-        report_fault(ctx.files, "cannot open the input data file '" + f.input_path + "': " + std::strerror(error));
+        report_fault(ctx.files, "cannot open the input data file '" + f.input_path + "': " + report::error_text(error));
         return status::kFileOpenFailed;
     }
     // Lines 5 to 10 and 12 of the file list, in that order.
@@ -222,7 +221,7 @@ int open_file_set(AnalysisContext& ctx, bool from_file_list, bool input_given) {
         }
         if (!open_run_file(f, path, *t.file)) {
             const int error = errno;
-            report_fault(ctx.files, what + " '" + path + "' (" + where + "): " + std::strerror(error));
+            report_fault(ctx.files, what + " '" + path + "' (" + where + "): " + report::error_text(error));
             return status::kFileOpenFailed;
         }
     }
