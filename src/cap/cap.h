@@ -7,6 +7,8 @@
 // A pile group is one row of the pile arrangement; group numbers are 1-based as in the input.
 #pragma once
 
+#include <functional>
+
 #include "cap/cap_state.h"
 #include "cap/group_reduction.h"
 #include "cap/pile_evaluators.h"
@@ -55,6 +57,41 @@ void write_cap_iteration_line(const CapContext& ctx, int iteration, double disp_
 void write_singular_cap_stiffness(const CapContext& ctx);
 void write_cap_gave_up(const CapContext& ctx);
 void write_cap_step_bound(const CapContext& ctx, int max_steps);
+
+// The hooks of the load-stepping loop that the spatial and the planar cap solutions share:
+// the state and the lines of a new step and of a new iteration, a singular cap stiffness, a
+// run that gives up and the bound on the load steps. A cap problem derives from it and adds
+// its own evaluation, solution and iteration line.
+class CapRunHooks {
+public:
+    explicit CapRunHooks(const CapContext& ctx) : ctx_(ctx) {}
+
+    void step_started(int step, double level, double increment) {
+        ctx_.cap_state.reached_level = level;
+        write_cap_step_line(ctx_, step, level, increment);
+    }
+    void progress(int step, double level, int iteration) {
+        ctx_.cap_state.global_iterations = iteration;
+        write_cap_progress(ctx_, step, level);
+    }
+    void singular() {
+        write_singular_cap_stiffness(ctx_);
+        ctx_.cap_state.iteration_fault = kSingularStiffness;
+    }
+    void gave_up() { write_cap_gave_up(ctx_); }
+    // An increment too small to reach the full load in a bounded number of steps: the run
+    // ends at the last converged level, as after giving up.
+    void step_bound_reached(int max_steps) { write_cap_step_bound(ctx_, max_steps); }
+
+protected:
+    CapContext ctx_;
+};
+
+// The final evaluation of the piles at the converged displacement of a run: `assemble`
+// evaluates every pile group in the printing pass, so that each writes its tables and its
+// individual-pile records, and the pile-top summary is then read back from that file.
+void final_pile_evaluation(const CapContext& ctx, const std::function<void(int& status)>& assemble, int& status);
+
 // The load levels of a run: steps of the run's load increment factor up to the full load,
 // from zero, halved down to its minimum factor, within the bound on the steps.
 [[nodiscard]] numeric::LoadSteps run_load_steps(const RunControls& run);

@@ -35,10 +35,6 @@ constexpr double kPercent = 100.0;
 // The translations (0 .. 2) and the rotations (3 .. 5) of the cap form the two norms.
 constexpr numeric::NormParts<6> kCapNormParts = {0, 0, 0, 1, 1, 1};
 
-// Fault codes of the last global iteration (ctx.cap_state.iteration_fault).
-constexpr int kPileNotConverged = 1;
-constexpr int kSingularStiffness = 2;
-
 const Layout kGlobalIterations("(/,'     GLOBAL ITERATIONS')");
 const Layout kStepLine("(5X,'STEP ',I5,', TCUR ',F10.4,', DTCUR ',F10.4)");
 const Layout kIterationLine("(5X,'ITERATION ',I4,', ErrDsp ',E13.5,', ErrRot ',E13.5)");
@@ -111,6 +107,18 @@ void write_cap_step_bound(const CapContext& ctx, int max_steps) {
     log_lines_done(ctx);
 }
 
+void final_pile_evaluation(const CapContext& ctx, const std::function<void(int& status)>& assemble, int& status) {
+    ctx.cap_state.print_pass = 1;
+    clear_run_pile_results(ctx.pile_results);
+    write_pile_table_heading(ctx);
+    open_individual_pile_file(ctx.files, status);
+    if (status != status::kOk) return;
+    assemble(status);
+    close_individual_pile_file(ctx.files, status);
+    if (status != status::kOk) return;
+    write_pile_top_summary(ctx.model, ctx.files, ctx.run.current_combination != 0, status);
+}
+
 void write_global_iterations_heading(const CapContext& ctx) {
     report::write(ctx.files.runtime, kGlobalIterations);
     log_lines_done(ctx);
@@ -172,20 +180,10 @@ namespace {
 
 // The rigid cap as a problem of the load-stepping loop. The displacement that the loop
 // iterates on is ctx.cap_state.cap_disp, which the reaction and stiffness assemblies read.
-class CapProblem {
+class CapProblem : public CapRunHooks {
 public:
     CapProblem(const CapContext& ctx, int& status, const Vector6& base_load)
-        : ctx_(ctx), status_(status), base_load_(base_load) {}
-
-    void step_started(int step, double level, double increment) {
-        ctx_.cap_state.reached_level = level;
-        write_cap_step_line(ctx_, step, level, increment);
-    }
-
-    void progress(int step, double level, int iteration) {
-        ctx_.cap_state.global_iterations = iteration;
-        write_cap_progress(ctx_, step, level);
-    }
+        : CapRunHooks(ctx), status_(status), base_load_(base_load) {}
 
     // A new global iteration: no pile fault yet, and the group reduction factors follow the
     // direction of the cap displacement.
@@ -232,11 +230,6 @@ public:
         return true;
     }
 
-    void singular() {
-        write_singular_cap_stiffness(ctx_);
-        ctx_.cap_state.iteration_fault = kSingularStiffness;
-    }
-
     void iteration_done(int iteration, const numeric::IterationErrors& e) {
         report::TextFile& log = ctx_.files.runtime;
         write_cap_iteration_line(ctx_, iteration, e[0].error, e[1].error);
@@ -244,33 +237,12 @@ public:
         report::write(log, kRotationErrors, e[1].error, e[1].correction, e[1].gained);
     }
 
-    void gave_up() { write_cap_gave_up(ctx_); }
-
-    // An increment too small to reach the full load in a bounded number of steps: the run
-    // ends at the last converged level, as after giving up.
-    void step_bound_reached(int max_steps) { write_cap_step_bound(ctx_, max_steps); }
-
 private:
-    CapContext ctx_;
     int& status_;
     const Vector6& base_load_;  // the full load of the run
     Vector6 residual_{};
 };
 
-// The final evaluation of the piles at the converged displacement, with the pile tables
-// written by every pile, and the pile-top summary read back from the individual-pile file.
-void final_evaluation(const CapContext& ctx, int& status) {
-    CapState& cs = ctx.cap_state;
-    ctx.cap_state.print_pass = 1;
-    clear_run_pile_results(ctx.pile_results);
-    write_pile_table_heading(ctx);
-    open_individual_pile_file(ctx.files, status);
-    if (status != status::kOk) return;
-    assemble_cap_reaction(ctx, cs.work_vector, status);
-    close_individual_pile_file(ctx.files, status);
-    if (status != status::kOk) return;
-    write_pile_top_summary(ctx.model, ctx.files, ctx.run.current_combination != 0, status);
-}
 
 }  // namespace
 
@@ -320,7 +292,8 @@ void solve_cap_equilibrium(const CapContext& ctx, int& status) {
         for (int i = 0; i < 6; ++i) ctx.cap_state.cap_load[i] = level * base_load[i];
         write_cap_table(ctx, ctx.cap_state.cap_load, cs.cap_disp);
         write_carried_outcome(ctx, level);
-        final_evaluation(ctx, status);
+        final_pile_evaluation(ctx, [&ctx](int& st) { assemble_cap_reaction(ctx, ctx.cap_state.work_vector, st); },
+                              status);
         if (status != status::kOk) return;
     }
     cs.print_pass = 0;

@@ -31,6 +31,10 @@ struct HeadTransforms {
     Matrix6 rotation_t{};
 };
 
+// Fault codes of the last global iteration of a cap solution (CapState::iteration_fault).
+inline constexpr int kPileNotConverged = 1;
+inline constexpr int kSingularStiffness = 2;
+
 struct CapState {
     // The load of the run: set to the full load before the run, rescaled to the current load
     // level while iterating and left at the level that is reported.
@@ -45,7 +49,7 @@ struct CapState {
     // Fault of the last global iteration: 1 a pile analysis did not converge (or its user p-y
     // curves end above one of its nodes), 2 the cap stiffness was singular; 0 none. Cleared
     // at the start of every global iteration.
-    int iteration_fault = 0;
+    int iteration_fault = 0;  // kPileNotConverged, kSingularStiffness or 0
     // 1 during the final evaluation of the piles after the cap has converged, which prints
     // the tables of every pile group.
     int print_pass = 0;

@@ -141,7 +141,7 @@ void take_pile_group_result(const CapContext& ctx, MessageBuffers& messages, con
                             int& status) {
     messages.write_to(ctx.files);
     advance_chain(ctx.chain, result.chain);
-    if (result.iteration_fault) ctx.cap_state.iteration_fault = 1;
+    if (result.iteration_fault) ctx.cap_state.iteration_fault = kPileNotConverged;
     if (result.axial_failure) ctx.cap_state.assembly_axial_failure = 1;
     if (result.status != status::kOk) status = result.status;
 }

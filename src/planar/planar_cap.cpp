@@ -35,9 +35,6 @@ constexpr int kRotation = 2;
 // The echo switch from which a run repeats the input echo.
 constexpr int kEchoAgain = 2;
 
-constexpr int kPileNotConverged = 1;
-constexpr int kSingularStiffness = 2;
-
 const Layout kFlexibleIgnored(
     "(/,29X,'**** WARNING ****',/,5X,'A FLEXIBLE PILE CAP IS NOT ANALYSED IN A TWO-DIMENSIONAL MODEL;',"
     "/,5X,'THE CAP IS ANALYSED AS RIGID')");
@@ -75,20 +72,10 @@ PassiveResistance passive_resistance(const CapContext& ctx, double horizontal) {
     return r;
 }
 
-class PlanarCapProblem {
+class PlanarCapProblem : public CapRunHooks {
 public:
     PlanarCapProblem(const CapContext& ctx, int& status, const PlanarVector& base_load)
-        : ctx_(ctx), status_(status), base_load_(base_load) {}
-
-    void step_started(int step, double level, double increment) {
-        ctx_.cap_state.reached_level = level;
-        write_cap_step_line(ctx_, step, level, increment);
-    }
-
-    void progress(int step, double level, int iteration) {
-        ctx_.cap_state.global_iterations = iteration;
-        write_cap_progress(ctx_, step, level);
-    }
+        : CapRunHooks(ctx), status_(status), base_load_(base_load) {}
 
     // The group factors prepared before the run hold throughout.
     bool prepare(const PlanarVector& /*disp*/) {
@@ -139,20 +126,11 @@ public:
         return true;
     }
 
-    void singular() {
-        write_singular_cap_stiffness(ctx_);
-        ctx_.cap_state.iteration_fault = kSingularStiffness;
-    }
-
     void iteration_done(int iteration, const numeric::IterationErrors& e) {
         write_cap_iteration_line(ctx_, iteration, e[0].error, e[1].error);
     }
 
-    void gave_up() { write_cap_gave_up(ctx_); }
-    void step_bound_reached(int max_steps) { write_cap_step_bound(ctx_, max_steps); }
-
 private:
-    CapContext ctx_;
     int& status_;
     const PlanarVector& base_load_;
     PlanarVector reaction_{};
@@ -160,20 +138,6 @@ private:
     PlanarMatrix stiffness_{};
 };
 
-// The final evaluation of the piles at the converged displacement: every pile row writes its
-// tables, and the pile-top summary is read back from the individual-pile file.
-void final_evaluation(const CapContext& ctx, const PlanarVector& disp, int& status) {
-    ctx.cap_state.print_pass = 1;
-    clear_run_pile_results(ctx.pile_results);
-    write_pile_table_heading(ctx);
-    open_individual_pile_file(ctx.files, status);
-    if (status != status::kOk) return;
-    PlanarVector reaction{};
-    assemble_cap_reaction_2d(ctx, disp, reaction, status);
-    close_individual_pile_file(ctx.files, status);
-    if (status != status::kOk) return;
-    write_pile_top_summary(ctx.model, ctx.files, ctx.run.current_combination != 0, status);
-}
 
 const Layout kIterationsReport("(/,/,10X,'NUMBER OF ITERATIONS = ',I3)");
 const Layout kIterationsRuntime("(/,10X,'NUMBER OF GLOBAL ITERATIONS = ',I4,/)");
@@ -263,7 +227,13 @@ void solve_cap_equilibrium_2d(const CapContext& ctx, int echo_flag, int& status)
         write_printed_cap_table_2d(f.summary, ctx.model.units, kPlanarCapTableRows, cs.cap_load, cs.cap_disp);
         write_cap_table_data_2d(f.results, cs.cap_load, cs.cap_disp);
         write_run_outcome(ctx, level < kFullLoad ? RunOutcome::partial_load : RunOutcome::completed, level);
-        final_evaluation(ctx, disp, status);
+        final_pile_evaluation(
+            ctx,
+            [&ctx, &disp](int& st) {
+                PlanarVector reaction{};
+                assemble_cap_reaction_2d(ctx, disp, reaction, st);
+            },
+            status);
         if (status != status::kOk) return;
     }
     cs.print_pass = 0;
