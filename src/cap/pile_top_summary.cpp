@@ -437,18 +437,20 @@ void write_planar_pile_top_table(const SummaryContext& ctx, int section, int par
     write_groups(out, names, ext.maximum_group, count);
 }
 
-void write_planar_pile_top_summary(const SummaryContext& ctx, int groups, bool demand_capacity,
-                                   PileGroupRecords& rec) {
+// The three sections of the summary (global axes, local axes, effects), each a table of
+// minima and one of maxima, written by `table` in the layouts of the model's kind.
+using PileTopTable = void (*)(const SummaryContext&, int section, int part, int groups, bool demand_capacity,
+                              PileGroupRecords&);
+
+void write_pile_top_sections(const SummaryContext& ctx, PileTopTable table, int groups, bool demand_capacity,
+                             PileGroupRecords& rec) {
     TextFile& out = ctx.files.summary;
-    report::write(out, kGlobalSection);
-    write_planar_pile_top_table(ctx, 1, 1, groups, demand_capacity, rec);
-    write_planar_pile_top_table(ctx, 1, 2, groups, demand_capacity, rec);
-    report::write(out, kLocalSection);
-    write_planar_pile_top_table(ctx, 2, 1, groups, demand_capacity, rec);
-    write_planar_pile_top_table(ctx, 2, 2, groups, demand_capacity, rec);
-    report::write(out, kEffectsSection);
-    write_planar_pile_top_table(ctx, 3, 1, groups, demand_capacity, rec);
-    write_planar_pile_top_table(ctx, 3, 2, groups, demand_capacity, rec);
+    const Layout* headings[] = {&kGlobalSection, &kLocalSection, &kEffectsSection};
+    for (int section = 1; section <= 3; ++section) {
+        report::write(out, *headings[section - 1]);
+        table(ctx, section, 1, groups, demand_capacity, rec);
+        table(ctx, section, 2, groups, demand_capacity, rec);
+    }
 }
 
 }  // namespace
@@ -487,20 +489,8 @@ void write_pile_top_summary(const Model& model, Outputs& files, bool demand_capa
     const int groups = static_cast<int>(ctx.model.groups.size());
     PileGroupRecords rec;
     if (!check_records(ctx, groups, rec, status)) return;
-    if (table_form(model) == TableForm::planar) {
-        write_planar_pile_top_summary(ctx, groups, demand_capacity, rec);
-        return;
-    }
-    TextFile& out = ctx.files.summary;
-    report::write(out, kGlobalSection);
-    write_pile_top_table(ctx, 1, 1, groups, demand_capacity, rec);
-    write_pile_top_table(ctx, 1, 2, groups, demand_capacity, rec);
-    report::write(out, kLocalSection);
-    write_pile_top_table(ctx, 2, 1, groups, demand_capacity, rec);
-    write_pile_top_table(ctx, 2, 2, groups, demand_capacity, rec);
-    report::write(out, kEffectsSection);
-    write_pile_top_table(ctx, 3, 1, groups, demand_capacity, rec);
-    write_pile_top_table(ctx, 3, 2, groups, demand_capacity, rec);
+    write_pile_top_sections(ctx, table_form(model) == TableForm::planar ? write_planar_pile_top_table : write_pile_top_table,
+                            groups, demand_capacity, rec);
 }
 
 }  // namespace terva
