@@ -157,11 +157,17 @@ struct Sweep {
         : R(at_head(p.rigidity)), Q(at_head(p.axial_force)), W(at_head(p.load)), A(at_head(p.a)),
           B(at_head(p.b)), C(at_head(p.c)) {}
 
+    // What the recursion of node k takes from the two nodes above it: C_k is
+    // g (v C_(k-1) + a C_(k-2) - W_k h^4).
+    struct Pivot {
+        double g, v, a;
+    };
+
     // Forward elimination at node k: the difference equation of node k, times h^4,
     //   a y_(k-2) + b y_(k-1) + c y_k + d y_(k+1) + e y_(k+2) = W_k h^4,
     // with y_(k-2) and y_(k-1) replaced by their recursions, gives the recursion of node k.
     // A zero pivot leaves the node's coefficients at zero.
-    void eliminate(double es, const Grid& g, int k) const {
+    Pivot eliminate(double es, const Grid& g, int k) const {
         const double qh2 = Q[k] * g.h2;
         const double a = R[k - 1];
         const double b = -2.0 * R[k - 1] - 2.0 * R[k] + qh2;
@@ -174,25 +180,17 @@ struct Sweep {
         A[k] = gk * (d + v * B[k - 1]);
         B[k] = gk * e;
         C[k] = gk * (v * C[k - 1] + a * C[k - 2] - W[k] * g.h4);
+        return {gk, v, a};
     }
 
     // The same for a second plane `twin` whose rigidities, axial forces and head seeds of A
     // and B are this plane's bit for bit: its A and B are this plane's, and only its C is
     // formed of its own.
     void eliminate_with_twin(const Sweep& twin, double es, const Grid& g, int k) const {
-        const double qh2 = Q[k] * g.h2;
-        const double a = R[k - 1];
-        const double b = -2.0 * R[k - 1] - 2.0 * R[k] + qh2;
-        const double c = R[k - 1] + 4.0 * R[k] + R[k + 1] - 2.0 * qh2 + es * g.h4;
-        const double d = -2.0 * R[k] - 2.0 * R[k + 1] + qh2;
-        const double e = R[k + 1];
-        const double v = b + a * A[k - 2];
-        const double pivot = c + a * B[k - 2] + v * A[k - 1];
-        const double gk = pivot == 0.0 ? 0.0 : -1.0 / pivot;
-        A[k] = twin.A[k] = gk * (d + v * B[k - 1]);
-        B[k] = twin.B[k] = gk * e;
-        C[k] = gk * (v * C[k - 1] + a * C[k - 2] - W[k] * g.h4);
-        twin.C[k] = gk * (v * twin.C[k - 1] + a * twin.C[k - 2] - twin.W[k] * g.h4);
+        const Pivot p = eliminate(es, g, k);
+        twin.A[k] = A[k];
+        twin.B[k] = B[k];
+        twin.C[k] = p.g * (p.v * twin.C[k - 1] + p.a * twin.C[k - 2] - twin.W[k] * g.h4);
     }
 
     void back_substitute(double* y, int k) const { y[k] = A[k] * y[k + 1] + B[k] * y[k + 2] + C[k]; }
