@@ -10,24 +10,7 @@ namespace {
 
 constexpr std::size_t kTitleWidth = 72;
 
-// Indices of the control values.
-enum Control : int {
-    kNodes = 0,
-    kElements = 1,
-    kMaterialCount = 2,
-    kNodesPerElement = 3,
-    kRestrainedNodes = 5,
-    kFirstOtherRecord = 5,  // NVFIX .. NDSTI
-    kNodalLoads = 6,
-    kNodalStiffnesses = 7,
-    kDistributedLoads = 8,
-    kDistributedStiffnesses = 9,
-    kConcentratedLoads = 10,
-    kConcentratedStiffnesses = 11,
-    kEdgeLoads = 12,
-    kEdgeStiffnesses = 13,
-    kPilePoints = 14,
-};
+using namespace deck_control;
 
 // The numbers of a free-format text, one after another, from the cursor's position.
 class Numbers {
@@ -210,7 +193,7 @@ bool read_plate_deck_body(DeckCursor& cursor, PlateDeck& deck, std::string& erro
         int index = 0, label = 0, material = 0;
         if (!in.integer(index, error, what) || !index_in(index, elements, error, what + ": element") ||
             !in.integer(label, error, what) || !in.integer(material, error, what) ||
-            !index_in(material, c[kMaterialCount], error, what + ": material")) {
+            !index_in(material, c[kMaterials], error, what + ": material")) {
             return false;
         }
         deck.element_labels[static_cast<std::size_t>(index - 1)] = label;
@@ -240,7 +223,7 @@ bool read_plate_deck_body(DeckCursor& cursor, PlateDeck& deck, std::string& erro
         deck.y[static_cast<std::size_t>(index - 1)] = p.y;
     }
 
-    for (int k = 1; k <= c[kRestrainedNodes]; ++k) {
+    for (int k = 1; k <= c[kRestrained]; ++k) {
         const std::string what = "restrained-node record " + std::to_string(k);
         PlateDeck::Restraint r;
         std::array<double, 12> v{};
@@ -258,12 +241,12 @@ bool read_plate_deck_body(DeckCursor& cursor, PlateDeck& deck, std::string& erro
         deck.restraints.push_back(r);
     }
 
-    deck.materials.resize(static_cast<std::size_t>(c[kMaterialCount]));
-    for (int m = 1; m <= c[kMaterialCount]; ++m) {
+    deck.materials.resize(static_cast<std::size_t>(c[kMaterials]));
+    for (int m = 1; m <= c[kMaterials]; ++m) {
         const std::string what = "material record " + std::to_string(m);
         int number = 0;
         PlateDeck::Material material;
-        if (!in.integer(number, error, what) || !index_in(number, c[kMaterialCount], error, what + ": material") ||
+        if (!in.integer(number, error, what) || !index_in(number, c[kMaterials], error, what + ": material") ||
             !in.real(material.modulus, error, what) || !in.real(material.poisson, error, what) ||
             !in.real(material.thickness, error, what)) {
             return false;
@@ -293,7 +276,8 @@ bool read_cap_model_deck(std::string_view text, PlateModelDeck& deck, std::strin
     PlateDeck all;
     if (!read_plate_deck_header(cursor, all, error)) return false;
     const auto& c = all.controls;
-    for (int i = kFirstOtherRecord; i < kConcentratedLoads; ++i) {
+    // From the restrained nodes to the distributed stiffnesses: records a cap model deck has none of.
+    for (int i = kRestrained; i < kConcentratedLoads; ++i) {
         if (c[i] != 0) {
             error = "control value " + std::to_string(i + 1) + " asks for records that a cap model deck does not hold";
             return false;

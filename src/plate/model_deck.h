@@ -12,6 +12,29 @@
 
 namespace terva::plate {
 
+// Indices of the control values of a model deck (PlateModelDeck::controls), in their order
+// on the deck's control record.
+namespace deck_control {
+enum Index : int {
+    kNodes = 0,
+    kElements = 1,
+    kMaterials = 2,
+    kNodesPerElement = 3,
+    kGauss = 4,
+    kRestrained = 5,
+    kNodalLoads = 6,
+    kNodalStiffnesses = 7,
+    kDistributedLoads = 8,
+    kDistributedStiffnesses = 9,
+    kConcentratedLoads = 10,
+    kConcentratedStiffnesses = 11,
+    kEdgeLoads = 12,
+    kEdgeStiffnesses = 13,
+    kPilePoints = 14,
+    kPileSwitch = 15,
+};
+}  // namespace deck_control
+
 struct PlateModelDeck {
     std::string title;  // the first line, at most 72 characters
     std::array<int, kCapModelControls> controls{};

@@ -47,25 +47,7 @@ constexpr int kProperties = 3;
 constexpr int kCases = 1;
 constexpr int kType = 0;
 
-// Indices of the control values.
-enum Control : int {
-    kNodes = 0,
-    kElements = 1,
-    kMaterials = 2,
-    kNodesPerElement = 3,
-    kGauss = 4,
-    kRestrained = 5,
-    kNodalLoads = 6,
-    kNodalStiffnesses = 7,
-    kDistributedLoads = 8,
-    kDistributedStiffnesses = 9,
-    kConcentratedLoads = 10,
-    kConcentratedStiffnesses = 11,
-    kEdgeLoads = 12,
-    kEdgeStiffnesses = 13,
-    kPilePoints = 14,
-    kPileSwitch = 15,
-};
+using namespace deck_control;
 
 const Layout kTitle("(12A6)");
 const Layout kCounts(
