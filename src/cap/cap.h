@@ -221,6 +221,12 @@ void write_printed_cap_table(report::TextFile& out, const report::UnitLabels& u,
                              const Vector6& load, const Vector6& disp);
 // Table L in the results data file: the load and the displacement, six components a line.
 void write_cap_table_data(report::TextFile& results, const Vector6& load, const Vector6& disp);
+// The planar Table L of a run or an envelope: to `out` (output report, output summary) the
+// load and the displacement at the origin in rows of `rows`.
+void write_printed_cap_table_2d(report::TextFile& out, const report::UnitLabels& u, CapTableRows rows,
+                                const Vector6& load, const Vector6& disp);
+// The planar Table L in the results data file.
+void write_cap_table_data_2d(report::TextFile& results, const Vector6& load, const Vector6& disp);
 // The title of Table M, printed and in the results data file.
 void write_printed_pile_table_heading(report::TextFile& out);
 void write_pile_table_data_heading(report::TextFile& results);

@@ -1,6 +1,8 @@
-// Table L (the cap at the origin) and the heading of Table M, of a run and of an envelope.
+// Table L (the cap at the origin, spatial and planar) and the heading of Table M, of a run and
+// of an envelope.
 #include "cap/cap.h"
 
+#include "model/planar_dofs.h"
 #include "report/report.h"
 
 namespace terva {
@@ -25,6 +27,9 @@ const Layout kTableLData("(5X,'* TABLE L *   COMPUTATION ON PILE CAP')");
 const Layout kEquivalentLoadData("('* EQUIVALENT CONC. LOAD AT ORIGIN *')");
 const Layout kDisplacementData("('* DISPLACEMENT OF PILE CAP AT ORIGIN *')");
 
+const Layout kPlanarLoads("(/,13X,'VERT. LOAD,',A4,4X,'HORI. LOAD,',A4,4X,'MOMENT,',A2,A1,A3)");
+const Layout kPlanarDisplacements("(/,16X,'VERTICAL,',A2,6X,'HORIZONTAL,',A2,5X,'ROTATION,',A3)");
+
 const Layout kTableM("(/,/,/,5X,'* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 const Layout kTableMData("('* TABLE M *   COMPUTATION ON INDIVIDUAL PILE')");
 
@@ -40,6 +45,16 @@ void write_data_line(TextFile& out, const Vector6& v) {
     for (double value : v) {
         report::write_real_field(out, 18, 8, value);
         report::write_blanks(out, 5);
+    }
+    report::end_report_line(out);
+}
+
+// A row of the planar components of `v`, each in `width` columns and followed by `gap` blanks.
+void write_planar_row(TextFile& out, int margin, int width, int digits, const Vector6& v, int gap) {
+    report::write_blanks(out, margin);
+    for (int i : kPlanarCapComponents) {
+        report::write_real_field(out, width, digits, v[i]);
+        report::write_blanks(out, gap);
     }
     report::end_report_line(out);
 }
@@ -90,6 +105,25 @@ void write_pile_table_heading(const CapContext& ctx) {
         write_printed_pile_table_heading(ctx.files.summary);
     }
     write_pile_table_data_heading(ctx.files.results);
+}
+
+void write_printed_cap_table_2d(TextFile& out, const report::UnitLabels& u, CapTableRows rows, const Vector6& load,
+                                const Vector6& disp) {
+    report::write(out, kTableL);
+    report::write(out, kEquivalentLoad);
+    report::write(out, kPlanarLoads, u.force_label_wide, u.force_label_wide, u.length_short, u.dash, u.force_label);
+    write_planar_row(out, rows.margin, rows.width, rows.digits, load, 0);
+    report::write(out, kDisplacement);
+    report::write(out, kPlanarDisplacements, u.length_short, u.length_short, u.radian_label);
+    write_planar_row(out, rows.margin, rows.width, rows.digits, disp, 0);
+}
+
+void write_cap_table_data_2d(TextFile& results, const Vector6& load, const Vector6& disp) {
+    report::write(results, kTableLData);
+    report::write(results, kEquivalentLoadData);
+    write_planar_row(results, 0, 18, 8, load, 5);
+    report::write(results, kDisplacementData);
+    write_planar_row(results, 0, 18, 8, disp, 5);
 }
 
 }  // namespace terva

@@ -46,11 +46,5 @@ void solve_cap_equilibrium_2d(const CapContext& ctx, int echo_flag, int& status)
 // The value rows of the planar Table L, in a run and in an envelope alike.
 inline constexpr CapTableRows kPlanarCapTableRows{10, 18, 5};
 
-// The planar Table L of a run or an envelope: to `out` (output report, output summary) the
-// load and the displacement at the origin in rows of `rows`.
-void write_printed_cap_table_2d(report::TextFile& out, const report::UnitLabels& u, CapTableRows rows,
-                                const Vector6& load, const Vector6& disp);
-// The planar Table L in the results data file.
-void write_cap_table_data_2d(report::TextFile& results, const Vector6& load, const Vector6& disp);
 
 }  // namespace terva
