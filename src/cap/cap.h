@@ -91,6 +91,11 @@ protected:
 // evaluates every pile group in the printing pass, so that each writes its tables and its
 // individual-pile records, and the pile-top summary is then read back from that file.
 void final_pile_evaluation(const CapContext& ctx, const std::function<void(int& status)>& assemble, int& status);
+// Its two ends, for a solution that evaluates its piles itself: the printing pass begins (the
+// pile-results table cleared, the heading of Table M, the individual-pile file opened), and
+// ends (the file closed, and with `with_summary` the pile-top summary read back from it).
+void begin_pile_print_pass(const CapContext& ctx, int& status);
+void end_pile_print_pass(const CapContext& ctx, bool with_summary, int& status);
 
 // The load levels of a run: steps of the run's load increment factor up to the full load,
 // from zero, halved down to its minimum factor, within the bound on the steps.

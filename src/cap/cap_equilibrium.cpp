@@ -107,16 +107,24 @@ void write_cap_step_bound(const CapContext& ctx, int max_steps) {
     log_lines_done(ctx);
 }
 
-void final_pile_evaluation(const CapContext& ctx, const std::function<void(int& status)>& assemble, int& status) {
+void begin_pile_print_pass(const CapContext& ctx, int& status) {
     ctx.cap_state.print_pass = 1;
     clear_run_pile_results(ctx.pile_results);
     write_pile_table_heading(ctx);
     open_individual_pile_file(ctx.files, status);
+}
+
+void end_pile_print_pass(const CapContext& ctx, bool with_summary, int& status) {
+    close_individual_pile_file(ctx.files, status);
+    if (status != status::kOk || !with_summary) return;
+    write_pile_top_summary(ctx.model, ctx.files, ctx.run.current_combination != 0, status);
+}
+
+void final_pile_evaluation(const CapContext& ctx, const std::function<void(int& status)>& assemble, int& status) {
+    begin_pile_print_pass(ctx, status);
     if (status != status::kOk) return;
     assemble(status);
-    close_individual_pile_file(ctx.files, status);
-    if (status != status::kOk) return;
-    write_pile_top_summary(ctx.model, ctx.files, ctx.run.current_combination != 0, status);
+    end_pile_print_pass(ctx, true, status);
 }
 
 void write_global_iterations_heading(const CapContext& ctx) {

@@ -58,19 +58,10 @@ public:
 
     // The final evaluation writes the pile tables and the individual-pile file, as the rigid
     // cap's does.
-    void begin_print_pass(int& status) override {
-        ctx_.cap_state.print_pass = 1;
-        clear_run_pile_results(ctx_.pile_results);
-        write_pile_table_heading(ctx_);
-        open_individual_pile_file(ctx_.files, status);
-    }
+    void begin_print_pass(int& status) override { begin_pile_print_pass(ctx_, status); }
 
-    void end_print_pass(bool every_group, int& status) override {
-        close_individual_pile_file(ctx_.files, status);
-        if (status != status::kOk) return;
-        // The pile-top summary reads back every group's records: without a group there is none.
-        if (every_group) write_pile_top_summary(ctx_.model, ctx_.files, ctx_.run.current_combination != 0, status);
-    }
+    // The pile-top summary reads back every group's records: without a group there is none.
+    void end_print_pass(bool every_group, int& status) override { end_pile_print_pass(ctx_, every_group, status); }
 
 private:
     CapContext ctx_;
