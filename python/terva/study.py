@@ -25,12 +25,28 @@ a study started again in the same folder skips every deck that finished before (
 finishes a run as well as a success; only a run lost with its worker, or an error of the
 `results` function, is run again). Runs with the same deck are analysed once.
 
-The table of the study has one row per run: the parameters, `status` (0, the engine's status
-of a stop, or STUDY_FAILURE) and `reason`, the results that `results(Results) -> dict` chose
-(default: `summary`), the seconds of the analysis, whether the run was `reused` from an earlier
-start, its `key` and its `folder` (relative to the study's folder). The saved results of a run
-are what `results` gave when it ran: after a change of `results`, use a new folder or
-`rerun=True`.
+The table of the study has one row per run: the parameters, `status` and `reason` (0 and ""
+for a run that the engine analysed to its end; else the engine's status of a stop with its
+reason, or one of the study's own negative statuses below), `outcome` and `outcome_text` (the
+worst outcome record of the run's load cases and combinations, its code and its text, such as
+"4 PILE FAILURE IN AXIAL OR TORSION"; only "1 ANALYSIS COMPLETED" is a complete result), the
+results that `results(Results) -> dict` chose (default: `summary`), the seconds of the
+analysis, whether the run was `reused` from an earlier start, its `key` and its `folder`
+(relative to the study's folder). The saved results of a run are what `results` gave when it
+ran: after a change of `results`, use a new folder or `rerun=True`.
+
+The study's own statuses:
+
+    -1 (STUDY_FAILURE)    the run was lost with its worker, or its task could not run; run again
+                          when the study starts again
+    -2 (RESULTS_FAILURE)  the `results` function failed on the run's results (the reason gives
+                          its exception); run again when the study starts again
+    -3 (APPLY_FAILURE)    the `apply` function failed, or gave no deck that the engine can read
+                          (not a deck, or a character outside the engine's single-byte Latin-1
+                          text); nothing was analysed, and the run has no key and no folder
+
+A run's status, outcome and reason are the truth of that run alone: a failure of one run never
+stops the study.
 """
 
 from __future__ import annotations
@@ -40,6 +56,7 @@ import hashlib
 import itertools
 import json
 import math
+import numbers
 import os
 import sys
 import time
@@ -50,14 +67,41 @@ from typing import Any, Callable, Iterable, Mapping, Optional, Sequence, Union
 import numpy as np
 import pandas as pd
 
-__all__ = ["Study", "summary", "expand", "deck_key", "STUDY_FAILURE", "SUMMARY_COLUMNS", "main"]
+__all__ = ["Study", "summary", "expand", "deck_key", "STUDY_FAILURE", "RESULTS_FAILURE", "APPLY_FAILURE",
+           "SUMMARY_COLUMNS", "counts", "main"]
 
-# The status of a run that did not finish: its worker was lost, or the results function failed.
-STUDY_FAILURE = -1
+# The study's own statuses of a run, below the engine's (which are 0 and above).
+STUDY_FAILURE = -1  # lost with its worker, or its task could not run: run again on a new start
+RESULTS_FAILURE = -2  # the results function failed: run again on a new start
+APPLY_FAILURE = -3  # the apply function failed or gave no deck: nothing analysed, nothing saved
+
+# Statuses whose saved record does not finish a run: a new start analyses it again.
+_RUN_AGAIN = (STUDY_FAILURE, RESULTS_FAILURE)
+
+# The texts of the outcome records that the engine writes to the status file, by code; the
+# partial solution carries the part of the total load reached, in percent.
+_OUTCOME_TEXTS = {
+    1: "ANALYSIS COMPLETED",
+    2: "SOLUTION AT {percent:.2f} % OF THE TOTAL LOAD",
+    3: "NO CONVERGENCE ON PILE CAP",
+    4: "PILE FAILURE IN AXIAL OR TORSION",
+    5: "ANALYSIS SKIPPPED APPLIED FORCE AT CAP IS ZERO",
+    6: "NO CONVERGENCE ON PILES",
+    7: "SINGULAR STIFFNESS MATRIX",
+}
+COMPLETED = 1
+
+# What the study's outcome columns hold.
+_OUTCOME_DESCRIPTIONS = {
+    "outcome": "worst outcome record of the load cases and combinations (1 completed)",
+    "outcome_text": "the text of the worst outcome record",
+}
+
+# The columns that the study itself gives every run; a result of the same name is left out.
+_STUDY_COLUMNS = ("status", "reason", "outcome", "outcome_text", "seconds", "reused", "key", "folder")
 
 # The columns of `summary`: the dimension of each (F force, L length) and what it is.
 SUMMARY_COLUMNS = {
-    "outcome": ("-", "worst outcome of the load cases and combinations (1 completed)"),
     "ux": ("L", "cap displacement along X of largest magnitude"),
     "uy": ("L", "cap displacement along Y of largest magnitude"),
     "uz": ("L", "cap displacement along Z of largest magnitude"),
@@ -82,14 +126,42 @@ def _signed_largest(values: pd.Series) -> float:
     return float(values.iloc[int(np.argmax(np.abs(values.to_numpy())))])
 
 
+def _outcome_text(code: int, load_level: float = math.nan) -> str:
+    """The outcome record `code` as the status file writes it, without its leading blanks."""
+    text = _OUTCOME_TEXTS.get(code, "UNKNOWN OUTCOME")
+    if "{percent" in text:
+        text = text.format(percent=100.0 * load_level) if load_level == load_level else "SOLUTION AT PART OF THE TOTAL LOAD"
+    return f"{code} {text}"
+
+
+def _worst_outcome(results) -> tuple:
+    """The largest outcome code of the load cases and combinations of one analysis and the text
+    of its first run (NaN and "" when there was none)."""
+    cap = results.cap[results.cap.run_kind.isin(["case", "combination"])]
+    if not len(cap):
+        return math.nan, ""
+    worst = cap.loc[cap.outcome.idxmax()]
+    return int(worst.outcome), _outcome_text(int(worst.outcome), float(worst.load_level))
+
+
+def _describe(e: BaseException) -> str:
+    """An exception as its type and message, for the reason of a run; the message is taken as
+    text, so that no exception of the user's class is ever made again."""
+    try:
+        message = str(e)
+    except Exception:  # a __str__ that fails itself
+        message = repr(e.args)
+    return f"{type(e).__name__}: {message}" if message else type(e).__name__
+
+
 def summary(results) -> dict:
     """The chosen results of one analysis: over its load cases and combinations that carried
     a load, the cap displacement of largest magnitude in each component (with its sign), the
     largest and smallest axial force, the largest lateral force and bending moment at the pile
-    heads (local axes, per pile), the largest bending moment along any pile, and the worst
-    outcome of the runs."""
+    heads (local axes, per pile) and the largest bending moment along any pile. (The study
+    records the worst outcome of every run itself, whatever the results function.)"""
     cap = results.cap[results.cap.run_kind.isin(["case", "combination"])]
-    out = {"outcome": int(cap.outcome.max()) if len(cap) else math.nan}
+    out = {}
     loaded = cap[cap.outcome.isin(_LOADED)]
     for c in ("ux", "uy", "uz", "rx", "ry", "rz"):
         out[c] = _signed_largest(loaded[c])
@@ -141,8 +213,9 @@ def expand(parameters: Union[Mapping[str, Any], Sequence[Mapping[str, Any]]]) ->
 
 
 def deck_key(deck: str) -> str:
-    """The content key of a deck: the first 16 hex digits of the SHA-256 of its text."""
-    return hashlib.sha256(deck.encode("utf-8")).hexdigest()[:16]
+    """The content key of a deck: the first 16 hex digits of the SHA-256 of its bytes as the
+    engine reads them (single-byte Latin-1 text)."""
+    return hashlib.sha256(deck.encode("latin-1")).hexdigest()[:16]
 
 
 def _is_text(x: Any) -> bool:
@@ -160,6 +233,17 @@ def _deck_text(deck: Any) -> str:
     raise TypeError(f"a deck is its text, its path or a terva.Model, not {type(deck).__name__}")
 
 
+def _engine_text(text: str) -> str:
+    """The deck itself when every character of it is one byte of Latin-1, the engine's text."""
+    try:
+        text.encode("latin-1")
+    except UnicodeEncodeError as e:
+        line = text.count("\n", 0, e.start) + 1
+        raise ValueError(f"line {line} holds {text[e.start]!r}, which the engine's single-byte "
+                         "(Latin-1) text cannot hold") from None
+    return text
+
+
 def _analyse(deck: str, values: dict, results: Callable, clock: Optional[tuple], work_bound: int,
              folder: Optional[str]) -> tuple:
     """One run, on a worker: the record of its outcome and the files of the engine. With
@@ -168,7 +252,7 @@ def _analyse(deck: str, values: dict, results: Callable, clock: Optional[tuple],
     import terva
 
     start = time.perf_counter()
-    record: dict = {"status": 0, "reason": "", "values": {}, "units": {}}
+    record: dict = {"status": 0, "reason": "", "outcome": math.nan, "outcome_text": "", "values": {}, "units": {}}
     files: dict = {}
     if folder is not None:
         _write_deck(Path(folder), deck)
@@ -183,10 +267,11 @@ def _analyse(deck: str, values: dict, results: Callable, clock: Optional[tuple],
     else:
         files = res.files
         record["units"] = res.units
+        record["outcome"], record["outcome_text"] = _worst_outcome(res)
         try:
             record["values"] = {k: _plain(v) for k, v in dict(results(res)).items()}
         except Exception as e:  # an error of the study's own results function
-            record.update(status=STUDY_FAILURE, reason=f"the results function failed: {type(e).__name__}: {e}")
+            record.update(status=RESULTS_FAILURE, reason=f"the results function failed: {_describe(e)}")
     record["seconds"] = time.perf_counter() - start
     if folder is None:
         return record, files
@@ -204,6 +289,7 @@ class _StudyBar:
         self.show()
 
     def add(self, failed: bool) -> None:
+        """One more run finished; `failed`: it stopped or did not complete."""
         self.done += 1
         self.failed += failed
         self.show()
@@ -274,28 +360,61 @@ class Study:
         """The parameter values of every run."""
         return expand(self.parameters)
 
+    def _base_deck(self):
+        return self.base if not isinstance(self.base, (str, os.PathLike)) else _deck_text(self.base)
+
+    def _deck(self, base, values: dict, stage: list) -> str:
+        """The deck text of one run; `stage[0]` says what was being done when it raised."""
+        if self.apply is None:
+            if values:
+                raise TypeError("a study with parameters needs an apply function")
+            deck = base
+        else:
+            stage[0] = "apply"
+            deck = self.apply(copy.deepcopy(base), **values)
+        stage[0] = "deck"
+        return _engine_text(_deck_text(deck))
+
     def decks(self) -> list:
-        """The deck of every run, from the apply function: (values, deck text, key)."""
-        base = self.base if not isinstance(self.base, (str, os.PathLike)) else _deck_text(self.base)
+        """The deck of every run, from the apply function: (values, deck text, key). An error of
+        the apply function is raised as itself, with a note naming the run's values."""
+        base = self._base_deck()
         out = []
         for values in self.runs():
-            if self.apply is None:
-                if values:
-                    raise TypeError("a study with parameters needs an apply function")
-                deck = base
-            else:
-                try:
-                    deck = self.apply(copy.deepcopy(base), **values)
-                except Exception as e:
-                    raise type(e)(f"apply failed for {values}: {e}") from e
-            text = _deck_text(deck)
+            try:
+                text = self._deck(base, values, [""])
+            except Exception as e:
+                e.add_note(f"the deck of the run with {values}")
+                raise
             out.append((values, text, deck_key(text)))
         return out
 
-    def _title(self, decks: list) -> str:
+    def _entries(self) -> list:
+        """Every run as (values, deck text, key, record): the record of a run whose deck could
+        not be made (the apply function failed, or gave no deck), else None. The study goes on
+        past such a run as past an engine stop."""
+        base = self._base_deck()
+        runs = self.runs()
+        if self.apply is None and any(runs):
+            raise TypeError("a study with parameters needs an apply function")
+        out = []
+        for values in runs:
+            stage = [""]
+            try:
+                text = self._deck(base, values, stage)
+            except Exception as e:
+                what = "the apply function failed" if stage[0] == "apply" else "the apply function gave no deck to analyse"
+                record = {"status": APPLY_FAILURE, "reason": f"{what}: {_describe(e)}", "outcome": math.nan,
+                          "outcome_text": "", "values": {}, "units": {}, "seconds": math.nan, "reused": False}
+                out.append((values, None, "", record))
+            else:
+                out.append((values, text, deck_key(text), None))
+        return out
+
+    def _title(self, entries: list) -> str:
         if self.title:
             return self.title
-        first = decks[0][1] if decks else ""
+        first = next((text for _, text, _, _ in entries if text), "")
         return first.splitlines()[0].strip() if first else "study"
 
     def run(self, client=None, *, workers: Optional[int] = None, scheduler: Optional[str] = None,
@@ -305,7 +424,7 @@ class Study:
 
         client: a `distributed.Client` to use; else one on `scheduler` (an address such as
             "tcp://10.0.0.5:8786"), else on a local cluster of `workers` processes (default:
-            one per core).
+            one per core; at least 1).
         progress: True shows a progress line on standard error when it is a terminal; a
             callable is given (runs finished, runs) after every run.
         rerun: analyse every run again, even those that finished before.
@@ -313,14 +432,18 @@ class Study:
             cluster, or a file system that every worker mounts there): then each worker writes
             the files of its runs; else they come back to this process, which writes them.
             None: True on a local cluster.
+
+        Raises ValueError for `workers` below 1, before anything runs.
         """
-        decks = self.decks()
+        if workers is not None and (isinstance(workers, bool) or not isinstance(workers, numbers.Integral) or workers < 1):
+            raise ValueError(f"workers is a number of worker processes, at least 1, not {workers!r}")
+        entries = self._entries()
         runs_folder = self.folder / "runs"
         runs_folder.mkdir(parents=True, exist_ok=True)
         records: dict = {}
         todo: dict = {}
-        for values, text, key in decks:
-            if key in records or key in todo:
+        for values, text, key, failure in entries:
+            if failure is not None or key in records or key in todo:
                 continue
             record = None if rerun else _read_record(runs_folder / key)
             if record is not None:
@@ -345,7 +468,7 @@ class Study:
             record["reused"] = False
             records[key] = record
             if bar is not None:
-                bar.add(record["status"] != 0)
+                bar.add(not _completed(record))
             if report is not None:
                 report(len(records), total)
 
@@ -356,7 +479,7 @@ class Study:
             if bar is not None:
                 bar.close()
 
-        self.table = self._table(decks, records)
+        self.table = self._table(entries, records)
         self.table.to_csv(self.folder / "study.csv")
         return self.table
 
@@ -378,8 +501,8 @@ class Study:
                     try:
                         record, files = future.result()
                     except Exception as e:  # the worker was lost, or the task could not run
-                        record = {"status": STUDY_FAILURE, "reason": f"the run did not finish: {type(e).__name__}: {e}",
-                                  "values": {}, "units": {}, "seconds": math.nan}
+                        record = {"status": STUDY_FAILURE, "reason": f"the run did not finish: {_describe(e)}",
+                                  "outcome": math.nan, "outcome_text": "", "values": {}, "units": {}, "seconds": math.nan}
                         files = {}
                     future.release()
                     finished(key, record, files)
@@ -387,28 +510,34 @@ class Study:
                 c.cancel(list(futures))
                 raise
 
-    def _table(self, decks: list, records: dict) -> pd.DataFrame:
+    def _table(self, entries: list, records: dict) -> pd.DataFrame:
         names: list = []
-        for values, _, _ in decks:
+        for values, _, _, _ in entries:
             names += [n for n in values if n not in names]
+        of = [records[key] if failure is None else failure for _, _, key, failure in entries]
         results: list = []
-        for _, _, key in decks:
-            results += [n for n in records[key]["values"] if n not in results]
+        for r in of:
+            results += [n for n in r["values"] if n not in results and n not in names and n not in _STUDY_COLUMNS]
         rows = []
-        for values, _, key in decks:
-            r = records[key]
+        for (values, _, key, _), r in zip(entries, of):
+            # A record saved before the study kept the outcome itself has it among its values.
+            code = r.get("outcome", r["values"].get("outcome", math.nan))
+            text = r.get("outcome_text") or (_outcome_text(int(code)) if code == code else "")
             rows.append({**{n: values.get(n) for n in names}, "status": r["status"], "reason": r["reason"],
+                         "outcome": code, "outcome_text": text,
                          **{n: r["values"].get(n, math.nan) for n in results}, "seconds": r.get("seconds", math.nan),
-                         "reused": r["reused"], "key": key, "folder": f"runs/{key}"})
-        table = pd.DataFrame(rows, columns=names + ["status", "reason"] + results + ["seconds", "reused", "key", "folder"])
+                         "reused": r["reused"], "key": key, "folder": f"runs/{key}" if key else ""})
+        columns = names + ["status", "reason", "outcome", "outcome_text"] + results + ["seconds", "reused", "key", "folder"]
+        table = pd.DataFrame(rows, columns=columns)
         table.index = pd.RangeIndex(1, len(table) + 1, name="run")
-        units = next((r["units"] for r in records.values() if r.get("units")), None)
+        units = next((r["units"] for r in of if r.get("units")), None)
         labels = _unit_labels(units) if units else {}
         table.attrs["units"] = {c: labels[c] for c in results if c in labels}
         table.attrs["parameters"] = names
         table.attrs["results"] = results
-        table.attrs["title"] = self._title(decks)
-        table.attrs["descriptions"] = {c: SUMMARY_COLUMNS[c][1] for c in results if c in SUMMARY_COLUMNS}
+        table.attrs["title"] = self._title(entries)
+        table.attrs["descriptions"] = {**_OUTCOME_DESCRIPTIONS,
+                                       **{c: SUMMARY_COLUMNS[c][1] for c in results if c in SUMMARY_COLUMNS}}
         return table
 
     def report(self, path: Optional[Union[str, os.PathLike]] = None, table: Optional[pd.DataFrame] = None) -> Path:
@@ -423,18 +552,25 @@ class Study:
         return write_report(table, path, self.folder)
 
 
+def _completed(record: Mapping) -> bool:
+    """Whether a run gave a complete result: no stop, and every load case and combination
+    completed."""
+    return record["status"] == 0 and record.get("outcome") == COMPLETED
+
+
 def _read_record(folder: Path) -> Optional[dict]:
     """The record of a run that finished before, or None (none, or a run to repeat)."""
     try:
-        record = json.loads((folder / RECORD).read_text())
+        record = json.loads((folder / RECORD).read_text(encoding="utf-8"))
     except (OSError, ValueError):
         return None
-    return None if record.get("status") == STUDY_FAILURE else record
+    return None if record.get("status") in _RUN_AGAIN else record
 
 
 def _write_deck(folder: Path, deck: str) -> None:
     folder.mkdir(parents=True, exist_ok=True)
-    (folder / "input.dat").write_bytes(deck.encode("utf-8"))
+    # The engine's text is single-byte: the deck is saved as the bytes that it reads.
+    (folder / "input.dat").write_bytes(deck.encode("latin-1"))
 
 
 def _write_record(folder: Path, values: dict, record: dict, files: Iterable) -> None:
@@ -442,7 +578,7 @@ def _write_record(folder: Path, values: dict, record: dict, files: Iterable) -> 
     run."""
     saved = dict(record, parameters=values, files=sorted(files))
     tmp = folder / (RECORD + ".tmp")
-    tmp.write_text(json.dumps(saved, indent=1, default=str))
+    tmp.write_text(json.dumps(saved, indent=1, default=str), encoding="utf-8")
     os.replace(tmp, folder / RECORD)
 
 
@@ -465,15 +601,35 @@ def load_study(path: Union[str, os.PathLike]) -> Study:
     return study
 
 
+def _workers(text: str) -> int:
+    n = int(text)
+    if n < 1:
+        raise ValueError(text)
+    return n
+
+
+def counts(table: pd.DataFrame) -> tuple:
+    """The runs of a study's table that completed, that finished with a load case or
+    combination that did not complete, and that stopped (an engine stop or one of the
+    study's own failures)."""
+    stopped = table.status != 0
+    completed = ~stopped & (table.outcome == COMPLETED)
+    return int(completed.sum()), int((~stopped & ~completed).sum()), int(stopped.sum())
+
+
 def main(argv=None) -> int:
-    """python3 -m terva study STUDY.py [--workers N] [--scheduler ADDRESS]."""
+    """python3 -m terva study STUDY.py [--workers N] [--scheduler ADDRESS]: 0 when every run
+    completed, 3 when some did not (failed or stopped runs), 2 for a script or a setup that
+    cannot run, 130 when interrupted."""
     import argparse
 
     parser = argparse.ArgumentParser(prog="python3 -m terva study",
                                      description="Runs the study that a Python script defines as `study` "
-                                                 "(a terva.study.Study) and writes its table and report.")
+                                                 "(a terva.study.Study) and writes its table and report. Exits with 0 "
+                                                 "when every run completed and with 3 when some did not.")
     parser.add_argument("script", help="the study script")
-    parser.add_argument("--workers", type=int, help="worker processes of the local cluster (default: one per core)")
+    parser.add_argument("--workers", type=_workers, metavar="N",
+                        help="worker processes of the local cluster, at least 1 (default: one per core)")
     parser.add_argument("--scheduler", metavar="ADDRESS", help="run on the Dask scheduler at ADDRESS instead")
     parser.add_argument("--rerun", action="store_true", help="analyse every run again, even those that finished before")
     parser.add_argument("-q", "--quiet", action="store_true", help="do not show the progress")
@@ -487,7 +643,7 @@ def main(argv=None) -> int:
     try:
         study = load_study(args.script)
     except Exception as e:
-        print(f"terva study: {args.script}: {type(e).__name__}: {e}", file=sys.stderr)
+        print(f"terva study: {args.script}: {_describe(e)}", file=sys.stderr)
         return 2
     start = time.perf_counter()
     try:
@@ -498,7 +654,9 @@ def main(argv=None) -> int:
         return 130
     seconds = time.perf_counter() - start
     report = study.report()
-    failed = int((table.status != 0).sum())
-    print(f"terva study: {len(table)} runs, {failed} failed, {int(table.reused.sum())} reused from before, "
-          f"in {seconds:.1f} s; table in {study.folder / 'study.csv'}, report in {report}")
-    return 0
+    completed, incomplete, stopped = counts(table)
+    print(f"terva study: {len(table)} runs: {completed} completed, {incomplete + stopped} failed "
+          f"({incomplete} with a load case or combination that did not complete, {stopped} stopped), "
+          f"{int(table.reused.sum())} reused from before, in {seconds:.1f} s; "
+          f"table in {study.folder / 'study.csv'}, report in {report}")
+    return 0 if completed == len(table) else 3

@@ -1,6 +1,9 @@
 """The report of a study: one HTML file that needs nothing else (no network, no other file),
 with the table of the runs, the plots of the chosen results against each parameter as inline
-SVG, and links to the files of each run by relative path."""
+SVG, and links to the files of each run by relative path. The plots draw only the runs that
+completed; a run that stopped, or whose worst outcome is not a completed analysis, stays in the
+table with its status, reason and outcome text, and every plot says how many runs it leaves
+out."""
 
 from __future__ import annotations
 
@@ -74,12 +77,20 @@ def _label(name: str, units: dict) -> str:
     return f"{name} [{unit}]" if unit and unit != "-" else name
 
 
+def completed(table: pd.DataFrame) -> pd.Series:
+    """The runs that completed: no stop, and every load case and combination completed."""
+    from .study import COMPLETED
+
+    done = table.status == 0
+    return done & (table.outcome == COMPLETED) if "outcome" in table else done
+
+
 def _plotted(table: pd.DataFrame) -> list:
-    """The results worth a panel: numbers, not all missing or zero, and no outcome code."""
-    ok = table[table.status == 0]
+    """The results worth a panel: numbers, not all missing or zero among the completed runs."""
+    ok = table[completed(table)]
     out = []
     for c in table.attrs.get("results", []):
-        if c == "outcome":
+        if c in ("outcome", "outcome_text"):
             continue
         v = pd.to_numeric(ok[c], errors="coerce")
         if v.notna().any() and (v.fillna(0) != 0).any():
@@ -99,12 +110,12 @@ def _svg(fig: Figure, salt: str) -> str:
 def parameter_figure(table: pd.DataFrame, parameter: str) -> Figure:
     """One panel per chosen result against `parameter`: a line for every combination of the
     other parameters, in the colours of a scale when one other parameter has many values,
-    points when several others have; failed runs are left out."""
+    points when several others have; only the runs that completed are drawn."""
     units = table.attrs.get("units", {})
     names = table.attrs.get("parameters", [])
     descriptions = table.attrs.get("descriptions", {})
     results = _plotted(table)
-    ok = table[table.status == 0]
+    ok = table[completed(table)]
     others = [n for n in names if n != parameter and ok[n].nunique(dropna=False) > 1]
     numeric = all(_is_number(v) for v in ok[parameter])
     # Categories along the axis, in the order of the runs.
@@ -166,7 +177,22 @@ def _cell(v, exact: bool = False) -> str:
     return f'<td class="text" data-v="{text}">{text}</td>'
 
 
-def _links(root: Path, report_dir: Path, folder: str) -> str:
+def _outcome(r) -> str:
+    """The text of a run's worst outcome record ("" when it has none)."""
+    text = r.get("outcome_text")
+    return text if isinstance(text, str) else ""
+
+
+def _outcome_cell(r) -> str:
+    """The outcome of a run as its record's text, sorted by its code."""
+    code = r.get("outcome")
+    key = "" if code is None or code != code else f"{int(code)}"
+    return f'<td class="text" data-v="{key}">{html.escape(_outcome(r))}</td>'
+
+
+def _links(root: Path, report_dir: Path, folder) -> str:
+    if not isinstance(folder, str) or not folder:  # a run whose deck could not be made
+        return '<td class="text"></td>'
     run = root / folder
     links = []
     for ext, what in _LINKS:
@@ -189,35 +215,47 @@ def write_report(table: pd.DataFrame, path, root) -> Path:
     results = table.attrs.get("results", [])
     descriptions = table.attrs.get("descriptions", {})
     title = table.attrs.get("title", "study")
-    failed = table[table.status != 0]
-    outcomes = table.outcome[table.status == 0] if "outcome" in table else pd.Series(dtype=float)
-    incomplete = int((outcomes.notna() & (outcomes != 1)).sum())
+    done = completed(table)
+    stopped = table.status != 0
+    incomplete = ~done & ~stopped
+    left_out = len(table) - int(done.sum())
 
     counts = ", ".join(f"{html.escape(n)} ({table[n].nunique()} values)" for n in names)
     parts = [
         "<!DOCTYPE html>", '<html lang="en"><head><meta charset="utf-8">',
         f"<title>Study: {html.escape(title)}</title><style>{_STYLE}</style></head><body>",
         f"<h1>Study: {html.escape(title)}</h1>",
-        f'<p id="summary">{len(table)} runs: {len(table) - len(failed)} finished '
-        f"({incomplete} with a load case or combination that did not complete), {len(failed)} failed; "
+        f'<p id="summary">{len(table)} runs: {int(done.sum())} completed, {left_out} failed '
+        f"({int(incomplete.sum())} with a load case or combination that did not complete, "
+        f"{int(stopped.sum())} stopped); "
         f"parameters: {counts or 'none'}. Written {time.strftime('%Y-%m-%d %H:%M')}.</p>",
     ]
-    if len(failed):
+    if left_out:
         parts.append('<ul id="failures">')
-        for run, r in failed.iterrows():
-            parts.append(f"<li>run {run}: status {r.status}: {html.escape(str(r.reason))}</li>")
+        for run, r in table[~done].iterrows():
+            if r.status != 0:
+                parts.append(f"<li>run {run}: status {r.status}: {html.escape(str(r.reason))}</li>")
+            else:
+                parts.append(f"<li>run {run}: {html.escape(_outcome(r) or 'no load case or combination')}</li>")
         parts.append("</ul>")
 
+    # What every plot leaves out: the same runs in each, those that did not complete.
+    omitted = (f"{left_out} of the {len(table)} runs left out: {int(stopped.sum())} stopped, "
+               f"{int(incomplete.sum())} did not complete" if left_out else "no run left out")
     plotted = _plotted(table)
-    if plotted and names and (table.status == 0).any():
+    if plotted and names and done.any():
         parts.append("<h2>Results against each parameter</h2>")
         for i, n in enumerate(names):
             fig = parameter_figure(table, n)
             parts.append(f'<figure class="plot" id="plot-{i + 1}">{_svg(fig, f"p{i + 1}")}'
-                         f"<figcaption>The results of the runs that finished against {html.escape(n)}.</figcaption></figure>")
+                         f"<figcaption>The results of the {int(done.sum())} completed runs against {html.escape(n)}; "
+                         f"{omitted}.</figcaption></figure>")
+    elif names:
+        parts.append(f'<p id="no-plots">No plots: no run completed ({omitted}).</p>')
 
     parts.append("<h2>Runs</h2>")
-    header = ["run"] + names + ["status", "reason"] + results + ["seconds", "reports"]
+    shown = [c for c in results if c not in ("outcome", "outcome_text")]
+    header = ["run"] + names + ["status", "reason"] + (["outcome"] if "outcome" in table else []) + shown + ["seconds", "reports"]
     parts.append('<div class="scroll"><table id="runs"><thead><tr>')
     for h in header:
         tip = descriptions.get(h)
@@ -225,12 +263,12 @@ def write_report(table: pd.DataFrame, path, root) -> Path:
         parts.append(f"<th{tip}>{html.escape(_label(h, units))}</th>")
     parts.append("</tr></thead><tbody>")
     for run, r in table.iterrows():
-        outcome = r.get("outcome", 1)
         # A stop of the analysis, or a load case or combination that did not complete.
-        cls = ' class="failed"' if r.status != 0 else (' class="incomplete"' if outcome == outcome and outcome != 1 else "")
+        cls = ' class="failed"' if r.status != 0 else ("" if done[run] else ' class="incomplete"')
         cells = ([_cell(run)] + [_cell(r[c], exact=True) for c in names]
                  + [_cell(r.status), _cell(r.reason).replace('class="text"', 'class="text reason"')]
-                 + [_cell(r[c]) for c in results + ["seconds"]])
+                 + ([_outcome_cell(r)] if "outcome" in table else [])
+                 + [_cell(r[c]) for c in shown + ["seconds"]])
         parts.append(f"<tr{cls}>" + "".join(cells) + _links(root, path.parent, r.folder) + "</tr>")
     parts.append("</tbody></table></div>")
     parts.append(f"<script>{_SCRIPT}</script></body></html>")

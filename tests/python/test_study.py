@@ -1,10 +1,12 @@
 """Parametric studies on a local Dask cluster: the same results as the runs made one after
-another, a failing run recorded while the study goes on, a study started again that reruns
-nothing but what had not finished, the command, and its report in a headless browser."""
+another, failing runs (in the engine, in the apply or the results function) recorded while the
+study goes on and left out of the plots, a study started again that reruns nothing but what had
+not finished, the command, and its report in a headless browser."""
 
 import copy
 import json
 import math
+import re
 import subprocess
 import sys
 import textwrap
@@ -15,7 +17,7 @@ import pandas as pd
 import pytest
 
 import terva
-from terva.study import STUDY_FAILURE, Study, summary
+from terva.study import APPLY_FAILURE, RESULTS_FAILURE, STUDY_FAILURE, Study, summary
 from browser import Browser, chromium
 from conftest import CLOCK, EXAMPLES, PACKAGE_PATH
 
@@ -94,6 +96,82 @@ def test_a_failing_run_is_recorded_and_the_study_goes_on(client, tmp_path):
     assert table.key[4] == table.key[1] and table.moment[4] == table.moment[1]
 
 
+class LoadOutOfRange(Exception):
+    """An error of a user's own, made only from two values."""
+
+    def __init__(self, name, value):
+        super().__init__(f"{name} = {value!r} is out of range")
+
+
+def test_failed_runs_stay_in_the_table_with_their_outcome_and_out_of_the_plots(client, tmp_path):
+    from terva.study_report import parameter_figure
+
+    # A title with a letter of the engine's single-byte text that UTF-8 writes in two bytes.
+    base = BASE.replace("2 X 3 GROUP", "2 X 3 GRUPPE \u00d8", 1)
+
+    def change(deck, axial):
+        if axial == "bad":
+            raise LoadOutOfRange("axial", axial)
+        if axial == "euro":  # a character that the engine's text cannot hold
+            return deck.replace("\u00d8", "\u20ac")
+        return apply(deck, axial)
+
+    # Run 2 fails in the apply function, run 4 in the engine, run 6 has no deck; the pile
+    # failure of run 5 completes without completing its combination.
+    axial = [1.0e6, "bad", 1.2e6, "1x0", 1.4e6, "euro"]
+    study = Study(base, {"axial": axial}, change, tmp_path, clock=CLOCK)
+    table = study.run(client, progress=False)
+    assert table.status.tolist() == [0, APPLY_FAILURE, 0, 104, 0, APPLY_FAILURE]
+    assert table.reason[2] == "the apply function failed: LoadOutOfRange: axial = 'bad' is out of range"
+    assert table.reason[6] == ("the apply function gave no deck to analyse: ValueError: line 1 holds '\u20ac', "
+                               "which the engine's single-byte (Latin-1) text cannot hold")
+    texts = ["1 ANALYSIS COMPLETED", "", "1 ANALYSIS COMPLETED", "", "4 PILE FAILURE IN AXIAL OR TORSION", ""]
+    assert table.outcome_text.tolist() == texts
+    assert table.outcome.fillna(0).tolist() == [1, 0, 1, 0, 4, 0]
+    assert table.key[2] == table.folder[2] == "" and table.key[6] == ""
+    saved = pd.read_csv(tmp_path / "study.csv", index_col="run", keep_default_na=False)
+    assert saved.outcome_text.tolist() == texts and saved.status.tolist() == table.status.tolist()
+    # The deck is saved as the bytes the engine reads, one byte a letter.
+    assert (tmp_path / table.folder[1] / "input.dat").read_bytes() == apply(base, 1.0e6).encode("latin-1")
+    assert table.attrs["title"].startswith("2 X 3 GRUPPE \u00d8 OF STEEL")
+    # Asked for the decks alone, the apply function's error is itself.
+    with pytest.raises(LoadOutOfRange, match="out of range") as raised:
+        study.decks()
+    assert raised.value.__notes__ == ["the deck of the run with {'axial': 'bad'}"]
+
+    # Only the two completed runs are drawn, in every panel.
+    fig = parameter_figure(table, "axial")
+    panels = [ax for ax in fig.axes if ax.get_visible()]
+    assert panels and all([list(line.get_xdata()) for line in ax.lines] == [[1.0e6, 1.2e6]] for ax in panels)
+    page = study.report().read_text(encoding="utf-8")
+    captions = re.findall(r"<figcaption>(.*?)</figcaption>", page)
+    assert captions == ["The results of the 2 completed runs against axial; "
+                        "4 of the 6 runs left out: 3 stopped, 1 did not complete."]
+    assert "<li>run 5: 4 PILE FAILURE IN AXIAL OR TORSION</li>" in page
+    assert '<td class="text" data-v="4">4 PILE FAILURE IN AXIAL OR TORSION</td>' in page
+
+
+def test_a_failing_results_function_has_its_own_status_and_runs_again(client, tmp_path):
+    study = Study(BATTERED, {"axial": [1.0e6]}, apply, tmp_path, results=lambda res: {"x": res.no_such_table})
+    for _ in range(2):  # started again, the run is analysed again
+        table = study.run(client, progress=False)
+        assert table.status.tolist() == [RESULTS_FAILURE] and RESULTS_FAILURE != STUDY_FAILURE
+        assert table.reason[1] == "the results function failed: AttributeError: 'Results' object has no attribute 'no_such_table'"
+        assert table.outcome_text[1] == "1 ANALYSIS COMPLETED" and not table.reused[1]
+
+
+@pytest.mark.parametrize("workers", [0, -2])
+def test_fewer_than_one_worker_is_refused_at_once(tmp_path, workers):
+    from terva.study import main
+
+    study = Study(BATTERED, {"axial": [1.0e6]}, apply, tmp_path)
+    with pytest.raises(ValueError, match="at least 1"):
+        study.run(workers=workers, progress=False)
+    with pytest.raises(SystemExit) as usage:
+        main(["study.py", "--workers", str(workers)])
+    assert usage.value.code == 2
+
+
 def test_a_study_started_again_reruns_only_what_had_not_finished(client, tmp_path):
     study = Study(BATTERED, {"axial": [1.0e6, "1x0", 1.2e6, 1.4e6]}, apply, tmp_path, clock=CLOCK)
     first = study.run(client, progress=False)
@@ -121,7 +199,8 @@ def test_the_summary_of_a_run_takes_the_largest_values_of_the_loaded_runs():
     # Two load cases and a combination; the combination did not converge (outcome 3) and the
     # envelope rows repeat the runs: neither counts. Values written by hand.
     cap = pd.DataFrame({"run_kind": ["case", "case", "combination", "case envelope"], "run": [1, 2, 1, 1],
-                        "outcome": [1, 2, 3, 1], "ux": [0.2, -0.5, 9.0, 9.0], "uy": [0.1, 0.05, 9.0, 9.0]})
+                        "outcome": [1, 2, 3, 1], "load_level": [1.0, 0.625, 0.5, 1.0],
+                        "ux": [0.2, -0.5, 9.0, 9.0], "uy": [0.1, 0.05, 9.0, 9.0]})
     for c in ("uz", "rx", "ry", "rz"):
         cap[c] = 0.0
     heads = pd.DataFrame({"run_kind": ["case", "case", "case", "combination", "case"], "run": [1, 1, 2, 1, 2],
@@ -131,9 +210,24 @@ def test_the_summary_of_a_run_takes_the_largest_values_of_the_loaded_runs():
                           "Mz": [8.0, 900.0, 8.0, 900.0, 0.0]})
     profiles = pd.DataFrame({"run_kind": ["case", "case", "combination"], "run": [1, 2, 1],
                              "moment_y": [5.0, 12.0, 900.0], "moment_z": [-12.0, 0.0, 900.0]})
-    out = summary(types.SimpleNamespace(cap=cap, pile_heads=heads, profiles=profiles))
-    assert out == {"outcome": 3, "ux": -0.5, "uy": 0.1, "uz": 0.0, "rx": 0.0, "ry": 0.0, "rz": 0.0,
+    results = types.SimpleNamespace(cap=cap, pile_heads=heads, profiles=profiles)
+    out = summary(results)
+    assert out == {"ux": -0.5, "uy": 0.1, "uz": 0.0, "rx": 0.0, "ry": 0.0, "rz": 0.0,
                    "axial_max": 100.0, "axial_min": -40.0, "shear": 5.0, "head_moment": 10.0, "moment": 13.0}
+
+
+@pytest.mark.parametrize("outcomes, worst", [
+    ([1, 2, 3, 1], (3, "3 NO CONVERGENCE ON PILE CAP")),
+    # The partial solution says the part of the load reached: 0.625 of it, in percent.
+    ([1, 2, 1, 4], (2, "2 SOLUTION AT 62.50 % OF THE TOTAL LOAD")),  # the envelope's row does not count
+    ([1, 1, 1, 1], (1, "1 ANALYSIS COMPLETED")),
+])
+def test_the_worst_outcome_of_a_run_is_its_largest_record_with_its_text(outcomes, worst):
+    from terva.study import _worst_outcome
+
+    cap = pd.DataFrame({"run_kind": ["case", "case", "combination", "case envelope"], "run": [1, 2, 1, 1],
+                        "outcome": outcomes, "load_level": [1.0, 0.625, 0.5, 1.0]})
+    assert _worst_outcome(types.SimpleNamespace(cap=cap)) == worst
 
 
 def test_the_progress_line_shows_the_runs_finished_and_failed():
@@ -171,10 +265,13 @@ def command_study(tmp_path_factory):
 
 def test_the_command_runs_the_study_of_a_script_and_writes_its_table_and_report(command_study):
     done, folder = command_study
-    assert done.returncode == 0, done.stderr
-    assert "terva study: 6 runs, 2 failed, 0 reused from before" in done.stdout
+    # Not every run completed: the command says so in its last line and its exit code.
+    assert done.returncode == 3, done.stderr
+    assert ("terva study: 6 runs: 2 completed, 4 failed (2 with a load case or combination that did not "
+            "complete, 2 stopped), 0 reused from before") in done.stdout
     table = pd.read_csv(folder / "study.csv", index_col="run")
     assert table.status.tolist() == [0, 0, 104, 104, 0, 0]
+    assert table.outcome.tolist()[4:] == [4, 4]
     assert (folder / "study.html").is_file()
 
 
