@@ -433,6 +433,9 @@ int main(int argc, char** argv) {
         }
         analyse = nullptr;
     }
+    // From here a signal cancels the analysis, also one that comes before it starts: the
+    // analysis then stops at its first pile solution.
+    if (analyse != nullptr) install_cancel_handlers();
 
     {
         std::ofstream names(names_path);
@@ -460,7 +463,6 @@ int main(int argc, char** argv) {
         options.threads = threads_of_call(opt);
         options.cancel = &g_cancel;
         options.on_error = [](std::string_view reason) { std::cerr << "terva: " << reason << '\n'; };
-        install_cancel_handlers();
         std::atomic<bool> done{false};
         std::thread follower;
         if (!opt.quiet) {
