@@ -1,13 +1,21 @@
 // terva: command-line runner of the pile-group analysis engine.
 //
-// It writes the file list Names.dat for one input data file into an output folder, loads the
-// engine's shared library, calls ITERVA8 from that folder while it shows the progress messages,
-// and at the end prints the status with its meaning and the files written.
+// It writes the file list Names.dat for one input data file into an output folder, checks the
+// input, loads the engine's shared library and runs the analysis into that folder while it
+// shows the progress messages, and at the end prints the status with its meaning, the files
+// written and the outcome of every run read back from the status file.
+//
+// The analysis is run through the library's in-process entry, whose cancel flag SIGINT and
+// SIGTERM raise; it writes the same files as ITERVA8 called in the folder with that file list.
+// With --handshake, or a library that exports ITERVA8 alone, ITERVA8 is called as the front end
+// calls it, and a signal then ends the runner as it ends any program.
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -19,9 +27,13 @@
 #include <thread>
 #include <vector>
 
+#include <terva/terva.h>
+
 #include "check.h"
 #include "model/limits.h"
+#include "model/model.h"
 #include "model/status.h"
+#include "outcomes.h"
 
 namespace fs = std::filesystem;
 
@@ -29,14 +41,37 @@ namespace {
 
 constexpr const char* kVersionText = "2026.1  ";  // eight characters, shown in the banner
 constexpr long kMaxThreads = 256;                 // the most that the engine starts
+constexpr const char* kThreadsVariable = "TERVA_THREADS";
+
+// The runner's exit codes besides 0 (status 0, every run completed) and 1 (the engine stopped
+// the analysis with a nonzero status).
+constexpr int kExitCommandLine = 2;   // a wrong command line, or the analysis cannot start
+constexpr int kExitRunsFailed = 3;    // status 0, but a run did not complete
+constexpr int kExitSignalBase = 128;  // cancelled by a signal: 128 + the signal's number
+
+// The outputs, lines 5 to 15 of the file list, named after the input.
+constexpr const char* kOutputExtensions[] = {".out", ".sum", ".plt", ".run", ".sta", ".res",
+                                             ".prg", ".axl", ".sf1", ".sf2", ".ind"};
+constexpr std::size_t kStatusLine = 9;  // the status file's line of the file list
+// Files of a flexible cap, beside the outputs: the plate file list and the working model deck
+// named after the report.
+constexpr const char* kPlateFileList = "gslab.dat";
+constexpr const char* kDeckSuffix = ".deck";
+
+// The input check reads the input in memory; a larger file than this, far beyond what the
+// capacities of the input tables let an input hold, is left to the engine, which refuses it
+// with a status of its own.
+constexpr std::uintmax_t kLargestCheckedInput = std::uintmax_t{64} << 20;
 
 struct Options {
     fs::path input;
     fs::path output_dir;
     fs::path library;
     std::int32_t handshake = TERVA_HANDSHAKE_VALUE;
+    bool handshake_given = false;  // call ITERVA8 with `handshake`, as the front end does
     bool quiet = false;
-    std::string threads;  // for TERVA_THREADS during the call; empty: as the environment has it
+    bool check = true;
+    int threads = -1;  // -1: as TERVA_THREADS has it (0 when unset)
 };
 
 void print_help() {
@@ -50,20 +85,42 @@ void print_help() {
         "The runner writes the file list Names.dat into the output folder, with every output\n"
         "file named after the input (INPUT.out report, .sum summary, .plt plot output, .run\n"
         "runtime log, .sta status records, .res results data, .prg progress, .axl axial curves,\n"
-        ".sf1/.sf2 stiffness scratch files, .ind individual-pile file), calls ITERVA8 of the\n"
-        "shared library libterva.so from that folder, shows the progress messages while the run\n"
-        "goes on, and prints the status with its meaning and the files written.\n"
+        ".sf1/.sf2 stiffness scratch files, .ind individual-pile file), prints the warnings of\n"
+        "the input check (as terva check does), runs the analysis of the shared library\n"
+        "libterva.so into that folder (the same files as ITERVA8 called there with that file\n"
+        "list) while it shows the progress messages, and prints the status with its meaning, the\n"
+        "files written, the runs that each envelope covers, one line per run that did not\n"
+        "complete (\"combination 1: 4 PILE FAILURE IN AXIAL OR TORSION\") and the count of runs\n"
+        "by outcome, read from the status file.\n"
+        "\n"
+        "SIGINT (Ctrl-C) or SIGTERM cancels the analysis: the engine stops with status 109 and\n"
+        "closes its files; a second signal ends the runner at once.\n"
         "\n"
         "Options:\n"
         "  -o, --output DIR     output folder (default: INPUT-results in the current folder)\n"
         "  -l, --library PATH   engine library (default: libterva.so beside this program)\n"
-        "      --handshake N    number passed to ITERVA8 (default: the build's handshake)\n"
-        "  -t, --threads N      pile evaluations at the same time, 0 for one per core (the\n"
-        "                       default); sets TERVA_THREADS for the call\n"
-        "  -q, --quiet          do not show progress messages\n"
+        "      --handshake N    call ITERVA8 with N, as the front end calls it, in place of the\n"
+        "                       in-process entry (a signal then ends the runner uncancelled)\n"
+        "  -t, --threads N      pile evaluations at the same time, 0 for one per core (default:\n"
+        "                       TERVA_THREADS, or 0)\n"
+        "      --no-check       do not check the input before the analysis\n"
+        "  -q, --quiet          show neither the progress messages nor the engine's console\n"
+        "                       output (banner, plate iteration log)\n"
         "  -h, --help           this text\n"
         "\n"
-        "Exit code: 0 when the engine returns status 0; otherwise 1 (the status is printed).\n";
+        "Exit code: 0 for status 0 with every run completed; 3 for status 0 with a run that did\n"
+        "not complete (or whose outcome cannot be read); 1 when the engine stopped the analysis\n"
+        "(any other status); 130 or 143 when SIGINT or SIGTERM cancelled it; 2 for a wrong\n"
+        "command line or when the analysis cannot be started.\n";
+}
+
+// A thread count from 0 to kMaxThreads; false for any other text.
+bool parse_threads(const char* text, int& threads) {
+    char* end = nullptr;
+    const long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < 0 || n > kMaxThreads) return false;
+    threads = static_cast<int>(n);
+    return true;
 }
 
 bool parse(int argc, char** argv, Options& opt, int& exit_code) {
@@ -98,16 +155,16 @@ bool parse(int argc, char** argv, Options& opt, int& exit_code) {
                 return false;
             }
             opt.handshake = static_cast<std::int32_t>(n);
+            opt.handshake_given = true;
         } else if (arg == "-t" || arg == "--threads") {
             const char* v = value("--threads");
             if (v == nullptr) return false;
-            char* end = nullptr;
-            const long n = std::strtol(v, &end, 10);
-            if (end == v || *end != '\0' || n < 0 || n > kMaxThreads) {
+            if (!parse_threads(v, opt.threads)) {
                 std::cerr << "terva: --threads takes a whole number from 0 to " << kMaxThreads << '\n';
                 return false;
             }
-            opt.threads = std::to_string(n);
+        } else if (arg == "--no-check") {
+            opt.check = false;
         } else if (arg == "-q" || arg == "--quiet") {
             opt.quiet = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -209,19 +266,118 @@ void follow_progress(const fs::path& progress, const fs::path& runtime, fs::file
     }
 }
 
+// The cancel flag of the analysis, raised by SIGINT and SIGTERM, and the signal that raised it.
+// The handler does nothing else: both are lock-free atomics, safe to set from a handler.
+std::atomic<bool> g_cancel{false};
+std::atomic<int> g_signal{0};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
+
+extern "C" void on_signal(int signal_number) {
+    g_signal.store(signal_number, std::memory_order_relaxed);
+    g_cancel.store(true, std::memory_order_relaxed);
+}
+
+// The handler stays for one signal: a second one takes the default action and ends the runner
+// at once, for an analysis that does not come to its next check of the flag.
+void install_cancel_handlers() {
+    struct sigaction action {};
+    action.sa_handler = on_signal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND | SA_RESTART;
+    for (const int signal_number : {SIGINT, SIGTERM}) sigaction(signal_number, &action, nullptr);
+}
+
+const char* signal_name(int signal_number) {
+    return signal_number == SIGINT ? "SIGINT" : signal_number == SIGTERM ? "SIGTERM" : "a signal";
+}
+
+// The input check of terva check, before the analysis: its warnings are printed; returns their
+// number. An input that does not read, or whose references do not hold, is left to the
+// analysis, which stops with the status and the reason that count: nothing is printed here.
+std::size_t print_input_warnings(const fs::path& input) {
+    std::error_code ec;
+    const std::uintmax_t size = fs::file_size(input, ec);
+    if (ec || size > kLargestCheckedInput) return 0;
+    std::ifstream in(input, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) return 0;
+    auto model = std::make_unique<terva::Model>();
+    terva::initialise_model(*model);
+    // The reasons and the reading log stay in memory.
+    terva::Outputs files;
+    std::string log;
+    files.runtime.memory = &log;
+    files.errors.stream = nullptr;
+    files.errors.memory = &log;
+    int status = terva::status::kOk;
+    terva::read_input_data(*model, files, text.str(), status);
+    if (status != terva::status::kOk) return 0;
+    terva::validate_references(*model, files, status);
+    const std::vector<terva::InputWarning> warnings = terva::check_input(*model);
+    for (const terva::InputWarning& w : warnings) std::cout << "warning: " << terva::warning_line(w) << '\n';
+    std::cout << std::flush;
+    return warnings.size();
+}
+
+// The thread count of the call: the option, else TERVA_THREADS as ITERVA8 reads it (a value
+// there that is no count is ignored, with a note).
+int threads_of_call(const Options& opt) {
+    if (opt.threads >= 0) return opt.threads;
+    const char* text = std::getenv(kThreadsVariable);
+    int threads = 0;
+    if (text != nullptr && !parse_threads(text, threads)) {
+        std::cerr << "terva: note: " << kThreadsVariable << "=" << text << " is not a number of threads from 0 to "
+                  << kMaxThreads << "; ignored\n";
+        threads = 0;
+    }
+    return threads;
+}
+
+// Standard output sent to /dev/null while it lives (the console output of ITERVA8 under -q).
+class SilencedOutput {
+public:
+    SilencedOutput() {
+        std::cout << std::flush;
+        std::fflush(stdout);
+        saved_ = ::dup(1);
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, 1);
+        if (null >= 0) ::close(null);
+    }
+    SilencedOutput(const SilencedOutput&) = delete;
+    SilencedOutput& operator=(const SilencedOutput&) = delete;
+    ~SilencedOutput() {
+        std::fflush(stdout);
+        if (saved_ < 0) return;
+        ::dup2(saved_, 1);
+        ::close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+
+std::string read_text(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc >= 2 && std::string(argv[1]) == "check") return terva::cli::run_check(argc - 1, argv + 1);
     Options opt;
-    int exit_code = 2;
+    int exit_code = kExitCommandLine;
     if (!parse(argc, argv, opt, exit_code)) return exit_code;
 
     std::error_code ec;
     const fs::path input = fs::absolute(opt.input, ec);
     if (ec || !fs::is_regular_file(input)) {
         std::cerr << "terva: input data file " << opt.input << " not found\n";
-        return 2;
+        return kExitCommandLine;
     }
     const std::string stem = input.stem().string();
     // The default folder lies in the current folder (a relative path made absolute).
@@ -229,85 +385,141 @@ int main(int argc, char** argv) {
     out_dir = fs::absolute(out_dir, ec).lexically_normal();
     if (!out_dir.has_filename()) out_dir = out_dir.parent_path();  // no trailing separator
 
-    // The file list: version, two free lines, then the files. Output files go into the folder
-    // under names derived from the input's name; the input is named by its absolute path.
-    // Every name is checked against the width of a file-list line before anything is created.
-    const char* extensions[] = {".out", ".sum", ".plt", ".run", ".sta", ".res",
-                                ".prg", ".axl", ".sf1", ".sf2", ".ind"};
+    // The file list: version, two free lines, then the files. The input is named by its
+    // absolute path, the outputs by their names alone, in the folder of the file list, as the
+    // in-process entry names them; every name is checked against the width of a file-list
+    // line before anything is created.
     std::vector<std::string> lines = {kVersionText, "terva command-line runner", stem, input.string()};
-    for (const char* ext : extensions) lines.push_back((out_dir / (stem + ext)).string());
+    for (const char* ext : kOutputExtensions) lines.push_back(stem + ext);
     for (const std::string& line : lines) {
         // The engine cuts a longer line to this width.
         if (line.size() > static_cast<std::size_t>(terva::kFileNameLength)) {
-            std::cerr << "terva: the path " << line << " is longer than the " << terva::kFileNameLength
+            std::cerr << "terva: the name " << line << " is longer than the " << terva::kFileNameLength
                       << " characters of a file-list line\n";
-            return 2;
+            return kExitCommandLine;
         }
     }
     const fs::path names_path = out_dir / "Names.dat";
     if (fs::equivalent(input, names_path, ec)) {
         std::cerr << "terva: the input data file " << input << " is the file list that the runner writes\n";
-        return 2;
+        return kExitCommandLine;
     }
     fs::create_directories(out_dir, ec);
     if (ec) {
         std::cerr << "terva: cannot create the output folder " << out_dir << ": " << ec.message() << '\n';
-        return 2;
+        return kExitCommandLine;
     }
     if (opt.library.empty()) opt.library = default_library();
     else opt.library = fs::absolute(opt.library);
+
+    void* handle = dlopen(opt.library.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        std::cerr << "terva: cannot load the engine library: " << dlerror() << '\n';
+        return kExitCommandLine;
+    }
+    using Entry = std::int32_t (*)(std::int32_t);
+    using Analyse = decltype(&terva::analyse);
+    auto entry = reinterpret_cast<Entry>(dlsym(handle, "ITERVA8"));
+    // terva::analyse(const terva::AnalysisOptions&), as the C++ ABI names it.
+    auto analyse = reinterpret_cast<Analyse>(dlsym(handle, "_ZN5terva7analyseERKNS_15AnalysisOptionsE"));
+    if (opt.handshake_given || analyse == nullptr) {
+        if (entry == nullptr) {
+            std::cerr << "terva: the library has no entry ITERVA8\n";
+            return kExitCommandLine;
+        }
+        if (!opt.handshake_given) {
+            std::cerr << "terva: note: the library has no in-process entry; ITERVA8 is called, which a signal "
+                         "cannot cancel\n";
+        }
+        analyse = nullptr;
+    }
+    // From here a signal cancels the analysis, also one that comes before it starts: the
+    // analysis then stops at its first pile solution.
+    if (analyse != nullptr) install_cancel_handlers();
 
     {
         std::ofstream names(names_path);
         for (const std::string& line : lines) names << line << '\n';
         if (!names) {
             std::cerr << "terva: cannot write " << names_path << '\n';
-            return 2;
+            return kExitCommandLine;
         }
     }
     // Files of the run are written after the file list; older files of the same names are
     // left from an earlier run.
     const fs::file_time_type run_start = fs::last_write_time(names_path, ec);
 
-    void* handle = dlopen(opt.library.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        std::cerr << "terva: cannot load the engine library: " << dlerror() << '\n';
-        return 2;
-    }
-    using Entry = std::int32_t (*)(std::int32_t);
-    auto entry = reinterpret_cast<Entry>(dlsym(handle, "ITERVA8"));
-    if (entry == nullptr) {
-        std::cerr << "terva: the library has no entry ITERVA8\n";
-        return 2;
-    }
+    const std::size_t warnings = opt.check ? print_input_warnings(input) : 0;
 
-    const fs::path previous = fs::current_path();
-    fs::current_path(out_dir, ec);
-    if (ec) {
-        std::cerr << "terva: cannot enter " << out_dir << ": " << ec.message() << '\n';
-        return 2;
-    }
-    // The engine takes its thread count from the environment of the call; set here, before
-    // the runner starts a thread of its own.
-    if (!opt.threads.empty()) setenv("TERVA_THREADS", opt.threads.c_str(), 1);
     const fs::path progress = out_dir / (stem + ".prg");
     fs::remove(progress, ec);
-    std::atomic<bool> done{false};
-    std::thread follower;
-    if (!opt.quiet) {
-        follower = std::thread(follow_progress, progress, out_dir / (stem + ".run"), run_start, std::cref(done));
+    std::int32_t status = 0;
+    if (analyse != nullptr) {
+        terva::AnalysisOptions options;
+        options.input_path = input.string();
+        options.output_folder = out_dir.string();
+        options.version_text = kVersionText;
+        options.console = !opt.quiet;
+        options.threads = threads_of_call(opt);
+        options.cancel = &g_cancel;
+        options.on_error = [](std::string_view reason) { std::cerr << "terva: " << reason << '\n'; };
+        std::atomic<bool> done{false};
+        std::thread follower;
+        if (!opt.quiet) {
+            follower = std::thread(follow_progress, progress, out_dir / (stem + ".run"), run_start, std::cref(done));
+        }
+        status = analyse(options).status;
+        done = true;
+        if (follower.joinable()) follower.join();
+    } else {
+        const fs::path previous = fs::current_path();
+        fs::current_path(out_dir, ec);
+        if (ec) {
+            std::cerr << "terva: cannot enter " << out_dir << ": " << ec.message() << '\n';
+            return kExitCommandLine;
+        }
+        // The engine takes its thread count from the environment of the call; set here, before
+        // the runner starts a thread of its own.
+        if (opt.threads >= 0) setenv(kThreadsVariable, std::to_string(opt.threads).c_str(), 1);
+        std::atomic<bool> done{false};
+        std::thread follower;
+        if (!opt.quiet) {
+            follower = std::thread(follow_progress, progress, out_dir / (stem + ".run"), run_start, std::cref(done));
+            status = entry(opt.handshake);
+        } else {
+            const SilencedOutput silenced;
+            status = entry(opt.handshake);
+        }
+        done = true;
+        if (follower.joinable()) follower.join();
+        fs::current_path(previous, ec);
     }
-    const std::int32_t status = entry(opt.handshake);
-    done = true;
-    if (follower.joinable()) follower.join();
-    fs::current_path(previous, ec);
+    const int cancelled_by = status == terva::status::kCancelled ? g_signal.load() : 0;
 
-    std::cout << "\nStatus " << status << ": " << terva::status::meaning(status) << '\n';
+    std::cout << "\nStatus " << status << ": " << terva::status::meaning(status);
+    if (cancelled_by != 0) std::cout << " (" << signal_name(cancelled_by) << ")";
+    std::cout << '\n';
     std::cout << "Files written in " << out_dir.string() << ":\n";
-    for (std::size_t i = 4; i < lines.size(); ++i) {
-        const fs::file_time_type written = fs::last_write_time(lines[i], ec);
-        if (!ec && written >= run_start) std::cout << "  " << fs::path(lines[i]).filename().string() << '\n';
+    std::vector<std::string> written(lines.begin() + 4, lines.end());
+    written.emplace_back(kPlateFileList);
+    written.push_back(lines[4] + kDeckSuffix);
+    for (const std::string& name : written) {
+        const fs::file_time_type time = fs::last_write_time(out_dir / name, ec);
+        if (!ec && time >= run_start) std::cout << "  " << name << '\n';
     }
+    if (warnings > 0) {
+        std::cout << "Input check: " << warnings << (warnings == 1 ? " warning" : " warnings")
+                  << ", printed before the analysis\n";
+    }
+    const terva::cli::StatusRecords records =
+        terva::cli::read_status_records(read_text(out_dir / lines[kStatusLine - 1]));
+    for (const std::string& line : terva::cli::outcome_report(records, status == terva::status::kOk)) {
+        std::cout << line << '\n';
+    }
+    std::cout << std::flush;
     dlclose(handle);
-    return status == 0 ? 0 : 1;
+
+    if (cancelled_by != 0) return kExitSignalBase + cancelled_by;
+    if (status != terva::status::kOk) return 1;
+    return terva::cli::all_runs_completed(records) ? 0 : kExitRunsFailed;
 }

@@ -1,9 +1,14 @@
-// A stand-in for the engine library, loaded by the runner in its tests: it writes, at a pace
-// the runner's display can follow, the runtime lines and progress messages of one load case
-// followed by one combination, as the engine writes them, and returns status 0.
+// A stand-in for the engine library, loaded by the runner in its tests. It exports ITERVA8
+// alone. Given an input whose first line is "STATUS FILE" and a status, it writes the rest of
+// the input as the status file and returns that status. Given any other input, it writes, at
+// a pace the runner's display can follow, the runtime lines and progress messages of one load
+// case followed by one combination, as the engine writes them, and the status file of both
+// completed, and returns status 0.
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,6 +31,17 @@ extern "C" __attribute__((visibility("default"))) std::int32_t ITERVA8(std::int3
     const std::string& runtime = names[7];
     const std::string& progress = names[10];
 
+    std::ifstream input(names[3]);
+    std::string first;
+    std::getline(input, first);
+    constexpr const char* kStatusFile = "STATUS FILE ";
+    if (first.rfind(kStatusFile, 0) == 0) {
+        std::stringstream rest;
+        rest << input.rdbuf();
+        std::ofstream(names[8]) << rest.str();
+        return static_cast<std::int32_t>(std::atoi(first.c_str() + std::string(kStatusFile).size()));
+    }
+
     // Files of an earlier run stay as they are for a while before this run rewrites them.
     hold();
     std::ofstream log(runtime);
@@ -43,6 +59,10 @@ extern "C" __attribute__((visibility("default"))) std::int32_t ITERVA8(std::int3
     hold();
     write_message(progress, "- ANALYSIS FOR LOAD COMB.   1/  1 FINISHED");
     log << "     ANALYSIS FOR LOAD COMB.   1/  1 FINISHED\n\n" << std::flush;
+    std::ofstream(names[8]) << "COMPUTATION RESULTS\nTWO RUNS\nLOAD CASES RESULTS \nLOAD CASE :     1\n"
+                               "      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n"
+                               "LOAD COMBINATIONS RESULTS \nLOAD COMB. :     1\n"
+                               "      ANALYSIS DUE TO TOTAL LOAD\n    1 ANALYSIS COMPLETED\n";
     hold();
     return 0;
 }
