@@ -12,26 +12,37 @@ process, releasing the interpreter's lock while it works, and returns a `Results
 are pandas DataFrames in the units of the input (`df.attrs["units"]` maps each column to its
 unit). A stop of the engine raises `InputError` (the input cannot be analysed: the message
 names the section, the line and the value) or `AnalysisError`, each with the engine's
-`status` and one-line `reason`.
+`status` and one-line `reason`. An analysis that went through may still hold runs that did not
+complete (a pile failure, no convergence): `Results.ok` says whether every run completed,
+`Results.outcomes` gives each run's outcome, and `run` issues an `OutcomeWarning` naming the
+runs that did not.
+
+The engine's texts (the input, titles, names, reasons, warnings, the files it writes) are
+single-byte text, read and written as Latin-1.
 """
 
 from __future__ import annotations
 
+import operator
 import os
 import re
 import sys
+import threading
+import warnings as _warnings
 from dataclasses import dataclass, field
-from typing import Callable, Optional, Union
+from typing import Callable, List, Optional, Union
 
 import numpy as np
 import pandas as pd
 
-from . import _terva
+from . import _terva, _text
 
-__all__ = ["run", "Results", "Error", "InputError", "AnalysisError", "status_meaning", "CANCELLED",
-           "read_deck", "Model", "InputWarning"]
+__all__ = ["run", "check", "Results", "Error", "InputError", "AnalysisError", "OutcomeWarning", "status_meaning",
+           "outcome_text", "CANCELLED", "MAX_THREADS", "read_deck", "Model", "InputWarning"]
 
 CANCELLED = _terva.CANCELLED
+# The most threads that an analysis starts.
+MAX_THREADS = 256
 
 # Statuses that say the input cannot be analysed as written.
 INPUT_STATUSES = frozenset({102, 104, 105, 106, 107, 143})
@@ -61,6 +72,48 @@ class InputError(Error, ValueError):
 class AnalysisError(Error):
     """The analysis stopped (a pile below the soil, a failed soil curve, its bound of work,
     a cancellation, a file that cannot be written)."""
+
+
+class OutcomeWarning(UserWarning):
+    """An analysis went through, but some of its load cases or combinations did not complete:
+    their piles failed, their cap or piles did not converge, or they carried only part of their
+    load. The message names each such run with its outcome; `Results.outcomes` has them all."""
+
+
+class AnalysisInterrupted(KeyboardInterrupt):
+    """A Ctrl-C (SIGINT) that stopped an analysis: raised once the engine has closed its
+    files, with the engine's `status` (109 when it stopped), `reason` and `results`."""
+
+    def __init__(self, status: int, reason: str, results: Optional["Results"]):
+        super().__init__(f"{reason} (status {status})")
+        self.status = status
+        self.reason = reason
+        self.results = results
+
+
+# The outcome records of the status file: the code of a run's record and its text. Code 2 shows
+# the part of the load carried, in percent. An export run of a flexible cap (code 0) solves
+# nothing and writes no record: it neither completes nor fails.
+_OUTCOME_TEXTS = {
+    0: "CAP MODEL EXPORTED, NOT SOLVED",
+    1: "ANALYSIS COMPLETED",
+    2: "SOLUTION AT {percent:8.2f} % OF THE TOTAL LOAD",
+    3: "NO CONVERGENCE ON PILE CAP",
+    4: "PILE FAILURE IN AXIAL OR TORSION",
+    6: "NO CONVERGENCE ON PILES",
+    7: "SINGULAR STIFFNESS MATRIX",
+}
+COMPLETED = 1
+EXPORTED = 0
+# The run kinds as a sentence names them.
+_RUN_NAMES = {"case": "load case", "combination": "combination"}
+
+
+def outcome_text(outcome: int, load_level: float = 1.0) -> str:
+    """The text of an outcome record of the status file, without its code; `load_level` is
+    the part of the load carried (for code 2)."""
+    text = _OUTCOME_TEXTS.get(int(outcome), f"OUTCOME {int(outcome)}")
+    return text.format(percent=100.0 * load_level)
 
 
 # Column names of the tables.
@@ -102,12 +155,51 @@ def _frame(rows, columns, units) -> pd.DataFrame:
     return df
 
 
-@dataclass
+def _outcome_table(cap: pd.DataFrame) -> pd.DataFrame:
+    """The outcomes of the load cases and combinations among the runs of `cap`."""
+    runs = cap[cap.run_kind.isin(list(_RUN_NAMES))]
+    df = pd.DataFrame({
+        "run_kind": runs.run_kind.astype(object).to_numpy(),
+        "run": runs.run.astype(int).to_numpy(),
+        "outcome": runs.outcome.astype(int).to_numpy(),
+        "text": [outcome_text(o, lvl) for o, lvl in zip(runs.outcome, runs.load_level)],
+    })
+    df.attrs["units"] = {"outcome": "-"}
+    return df
+
+
+def _envelope_table(cap: pd.DataFrame) -> pd.DataFrame:
+    """The coverage of each envelope among the runs of `cap`: only the runs that completed
+    enter the envelope of their kind."""
+    rows = []
+    for kind in _RUN_NAMES:
+        if not (cap.run_kind == f"{kind} envelope").any():
+            continue
+        runs = cap[cap.run_kind == kind]
+        covered = runs.outcome == COMPLETED
+        rows.append((f"{kind} envelope", int(covered.sum()), len(runs), tuple(int(n) for n in runs.run[~covered])))
+    return pd.DataFrame(rows, columns=["run_kind", "runs", "of", "left_out"])
+
+
+def _no_outcomes() -> pd.DataFrame:
+    return _outcome_table(pd.DataFrame(columns=RUN_KEYS + ["outcome", "load_level"]))
+
+
+def _no_envelopes() -> pd.DataFrame:
+    return _envelope_table(pd.DataFrame(columns=RUN_KEYS + ["outcome"]))
+
+
+@dataclass(repr=False)
 class Results:
     """What one analysis gave. Every table is a DataFrame with its units in
     `df.attrs["units"]`; `run_kind` is "case", "combination", "case envelope" or
     "combination envelope", `run` the number of the case or combination (of an envelope: 1
-    minimum, 2 maximum)."""
+    minimum, 2 maximum).
+
+    `ok` is True when the analysis went through and every load case and combination completed
+    (outcome record 1). `outcomes` holds every load case and combination with its outcome
+    record, `envelopes` says how many runs each envelope covers and which it leaves out: only
+    the runs that completed enter the envelope of their kind."""
 
     status: int
     reason: str
@@ -126,11 +218,50 @@ class Results:
     py_curves: pd.DataFrame  # curve, group, depth, point, y, p
     warnings: list = field(default_factory=list)
     files: dict = field(default_factory=dict)  # name: its text when held in memory, else its path
+    # The values of the input that are legal but almost surely wrong (`terva check`), found
+    # before the analysis.
+    check_warnings: list = field(default_factory=list)
+    # Per load case and combination: outcome (the code of its record in the status file) and
+    # text (the record's text).
+    outcomes: pd.DataFrame = field(default_factory=_no_outcomes)
+    # Per envelope kind ("case envelope", "combination envelope"): runs (how many it covers),
+    # of (the runs of its kind) and left_out (the numbers of the runs it leaves out).
+    envelopes: pd.DataFrame = field(default_factory=_no_envelopes)
+
+    @property
+    def ok(self) -> bool:
+        """True when the analysis went through and every load case and combination completed."""
+        return self.status == 0 and self.incomplete.empty
+
+    @property
+    def incomplete(self) -> pd.DataFrame:
+        """The rows of `outcomes` whose run did not complete (an export run is not one of them)."""
+        o = self.outcomes
+        return o[~o.outcome.isin([COMPLETED, EXPORTED])].reset_index(drop=True)
 
     def profile(self, group: int, run_kind: str = "case", run: int = 1) -> pd.DataFrame:
         """The profile of one pile group in one run, node by node."""
         p = self.profiles
         return p[(p.group == group) & (p.run_kind == run_kind) & (p.run == run)].reset_index(drop=True)
+
+    def __repr__(self) -> str:
+        # A summary: the tables and the files' texts run to millions of characters.
+        failed = len(self.incomplete)
+        runs = f"{len(self.outcomes)} runs" + (f", {failed} did not complete" if failed else "")
+        return (f"<terva.Results status {self.status}, {self.title!r}: {runs}; {len(self.groups)} pile groups, "
+                f"{len(self.profiles)} profile rows, {len(self.warnings)} warnings, "
+                f"{len(self.check_warnings)} check warnings, {len(self.files)} files>")
+
+
+def run_name(run_kind: str, run: int) -> str:
+    """A run as a sentence names it: "load case 2", "combination 1"."""
+    return f"{_RUN_NAMES.get(run_kind, run_kind)} {run}"
+
+
+def outcome_lines(results: Results) -> List[str]:
+    """One line per load case or combination that did not complete: "combination 1: 4 PILE
+    FAILURE IN AXIAL OR TORSION"."""
+    return [f"{run_name(r.run_kind, r.run)}: {r.outcome} {r.text}" for r in results.incomplete.itertuples(index=False)]
 
 
 def _results(d: dict) -> Results:
@@ -174,7 +305,11 @@ def _results(d: dict) -> Results:
         torque_rotation=_frame(tr, ["property", "point", "rotation", "torque"], units),
         py_curves=_frame(py, ["curve", "group", "depth", "point", "y", "p"], units_py),
         warnings=list(d["warnings"]),
-        files={name: text.decode("utf-8" if d["files_are_paths"] else "latin-1") for name, text in d["files"].items()},
+        # A folder's files are named by their paths, in the file system's encoding.
+        files={os.fsdecode(name): os.fsdecode(text) if d["files_are_paths"] else _text.decode(text)
+               for name, text in d["files"].items()},
+        outcomes=_outcome_table(cap),
+        envelopes=_envelope_table(cap),
     )
 
 
@@ -219,31 +354,62 @@ class _ProgressBar:
             self.stream.flush()
 
 
-def run(input: Union[str, os.PathLike], out: Optional[Union[str, os.PathLike]] = None, progress: Union[bool, Callable[[str], None]] = True,
-        *, clock: Optional[tuple] = None, work_bound: int = 0, cancel=None, threads: int = 0) -> Results:
+def check(input: Union[str, os.PathLike, "Model"]) -> List["InputWarning"]:
+    """The checks of `terva check` on an input data file (its path or its text) or a Model:
+    the values that are legal but almost surely wrong, each naming its table, entry and field.
+    Raises InputError when the file does not read, OSError when it cannot be opened."""
+    return check_deck(input)
+
+
+def _thread_count(threads) -> int:
+    """The thread count of an analysis, checked as the runner checks its -t: a whole number from
+    0 (one per core) to MAX_THREADS."""
+    try:
+        if isinstance(threads, bool):
+            raise TypeError
+        n = operator.index(threads)
+    except TypeError:
+        n = None
+    if n is None or not 0 <= n <= MAX_THREADS:
+        raise ValueError(f"threads must be a whole number from 0 to {MAX_THREADS} (0: one per core), not {threads!r}")
+    return n
+
+
+def run(input: Union[str, os.PathLike, "Model"], out: Optional[Union[str, os.PathLike]] = None,
+        progress: Union[bool, Callable[[str], None]] = True, *, clock: Optional[tuple] = None, work_bound: int = 0,
+        cancel=None, threads: int = 0, check: bool = True) -> Results:
     """Analyses one input data file.
 
     input: the path of the input data file, or its text (a string holding a line end), or a
-        Model (terva.read_deck, or built in Python), analysed as the file it writes.
+        Model (terva.read_deck, or built in Python), analysed as the file it writes. The file
+        is single-byte text (Latin-1).
     out: the folder that receives the files of the run, named after the input; None keeps
         them in memory (`Results.files` maps each name to its text).
     progress: True shows a progress line on standard error when it is a terminal; a callable
-        is given every progress message of the engine; False shows nothing.
+        is given every progress message of the engine (in a thread of the analysis); False
+        shows nothing.
     clock: (year, month, day, hour, minute, second) for the date stamp; None: the system clock.
     work_bound: the bound on the node iterations of the pile solver (0: the engine's).
-    threads: the threads that evaluate the piles (0: one per core). The results are the same
-        on any number.
+    threads: the threads that evaluate the piles, a whole number from 0 (one per core) to
+        256. The results are the same on any number.
     cancel: an object with is_set() (a threading.Event): the analysis stops when it is set,
         with status 109.
+    check: run the checks of `terva check` first; their warnings are `Results.check_warnings`.
 
-    Raises InputError or AnalysisError when the engine stops with a nonzero status.
+    Raises InputError or AnalysisError when the engine stops with a nonzero status, and
+    ValueError for a thread count out of range. Issues an OutcomeWarning naming the load cases
+    and combinations that did not complete. A Ctrl-C in the calling thread cancels the
+    analysis: once the engine has closed its files, AnalysisInterrupted (a KeyboardInterrupt)
+    is raised.
     """
+    threads = _thread_count(threads)
     if isinstance(input, Model):
         input = input.deck_text()
     text = isinstance(input, str) and "\n" in input
-    input_path = "" if text else os.fspath(input)
-    input_text = input if text else ""
-    folder = "" if out is None else os.fspath(out)
+    input_text = _text.encode(input) if text else b""
+    input_path = b"" if text else os.fsencode(input)
+    folder = b"" if out is None else os.fsencode(out)
+    check_warnings = _check_quietly(input_text or input_path) if check else []
 
     bar = None
     callback = None
@@ -251,37 +417,74 @@ def run(input: Union[str, os.PathLike], out: Optional[Union[str, os.PathLike]] =
         callback = progress
     elif progress and sys.stderr is not None and sys.stderr.isatty():
         bar = callback = _ProgressBar(sys.stderr)
-    if cancel is not None:
-        inner = callback
-
-        def callback(message, inner=inner):
-            if cancel.is_set():
-                raise _Cancelled()
-            if inner is not None:
-                inner(message)
-
     try:
-        d = _terva.analyse(input_path, input_text, "input.dat", folder, callback,
-                           tuple(clock) if clock is not None else None, int(work_bound), int(threads))
-    except _Cancelled:
-        d = None
+        d, interrupted = _analyse_in_thread(
+            (input_path, input_text, b"input.dat", folder, callback, tuple(clock) if clock is not None else None,
+             int(work_bound), threads), cancel)
     finally:
         if bar is not None:
             bar.close()
-    if d is None:
-        raise AnalysisError(CANCELLED, status_meaning(CANCELLED), None)
     d["files_are_paths"] = bool(folder)
     results = _results(d)
+    results.check_warnings = check_warnings
+    if interrupted:
+        raise AnalysisInterrupted(results.status, results.reason or status_meaning(results.status), results)
     if results.status != 0:
         kind = InputError if results.status in INPUT_STATUSES else AnalysisError
         raise kind(results.status, results.reason, results)
+    lines = outcome_lines(results)
+    if lines:
+        _warnings.warn(f"{len(lines)} of {len(results.outcomes)} runs did not complete: " + "; ".join(lines),
+                       OutcomeWarning, stacklevel=2)
     return results
 
 
-class _Cancelled(Exception):
-    pass
+def _check_quietly(deck) -> list:
+    """The check warnings of a deck before its analysis; none when it does not read or cannot
+    be opened, which the analysis itself reports."""
+    try:
+        return check_deck(deck)
+    except (Error, OSError):
+        return []
+
+
+def _analyse_in_thread(arguments: tuple, cancel):
+    """Runs the engine in a thread of its own while this thread waits, so that a Ctrl-C here
+    (the interpreter takes signals in its main thread only, and only between its own steps)
+    and a set `cancel` reach the engine at once, also during a long step that sends no
+    progress. Returns the engine's result and whether a Ctrl-C stopped it."""
+    flag = _terva.CancelFlag()
+    outcome: dict = {}
+    # Set by the worker when the engine has returned (an interrupted Thread.join may take a
+    # running thread for ended).
+    done = threading.Event()
+
+    def analyse():
+        try:
+            outcome["result"] = _terva.analyse(*arguments, flag)
+        except BaseException as e:  # handed to the waiting thread
+            outcome["error"] = e
+        finally:
+            done.set()
+
+    worker = threading.Thread(target=analyse, name="terva analysis", daemon=True)
+    worker.start()
+    interrupted = False
+    while not done.is_set():
+        try:
+            if not done.wait(0.05) and cancel is not None and not flag.is_set() and cancel.is_set():
+                flag.set()
+        except KeyboardInterrupt:
+            # The engine stops at its next check of the flag and closes its files; a second
+            # Ctrl-C waits for that too.
+            interrupted = True
+            flag.set()
+    worker.join()
+    if "error" in outcome:
+        raise outcome["error"]
+    return outcome["result"], interrupted
 
 
 from . import plots  # noqa: E402  (the plots use the tables above)
-from .deck import InputWarning, Model, read_deck  # noqa: E402  (the input as data)
+from .deck import InputWarning, Model, check_deck, read_deck  # noqa: E402  (the input as data)
 from . import study  # noqa: E402  (parametric studies; Dask is imported when one runs)

@@ -1,17 +1,32 @@
 """python3 -m terva INPUT [-o OUT] [--plots DIR]: one analysis, its files and its figures;
-python3 -m terva study STUDY.py [--workers N] [--scheduler ADDRESS]: a parametric study."""
+python3 -m terva study STUDY.py [--workers N] [--scheduler ADDRESS]: a parametric study.
+
+The exit code is the runner's: 0 the analysis went through and every load case and combination
+completed, 3 it went through but some did not complete, 1 the engine stopped it, 2 a wrong
+command line, 130 a Ctrl-C (SIGINT) cancelled it."""
 
 from __future__ import annotations
 
 import argparse
+import collections
 import os
+import signal
 import sys
+import threading
+import warnings
 
 import matplotlib
 
 matplotlib.use("Agg")  # figures are written to files; no display is needed
 
-from . import AnalysisError, Error, plots, run  # noqa: E402
+from . import (COMPLETED, MAX_THREADS, AnalysisInterrupted, Error, OutcomeWarning, check, outcome_lines,  # noqa: E402
+               outcome_text, plots, run)
+
+EXIT_OK = 0
+EXIT_STOPPED = 1
+EXIT_COMMAND_LINE = 2
+EXIT_RUNS_INCOMPLETE = 3
+EXIT_INTERRUPTED = 130  # 128 + SIGINT, as a shell reports a program that a Ctrl-C ended
 
 
 def write_figure(fig, folder: str, name: str, written: list) -> None:
@@ -19,6 +34,40 @@ def write_figure(fig, folder: str, name: str, written: list) -> None:
         path = os.path.join(folder, f"{name}.{ext}")
         fig.savefig(path)
         written.append(path)
+
+
+def thread_count(text: str) -> int:
+    try:
+        n = int(text, 10)
+    except ValueError:
+        n = -1
+    if not 0 <= n <= MAX_THREADS:
+        raise argparse.ArgumentTypeError(f"takes a whole number from 0 to {MAX_THREADS}, not {text!r}")
+    return n
+
+
+def outcome_counts(res) -> list:
+    """One line per outcome record among the load cases and combinations: how many runs ended
+    with it. A solution at part of the load counts under its code whatever the part."""
+    counts = collections.Counter(res.outcomes.outcome)
+    lines = []
+    for code in sorted(counts):
+        text = "SOLUTION AT PART OF THE TOTAL LOAD" if code == 2 else outcome_text(code)
+        lines.append(f"  {counts[code]:5d}  {code} {text}")
+    return lines
+
+
+def envelope_lines(res) -> list:
+    """How many runs each envelope covers, and which it leaves out."""
+    lines = []
+    for e in res.envelopes.itertuples(index=False):
+        kind = e.run_kind.split()[0]
+        runs = {"case": "load cases", "combination": "combinations"}[kind]
+        line = f"terva: the {kind} envelopes cover {e.runs} of {e.of} {runs}"
+        if e.left_out:
+            line += "; left out: " + ", ".join(str(n) for n in e.left_out)
+        lines.append(line)
+    return lines
 
 
 def main(argv=None) -> int:
@@ -30,18 +79,43 @@ def main(argv=None) -> int:
     parser = argparse.ArgumentParser(prog="python3 -m terva", description="Runs the pile-group analysis engine on one input data file.")
     parser.add_argument("input", help="input data file")
     parser.add_argument("-o", "--output", help="output folder (default: INPUT-results in the current folder)")
-    parser.add_argument("--plots", metavar="DIR", help="write the figures as PNG and SVG into DIR")
+    parser.add_argument("--plots", metavar="DIR", help="write the figures of the completed runs as PNG and SVG into DIR")
     parser.add_argument("--groups", help="pile groups of the profile figures, e.g. 1,3 (default: all, at most 12)")
+    parser.add_argument("-t", "--threads", type=thread_count, default=0,
+                        help=f"pile evaluations at the same time, 0 for one per core (at most {MAX_THREADS})")
+    parser.add_argument("--no-check", action="store_true", help="do not check the input before the analysis")
     parser.add_argument("-q", "--quiet", action="store_true", help="do not show the progress")
     args = parser.parse_args(argv)
 
+    if not args.no_check:
+        try:
+            for w in check(args.input):
+                print(f"terva: check: {w}")
+        except (Error, OSError):
+            pass  # the analysis reports an input that does not read or cannot be opened
+
     out = args.output or os.path.basename(args.input) + "-results"
+    # A Ctrl-C cancels the analysis even when the command was started with SIGINT ignored (a
+    # background job of a script): the engine ends with status 109 and its files closed.
+    main_thread = threading.current_thread() is threading.main_thread()
+    previous = signal.signal(signal.SIGINT, signal.default_int_handler) if main_thread else None
     try:
-        res = run(args.input, out=out, progress=not args.quiet)
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", OutcomeWarning)  # the lines below say it
+            res = run(args.input, out=out, progress=not args.quiet, threads=args.threads, check=False)
+    except AnalysisInterrupted as e:
+        print(f"terva: status {e.status}: {e.reason}", file=sys.stderr)
+        return EXIT_INTERRUPTED
+    except KeyboardInterrupt:  # before the engine started or after it ended
+        print("terva: interrupted", file=sys.stderr)
+        return EXIT_INTERRUPTED
     except Error as e:
         print(f"terva: status {e.status}: {e.reason}", file=sys.stderr)
-        return 1
-    print(f"terva: status 0: {len(res.cap)} runs; files in {out}")
+        return EXIT_STOPPED
+    finally:
+        if main_thread:
+            signal.signal(signal.SIGINT, previous)
+    print(f"terva: status 0: {len(res.outcomes)} runs; files in {out}")
     for w in res.warnings:
         print("  warning: " + w.replace("\n", " ").replace("*", "").strip())
 
@@ -49,10 +123,9 @@ def main(argv=None) -> int:
         os.makedirs(args.plots, exist_ok=True)
         written: list = []
         groups = [int(g) for g in args.groups.split(",")] if args.groups else sorted(res.groups.group)[:12]
-        # The runs that carried a load (completed, or at part of the load).
-        cap = res.cap
-        runs = cap[cap.run_kind.isin(["case", "combination"]) & cap.outcome.isin([1, 2])]
-        for row in runs.itertuples(index=False):
+        # Only the runs that completed: a run at part of its load is no result of its load.
+        completed = res.outcomes[res.outcomes.outcome == COMPLETED]
+        for row in completed.itertuples(index=False):
             kind = row.run_kind.replace(" ", "_")
             fig = plots.profiles(res, groups=groups, runs=[(row.run_kind, row.run)])
             write_figure(fig, args.plots, f"profiles_{kind}_{row.run}", written)
@@ -63,8 +136,22 @@ def main(argv=None) -> int:
             write_figure(plots.load_settlement(res), args.plots, "load_settlement", written)
         if not res.torque_rotation.empty:
             write_figure(plots.torque_rotation(res), args.plots, "torque_rotation", written)
-        print(f"terva: {len(written)} figure files in {args.plots}")
-    return 0
+        left_out = len(res.incomplete)
+        print(f"terva: {len(written)} figure files in {args.plots}"
+              + (f"; no figures of the {left_out} runs that did not complete" if left_out else ""))
+
+    print("terva: runs by outcome:")
+    for line in outcome_counts(res):
+        print(line)
+    for line in envelope_lines(res):
+        print(line)
+    failed = outcome_lines(res)
+    for line in failed:
+        print(f"terva: {line}")
+    if failed:
+        print(f"terva: {len(failed)} of {len(res.outcomes)} runs did not complete")
+        return EXIT_RUNS_INCOMPLETE
+    return EXIT_OK
 
 
 if __name__ == "__main__":

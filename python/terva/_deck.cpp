@@ -1,6 +1,8 @@
 // The Python binding of the input model: an input data file read into nested dicts and lists
 // (one dict per record, keyed by the field names of the file's records), the same written back
 // as a file, and the input checks of a model. The package turns the dicts into dataclasses.
+// The texts of the records (titles, names, headers) cross as Latin-1, one character a byte, as
+// the file holds them.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -10,18 +12,22 @@
 #include <string_view>
 #include <vector>
 
+#include "latin1.h"
 #include "model/deck_records.h"
 #include "model/model.h"
 
 namespace py = pybind11;
 using namespace terva;
+using terva::python::latin1_bytes;
+using terva::python::latin1_text;
 
 namespace {
 
 // The item of a record that a later item of the same record replaces; a dict holds it once.
 bool overwritten(std::string_view name) { return name == "overwritten"; }
 
-std::string trimmed(const std::string& text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+// A stored text without its padding, as Python text.
+py::str trimmed(const std::string& text) { return latin1_text(text.substr(0, text.find_last_not_of(' ') + 1)); }
 
 // A record's fields into a dict.
 struct ToDict {
@@ -75,8 +81,8 @@ py::list as_list(const py::dict& d, const char* key, const std::string& where) {
     return py::list(value);
 }
 
-std::string text_of(const py::dict& d, const char* key) {
-    return d.contains(key) ? d[key].cast<std::string>() : std::string();
+std::string text_of(const py::dict& d, const char* key, const std::string& where) {
+    return d.contains(key) ? latin1_bytes(d[key], where.empty() ? std::string(key) : where + ": " + key) : std::string();
 }
 
 // Texts are stored in their 80 characters, padded with blanks.
@@ -331,7 +337,7 @@ void fill_run(Run& c, const py::dict& d, const std::string& where) {
     FromDict r{d, where};
     deck::run_limits_record(r, c);
     deck::run_tolerances_record(r, c);
-    c.name = stored(text_of(d, "name"));
+    c.name = stored(text_of(d, "name", where));
 }
 
 void fill_load_case(LoadCase& c, const py::dict& d, const std::string& where) {
@@ -367,7 +373,7 @@ void fill_pile_group(PileGroupRow& g, const py::dict& d, const std::string& wher
 void fill_cross_section(CrossSection& s, const py::dict& d, const std::string& where) {
     FromDict r{d, where};
     deck::cross_section_type_record(r, s);
-    s.name = stored(text_of(d, "name"));
+    s.name = stored(text_of(d, "name", where));
     deck::cross_section_dimensions_record(r, s);
     deck::cross_section_properties_record(r, s);
 }
@@ -402,12 +408,14 @@ void fill_axial_curve(Curve& c, const py::dict& d, const std::string& where) {
 std::unique_ptr<Model> from_dict(const py::dict& in) {
     auto m = std::make_unique<Model>();
     initialise_model(*m);
-    m->header.title = stored(text_of(in, "title"));
-    m->header.title2 = stored(text_of(in, "title2"));
+    m->header.title = stored(text_of(in, "title", ""));
+    m->header.title2 = stored(text_of(in, "title2", ""));
     if (in.contains("section_headers")) {
         const py::dict headers = as_dict(in["section_headers"], "section_headers");
         for (int s = 0; s < kInputSections; ++s) {
-            if (headers.contains(kSectionKeys[s])) m->section_headers[s] = stored(headers[kSectionKeys[s]].cast<std::string>());
+            if (headers.contains(kSectionKeys[s])) {
+                m->section_headers[s] = stored(text_of(headers, kSectionKeys[s], "section_headers"));
+            }
         }
     }
     auto record = [&](const char* key, auto fill, auto& entry) {
@@ -456,30 +464,41 @@ std::unique_ptr<Model> from_dict(const py::dict& in) {
 
 // ---------------------------------------------------------------- the module's functions
 
-// Reads a deck's text: (status, reason, model dict or None).
-py::tuple read_text(const std::string& text) {
+// Reads a deck's bytes: (status, reason, model dict or None).
+py::tuple read_text(const py::bytes& text) {
     auto m = std::make_unique<Model>();
     std::string reason;
-    const int status = read_input_text(text, *m, reason);
-    if (status != status::kOk) return py::make_tuple(status, reason, py::none());
-    return py::make_tuple(status, reason, to_dict(*m));
+    const int status = read_input_text(std::string(text), *m, reason);
+    if (status != status::kOk) return py::make_tuple(status, latin1_text(reason), py::none());
+    return py::make_tuple(status, latin1_text(reason), to_dict(*m));
 }
 
 py::tuple write_text(const py::dict& model, bool comments) {
     const std::unique_ptr<Model> m = from_dict(model);
     std::string deck, reason;
     const int status = write_input_deck(*m, deck, reason, DeckOptions{.comments = comments});
-    return py::make_tuple(status, reason, deck);
+    return py::make_tuple(status, latin1_text(reason), latin1_text(deck));
 }
 
 // The warnings of the input checks: (table, entry, part, field, message, line) each.
-std::vector<py::tuple> check(const py::dict& model) {
-    const std::unique_ptr<Model> m = from_dict(model);
-    std::vector<py::tuple> out;
-    for (const InputWarning& w : check_input(*m)) {
-        out.push_back(py::make_tuple(w.table, w.entry, w.part, w.field, w.message, warning_line(w)));
+py::list warnings_of(const Model& m) {
+    py::list out;
+    for (const InputWarning& w : check_input(m)) {
+        out.append(py::make_tuple(latin1_text(w.table), w.entry, latin1_text(w.part), latin1_text(w.field),
+                                  latin1_text(w.message), latin1_text(warning_line(w))));
     }
     return out;
+}
+
+py::list check(const py::dict& model) { return warnings_of(*from_dict(model)); }
+
+// The checks of a deck's bytes as read: (status, reason, warnings); no warnings when the deck
+// does not read.
+py::tuple check_text(const py::bytes& text) {
+    auto m = std::make_unique<Model>();
+    std::string reason;
+    const int status = read_input_text(std::string(text), *m, reason);
+    return py::make_tuple(status, latin1_text(reason), status == status::kOk ? warnings_of(*m) : py::list());
 }
 
 }  // namespace
@@ -489,4 +508,5 @@ PYBIND11_MODULE(_deck, m) {
     m.def("read_text", &read_text, py::arg("text"));
     m.def("write_text", &write_text, py::arg("model"), py::arg("comments") = true);
     m.def("check", &check, py::arg("model"));
+    m.def("check_text", &check_text, py::arg("text"));
 }

@@ -1,5 +1,6 @@
 // The Python binding of the in-process entry: one analysis with the interpreter's lock
 // released, its results as numpy arrays and lists that the package turns into DataFrames.
+// Paths cross as bytes of the file system's encoding, the engine's texts as Latin-1.
 #include <pybind11/functional.h>
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
@@ -8,12 +9,25 @@
 #include <atomic>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <terva/terva.h>
 
+#include "latin1.h"
+
 namespace py = pybind11;
+using terva::python::latin1_text;
 
 namespace {
+
+// The stop of an analysis that the package raises (any thread may raise it).
+struct CancelFlag {
+    std::atomic<bool> raised{false};
+};
+
+// A value of a table: a zero without its sign, since -0.0 prints as "-0.0" in a DataFrame and
+// compares unequal to 0.0 in a string or a sort, though it is the same number.
+double plain(double v) { return v == 0.0 ? 0.0 : v; }
 
 const char* kind_name(terva::RunKind kind) {
     switch (kind) {
@@ -37,7 +51,13 @@ const char* curve_name(terva::CurveKind kind) {
 template <std::size_t N>
 py::list as_list(const std::array<double, N>& values) {
     py::list out;
-    for (double v : values) out.append(v);
+    for (double v : values) out.append(plain(v));
+    return out;
+}
+
+py::list as_list(const std::vector<double>& values) {
+    py::list out;
+    for (double v : values) out.append(plain(v));
     return out;
 }
 
@@ -47,7 +67,7 @@ py::array_t<double> table(std::size_t rows, std::size_t columns, Value value) {
     py::array_t<double> a({rows, columns});
     auto m = a.mutable_unchecked<2>();
     for (std::size_t i = 0; i < rows; ++i) {
-        for (std::size_t j = 0; j < columns; ++j) m(i, j) = value(i, j);
+        for (std::size_t j = 0; j < columns; ++j) m(i, j) = plain(value(i, j));
     }
     return a;
 }
@@ -55,21 +75,21 @@ py::array_t<double> table(std::size_t rows, std::size_t columns, Value value) {
 py::dict to_python(const terva::AnalysisResult& r) {
     py::dict d;
     d["status"] = r.status;
-    d["reason"] = r.reason;
-    d["title"] = r.title;
+    d["reason"] = latin1_text(r.reason);
+    d["title"] = latin1_text(r.title);
     d["two_dimensional"] = r.two_dimensional;
-    d["units"] = py::dict(py::arg("system") = r.units.system, py::arg("force") = r.units.force,
-                          py::arg("length") = r.units.length);
+    d["units"] = py::dict(py::arg("system") = latin1_text(r.units.system), py::arg("force") = latin1_text(r.units.force),
+                          py::arg("length") = latin1_text(r.units.length));
 
     py::list groups;
     for (const terva::PileGroupInfo& g : r.groups) {
-        groups.append(py::make_tuple(g.group, g.x, g.y, g.z, g.property, g.length, g.increments));
+        groups.append(py::make_tuple(g.group, plain(g.x), plain(g.y), plain(g.z), g.property, plain(g.length), g.increments));
     }
     d["groups"] = groups;
 
     py::list runs;
     for (const terva::CapResult& c : r.runs) {
-        runs.append(py::make_tuple(kind_name(c.run.kind), c.run.number, c.outcome, c.load_level, c.load_steps,
+        runs.append(py::make_tuple(kind_name(c.run.kind), c.run.number, c.outcome, plain(c.load_level), c.load_steps,
                                    c.iterations, as_list(c.load), as_list(c.disp)));
     }
     d["runs"] = runs;
@@ -92,7 +112,7 @@ py::dict to_python(const terva::AnalysisResult& r) {
 
     py::list profile_keys;
     for (const terva::ProfileRow& p : r.profiles) {
-        profile_keys.append(py::make_tuple(kind_name(p.run.kind), p.run.number, p.group, p.node, p.distance));
+        profile_keys.append(py::make_tuple(kind_name(p.run.kind), p.run.number, p.group, p.node, plain(p.distance)));
     }
     d["profile_keys"] = profile_keys;
     d["profile_values"] = table(r.profiles.size(), terva::column::count,
@@ -104,25 +124,32 @@ py::dict to_python(const terva::AnalysisResult& r) {
 
     py::list curves;
     for (const terva::Curve& c : r.curves) {
-        curves.append(py::make_tuple(curve_name(c.kind), c.number, c.group, c.depth, c.x, c.y));
+        curves.append(py::make_tuple(curve_name(c.kind), c.number, c.group, plain(c.depth), as_list(c.x), as_list(c.y)));
     }
     d["curves"] = curves;
-    d["warnings"] = r.warnings;
+    py::list warnings;
+    for (const std::string& w : r.warnings) warnings.append(latin1_text(w));
+    d["warnings"] = warnings;
+    // Names are those of the file system; the package decodes them, and the files' texts (or,
+    // in a folder, their paths).
     py::dict files;
-    for (const auto& [name, text] : r.files) files[py::str(name)] = py::bytes(text);
+    for (const auto& [name, text] : r.files) files[py::bytes(name)] = py::bytes(text);
     d["files"] = files;
     return d;
 }
 
-// One analysis. `progress(message)` is called with the lock held; when it raises, the
-// analysis is cancelled and the exception propagates once the engine has closed its files.
-py::dict analyse(const std::string& input_path, const std::string& input_text, const std::string& input_name,
-                 const std::string& output_folder, std::optional<py::function> progress,
-                 std::optional<std::array<int, 6>> clock, long long work_bound, int threads) {
+// One analysis. The paths are bytes of the file system, the input text the file's own bytes.
+// `progress(message)` is called with the lock held; when it raises, the analysis is cancelled
+// and the exception propagates once the engine has closed its files. Raising `cancel` (from
+// any thread) stops the analysis with status 109.
+py::dict analyse(const py::bytes& input_path, const py::bytes& input_text, const py::bytes& input_name,
+                 const py::bytes& output_folder, std::optional<py::function> progress,
+                 std::optional<std::array<int, 6>> clock, long long work_bound, int threads, CancelFlag& cancel) {
     terva::AnalysisOptions o;
     o.input_path = input_path;
     o.input_text = input_text;
-    if (!input_name.empty()) o.input_name = input_name;
+    const std::string name = input_name;
+    if (!name.empty()) o.input_name = name;
     o.output_folder = output_folder;
     o.work_bound = work_bound;
     o.threads = threads;
@@ -130,20 +157,17 @@ py::dict analyse(const std::string& input_path, const std::string& input_text, c
         const std::array<int, 6> c = *clock;
         o.clock = [c] { return terva::DateTime{c[0], c[1], c[2], c[3], c[4], c[5]}; };
     }
-    std::atomic<bool> cancel{false};
-    o.cancel = &cancel;
+    o.cancel = &cancel.raised;
     std::optional<py::error_already_set> raised;
     if (progress) {
         o.on_progress = [&](const terva::Progress& p) {
             if (raised) return;
             py::gil_scoped_acquire lock;
             try {
-                // A Ctrl-C arrives as a signal that only the interpreter's thread can take.
-                if (PyErr_CheckSignals() != 0) throw py::error_already_set();
-                (*progress)(std::string(p.message));
+                (*progress)(latin1_text(p.message));
             } catch (py::error_already_set& e) {
                 raised = std::move(e);
-                cancel = true;
+                cancel.raised = true;
             }
         };
     }
@@ -160,9 +184,13 @@ py::dict analyse(const std::string& input_path, const std::string& input_text, c
 
 PYBIND11_MODULE(_terva, m) {
     m.doc() = "The in-process entry of the TERVA pile-group analysis engine";
+    py::class_<CancelFlag>(m, "CancelFlag", "Raised to stop an analysis at its next check (status 109)")
+        .def(py::init<>())
+        .def("set", [](CancelFlag& f) { f.raised = true; })
+        .def("is_set", [](const CancelFlag& f) { return f.raised.load(); });
     m.def("analyse", &analyse, py::arg("input_path"), py::arg("input_text"), py::arg("input_name"),
           py::arg("output_folder"), py::arg("progress"), py::arg("clock"), py::arg("work_bound"),
-          py::arg("threads"));
+          py::arg("threads"), py::arg("cancel"));
     m.def("status_meaning", [](int status) { return std::string(terva::status_meaning(status)); });
     m.attr("CANCELLED") = 109;
 }

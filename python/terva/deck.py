@@ -26,7 +26,7 @@ import typing
 from dataclasses import dataclass, field
 from typing import List, Tuple, Union
 
-from . import _deck
+from . import _deck, _text
 
 __all__ = [
     "Model", "Control", "PileCap", "FlexibleCap", "CaseEnvelope", "CombinationEnvelope", "RunSettings", "LoadCase",
@@ -360,9 +360,7 @@ class Model:
 
     def write_deck(self, path: Union[str, os.PathLike], comments: bool = True) -> None:
         """Writes the input data file of the model to `path` (see deck_text)."""
-        text = self.deck_text(comments)
-        with open(path, "w", encoding="latin-1", newline="\n") as f:
-            f.write(text)
+        _text.write_text(path, self.deck_text(comments))
 
     def check(self) -> List[InputWarning]:
         """The values of the model that are legal but almost surely wrong, each naming its
@@ -372,16 +370,35 @@ class Model:
 
 def read_deck(path: Union[str, os.PathLike]) -> Model:
     """Reads an input data file (a path, or the text of one: a string holding a line end) into
-    a Model. Raises InputError, naming the line, the record and the value, when it does not read."""
-    if isinstance(path, str) and "\n" in path:
-        text = path
-    else:
-        with open(path, encoding="latin-1", newline="") as f:
-            text = f.read()
-    status, reason, d = _deck.read_text(text)
+    a Model. Raises InputError, naming the line, the record and the value, when it does not read.
+    The file is single-byte text (Latin-1), as the engine reads it."""
+    status, reason, d = _deck.read_text(deck_bytes(path))
     if status != 0:
         _raise_input_error(status, reason)
     return _from_dict(Model, d)
+
+
+def deck_bytes(deck: Union[str, bytes, os.PathLike]) -> bytes:
+    """The bytes of an input data file: of its text (a str or bytes holding a line end), or
+    read from its path."""
+    if isinstance(deck, str) and "\n" in deck:
+        return _text.encode(deck)
+    if isinstance(deck, (bytes, bytearray)) and b"\n" in deck:
+        return bytes(deck)
+    with open(deck, "rb") as f:
+        return f.read()
+
+
+def check_deck(deck: Union[str, bytes, os.PathLike, "Model"]) -> List[InputWarning]:
+    """The checks of `terva check` on an input data file (a path, its text) or a Model: the
+    values that are legal but almost surely wrong. Raises InputError when the file does not
+    read, OSError when it cannot be opened."""
+    if isinstance(deck, Model):
+        return deck.check()
+    status, reason, warnings = _deck.check_text(deck_bytes(deck))
+    if status != 0:
+        _raise_input_error(status, reason)
+    return [InputWarning(*w) for w in warnings]
 
 
 # The fields of a pile group that the rows of the other analysis type hold only.

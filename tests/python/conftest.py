@@ -15,3 +15,11 @@ sys.path.insert(0, PACKAGE_PATH)
 
 EXAMPLES = sorted((ROOT / "examples").glob("*.dat")) + sorted((ROOT / "tests" / "data").glob("*.dat"))
 CLOCK = (2024, 3, 5, 9, 7, 30)
+
+
+def failing_battered() -> str:
+    """The battered group of the examples under 2000 kips instead of 1200: load case 1 and the
+    combination that holds it fail in bearing; load case 2 (wind alone) completes."""
+    text = next(p for p in EXAMPLES if p.stem == "group_2x3_battered").read_text(encoding="latin-1")
+    assert text.count("1200000.0 0.0 0.0") == 1
+    return text.replace("1200000.0 0.0 0.0", "2000000.0 0.0 0.0")

@@ -1,9 +1,15 @@
-"""python3 -m terva INPUT -o OUT --plots DIR: the files of the run and every figure in PNG and SVG."""
+"""python3 -m terva INPUT -o OUT --plots DIR: the files of the run and every figure in PNG and
+SVG, the runs that did not complete and the exit code that tells them, and a Ctrl-C."""
 
+import signal
 import subprocess
 import sys
+import time
 
-from conftest import EXAMPLES, PACKAGE_PATH
+import pytest
+
+import terva
+from conftest import EXAMPLES, PACKAGE_PATH, failing_battered
 
 GROUP_3D = next(p for p in EXAMPLES if p.stem == "group_3d")
 
@@ -31,3 +37,58 @@ def test_a_stop_gives_exit_code_1_and_the_reason(tmp_path):
                           capture_output=True, text=True, env=env)
     assert done.returncode == 1
     assert "status 104" in done.stderr and "found '1x0.0'" in done.stderr
+
+
+def terva_command(*args, **popen):
+    env = {"PYTHONPATH": PACKAGE_PATH, "PATH": "/usr/bin:/bin"}
+    return [sys.executable, "-m", "terva", *map(str, args)], dict(env=env, text=True, **popen)
+
+
+@pytest.mark.parametrize(
+    "case, code, lines",
+    [
+        ("failed runs", 3, ["terva: load case 1: 4 PILE FAILURE IN AXIAL OR TORSION",
+                            "terva: combination 1: 4 PILE FAILURE IN AXIAL OR TORSION",
+                            "      1  1 ANALYSIS COMPLETED",
+                            "      2  4 PILE FAILURE IN AXIAL OR TORSION",
+                            "terva: the case envelopes cover 1 of 2 load cases; left out: 1",
+                            "terva: 2 of 3 runs did not complete"]),
+        ("every run completed", 0, ["      3  1 ANALYSIS COMPLETED",
+                                    "terva: the case envelopes cover 2 of 2 load cases"]),
+        ("threads beyond 256", 2, []),
+    ],
+)
+def test_the_exit_code_tells_completed_runs_from_failed_ones(tmp_path, case, code, lines):
+    deck = tmp_path / "deck.dat"
+    deck.write_text(failing_battered() if case == "failed runs" else GROUP_3D.read_text(), encoding="latin-1")
+    threads = "257" if case == "threads beyond 256" else "0"
+    command, options = terva_command(deck, "-o", tmp_path / "out", "-q", "-t", threads)
+    done = subprocess.run(command, capture_output=True, **options)
+    assert done.returncode == code, done.stderr
+    shown = done.stdout.splitlines()
+    assert [line for line in lines if line not in shown] == []
+    assert ("did not complete" in done.stdout) == (code == 3)
+    if code == 2:
+        assert "-t/--threads: takes a whole number from 0 to 256, not '257'" in done.stderr
+
+
+def test_sigint_without_a_terminal_cancels_the_analysis(tmp_path):
+    # 99 load cases of a few tenths of a second each: the interrupt comes long before the end.
+    model = terva.read_deck(next(p for p in EXAMPLES if p.stem == "bored_group_si"))
+    model.load_cases = model.load_cases * 33
+    model.write_deck(tmp_path / "long.dat")
+    command, options = terva_command(tmp_path / "long.dat", "-o", tmp_path / "out", "-t", "1")
+    process = subprocess.Popen(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               **options)
+    progress = tmp_path / "out" / "long.prg"
+    started = time.monotonic()
+    while not (progress.exists() and "LOAD CASE" in progress.read_text(encoding="latin-1")):
+        assert process.poll() is None and time.monotonic() - started < 60
+        time.sleep(0.01)
+    process.send_signal(signal.SIGINT)
+    out, err = process.communicate(timeout=60)
+    assert process.returncode == 130, err
+    reason = terva.status_meaning(terva.CANCELLED)
+    assert f"terva: status 109: {reason}" in err
+    # The engine closed its files: the runtime log ends with the reason of the stop.
+    assert (tmp_path / "out" / "long.run").read_text(encoding="latin-1").rstrip().endswith(reason)

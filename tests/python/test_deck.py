@@ -115,3 +115,17 @@ def test_what_does_not_read_or_cannot_be_written_raises_input_error():
     with pytest.raises(terva.InputError) as caught:
         model.deck_text()
     assert "user_load_settlement is 0" in caught.value.reason
+
+
+def test_a_title_of_80_single_byte_characters_is_written_and_read_back_as_it_is(tmp_path):
+    model = four_piles()
+    model.title = "Ø" * 40 + "Ä" * 40  # 80 columns, one byte each in the file
+    model.cross_sections[0].name = "ROHR Ø 406"
+    path = tmp_path / "title.dat"
+    model.write_deck(path)
+    lines = path.read_bytes().split(b"\n")
+    assert lines[0] == b"\xd8" * 40 + b"\xc4" * 40
+    assert b"'ROHR \xd8 406'" in path.read_bytes()
+    back = terva.read_deck(path)
+    assert (back.title, back.cross_sections[0].name) == (model.title, "ROHR Ø 406")
+    assert terva.read_deck(path.read_bytes().decode("latin-1")) == back

@@ -3,11 +3,13 @@ writes: every cap table, every pile head in both axes and every row along every 
 every example."""
 
 import re
+import warnings
 
+import numpy as np
 import pytest
 
 import terva
-from conftest import CLOCK, EXAMPLES
+from conftest import CLOCK, EXAMPLES, failing_battered
 
 # The results data file prints eight significant digits or more.
 REL = 1e-7
@@ -127,3 +129,54 @@ def test_the_slope_is_the_central_difference_of_the_deflection():
             assert (y[2:] - y[:-2]) / (2 * h) == pytest.approx(slope[1:-1], abs=1e-9 * scale)
             checked += 1
     assert checked >= 2
+
+
+_STATUS_RUN = re.compile(r"^LOAD (CASE|COMB\.) :\s*(\d+)$")
+_STATUS_RECORD = re.compile(r"^    (\d) (.*?)\s*$")
+
+
+def status_records(text):
+    """{(run_kind, run): (code, text)}: the record that follows the solution under the total
+    load of each load case and combination in the status file."""
+    records, run, final = {}, None, False
+    for line in text.splitlines():
+        m = _STATUS_RUN.match(line)
+        if m:
+            run = ("case" if m.group(1) == "CASE" else "combination", int(m.group(2)))
+        elif line.strip() == "ANALYSIS DUE TO TOTAL LOAD":
+            final = True
+        elif final and _STATUS_RECORD.match(line):
+            code, record = _STATUS_RECORD.match(line).groups()
+            records[run] = (int(code), record)
+            final = False
+    return records
+
+
+@pytest.mark.parametrize("example", ["failing_battered", "reader_full_3d", "group_stiffness_3d", "pier_footing_2d"])
+def test_the_outcomes_are_the_records_of_the_status_file(example):
+    deck = failing_battered() if example == "failing_battered" else next(p for p in EXAMPLES if p.stem == example)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", terva.OutcomeWarning)
+        res = terva.run(deck, progress=False)
+    name = "input" if example == "failing_battered" else example
+    records = status_records(res.files[name + ".sta"])
+    assert {(r.run_kind, r.run): (r.outcome, r.text) for r in res.outcomes.itertuples()} == records
+    assert res.ok == all(code == 1 for code, _ in records.values())
+
+
+def test_an_outcome_at_part_of_the_load_shows_the_part_as_its_record_does():
+    # ('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD') with 50 %: eight columns, two decimals.
+    assert terva.outcome_text(2, 0.5) == "SOLUTION AT    50.00 % OF THE TOTAL LOAD"
+
+
+def test_no_table_holds_a_negative_zero():
+    res = terva.run(next(p for p in EXAMPLES if p.stem == "pier_footing_2d"), progress=False)
+    for name in ("groups", "cap", "pile_heads", "profiles", "load_settlement", "torque_rotation", "py_curves"):
+        values = getattr(res, name).select_dtypes("number").to_numpy(dtype=float)
+        assert not np.any((values == 0.0) & np.signbit(values)), name
+
+
+def test_the_results_show_a_short_summary():
+    res = terva.run(next(p for p in EXAMPLES if p.stem == "group_3d"), progress=False)
+    assert repr(res).startswith("<terva.Results status 0, '2 X 2 GROUP OF STEEL PIPE PILES")
+    assert len(repr(res)) < 400

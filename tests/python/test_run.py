@@ -2,12 +2,13 @@
 same results whether the files go to a folder or stay in memory."""
 
 import threading
+import warnings
 from pathlib import Path
 
 import pytest
 
 import terva
-from conftest import CLOCK, EXAMPLES
+from conftest import CLOCK, EXAMPLES, failing_battered
 
 GROUP_3D = next(p for p in EXAMPLES if p.stem == "group_3d")
 
@@ -110,3 +111,89 @@ def test_the_progress_line_shows_the_run_and_its_load_level(messages, shown):
     for m in messages:
         bar(m)
     assert bar.stream.getvalue().split("\r")[-1].rstrip() == shown
+
+
+def test_runs_that_did_not_complete_are_named_in_an_outcome_warning():
+    with pytest.warns(terva.OutcomeWarning) as caught:
+        res = terva.run(failing_battered(), progress=False)
+    assert issubclass(terva.OutcomeWarning, UserWarning)
+    assert [str(w.message) for w in caught] == [
+        "2 of 3 runs did not complete: load case 1: 4 PILE FAILURE IN AXIAL OR TORSION; "
+        "combination 1: 4 PILE FAILURE IN AXIAL OR TORSION"]
+    assert res.status == 0 and not res.ok
+    assert res.outcomes[["run_kind", "run", "outcome"]].values.tolist() == [
+        ["case", 1, 4], ["case", 2, 1], ["combination", 1, 4]]
+    # Only the completed run enters the envelopes of its kind.
+    assert res.envelopes.values.tolist() == [["case envelope", 1, 2, (1,)], ["combination envelope", 0, 1, (1,)]]
+
+
+def test_a_run_whose_runs_all_complete_is_ok_without_warning():
+    with warnings.catch_warnings():
+        warnings.simplefilter("error", terva.OutcomeWarning)
+        res = terva.run(GROUP_3D, progress=False)
+    assert res.ok and res.incomplete.empty
+    assert set(res.outcomes.text) == {"ANALYSIS COMPLETED"}
+    assert res.envelopes.values.tolist() == [["case envelope", 2, 2, ()], ["combination envelope", 1, 1, ()]]
+
+
+@pytest.mark.parametrize("threads", [-1, 257, 1.5, "2", True, None])
+def test_a_thread_count_the_runner_refuses_is_a_value_error(threads):
+    with pytest.raises(ValueError, match="threads must be a whole number from 0 to 256"):
+        terva.run(GROUP_3D, progress=False, threads=threads)
+
+
+def test_the_check_warnings_are_those_of_the_model_and_none_without_the_check():
+    model = terva.read_deck(GROUP_3D)
+    model.pile_groups[0].beta = 0.0
+    expected = model.check()
+    assert expected
+    assert terva.run(model, progress=False).check_warnings == expected
+    assert terva.run(model.deck_text(), progress=False, check=False).check_warnings == []
+
+
+def latin1_deck(tmp_path):
+    """group_3d with a title and a cross-section name holding the single bytes of Ø and Ä."""
+    data = GROUP_3D.read_bytes()
+    title = data.split(b"\n", 1)[0]
+    name = b"PIPE 24 X 0.5"
+    assert data.count(name) == 1
+    data = data.replace(title, b"PFAHLGRUPPE \xd8 610 MM, L\xc4NGS", 1).replace(name, b"ROHR \xd8 610", 1)
+    path = tmp_path / "latin1.dat"
+    path.write_bytes(data)
+    return path
+
+
+def test_single_byte_texts_reach_the_engine_and_come_back_as_they_are(tmp_path):
+    path = latin1_deck(tmp_path)
+    from_path = terva.run(path, progress=False, clock=CLOCK)
+    assert from_path.title == "PFAHLGRUPPE Ø 610 MM, LÄNGS"
+    # The report's title lines keep the 80 columns of the title in 80 bytes, the same from a
+    # path, a text and a model.
+    def title_lines(res, name):
+        return [line for line in res.files[name].splitlines() if "PFAHLGRUPPE" in line or "ROHR" in line]
+
+    lines = title_lines(from_path, "latin1.out")
+    assert "     PFAHLGRUPPE Ø 610 MM, LÄNGS" + " " * 53 in lines
+    from_text = terva.run(path.read_bytes().decode("latin-1"), progress=False, clock=CLOCK)
+    assert title_lines(from_text, "input.out") == lines
+    model = terva.read_deck(path)
+    assert model.cross_sections[0].name == "ROHR Ø 610 (TOP)"
+    assert title_lines(terva.run(model, progress=False, clock=CLOCK), "input.out") == lines
+    # A reason quoting the input's bytes.
+    bad = tmp_path / "bad.dat"
+    bad.write_bytes(path.read_bytes().replace(b"120.0 120.0 36.0", b"120.0 1\xd80.0 36.0"))
+    with pytest.raises(terva.InputError) as caught:
+        terva.run(bad, progress=False)
+    assert caught.value.reason.endswith("found '1Ø0.0'")
+
+
+def test_a_character_beyond_a_single_byte_is_refused_naming_where_it_is():
+    text = GROUP_3D.read_text(encoding="latin-1").replace("PIPE 24 X 0.5", "PIPE 24 X 0.5 €")
+    with pytest.raises(terva.InputError) as caught:
+        terva.run(text, progress=False)
+    line = text[: text.index("€")].count("\n") + 1
+    assert caught.value.reason.startswith(f"input line {line}, column 16: the character '€'")
+    model = terva.read_deck(GROUP_3D)
+    model.title = "KOSTEN IN €"
+    with pytest.raises(ValueError, match="title: the character '€'"):
+        model.deck_text()
