@@ -61,6 +61,7 @@ import os
 import sys
 import time
 import uuid
+import warnings
 from pathlib import Path
 from typing import Any, Callable, Iterable, Mapping, Optional, Sequence, Union
 
@@ -258,7 +259,11 @@ def _analyse(deck: str, values: dict, results: Callable, clock: Optional[tuple],
         _write_deck(Path(folder), deck)
     try:
         # The study runs its analyses side by side, one per worker: each analysis on one thread.
-        res = terva.run(deck, out=folder, progress=False, clock=clock, work_bound=work_bound, threads=1)
+        # The study records every run's outcome in its table, so the warning of a run that
+        # did not complete would only repeat it in the worker's log.
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", terva.OutcomeWarning)
+            res = terva.run(deck, out=folder, progress=False, clock=clock, work_bound=work_bound, threads=1)
     except terva.Error as e:
         record.update(status=e.status, reason=e.reason)
         if e.results is not None:
