@@ -264,52 +264,16 @@ bool has_friction(int soil_type) {
 
 // Whether anything reads the unit weight of each layer. The curves read it as the mean unit
 // weight from the top of the soil down to their depth, so the unit weight of a layer counts
-// wherever a curve at or below its top reads that mean: the p-y criterion of every soil type
-// but the user's curves, and, where a load-settlement curve is generated, the default side
-// friction of a layer given none (a driven pile in clay, sand or silt; a drilled shaft in sand
-// or silt) and the default tip capacity of a driven pile with its tip in sand or silt given no
-// tip resistance. The torque-rotation curves take no default that needs it.
+// wherever a curve at or below its top reads that mean. The p-y criterion of every soil type
+// but the user's curves (type 5) reads it. The generated axial curves read it only in the
+// defaults of other soil types (the side friction of a clay, sand or silt given none, the tip
+// capacity in sand or silt), and at a driven pile's tip in a user-curve layer the torsion
+// check stops first at its zero e50: they add no layer to those of the p-y criteria.
 std::vector<bool> unit_weight_read(const Model& m) {
-    const int layers = size_of(m.soil_layers);
-    // The pile properties whose load-settlement curve is generated, by the rows that ask for one.
-    std::vector<bool> generated(m.pile_properties.size(), false);
-    for (const PileGroupRow& g : m.pile_groups) {
-        const int p = g.ls_curve == 0 ? g.property : -g.ls_curve;
-        if (p >= 1 && p <= size_of(m.pile_properties)) generated[p - 1] = true;
-    }
-    bool driven = false;
-    bool drilled = false;
-    std::vector<bool> driven_tip(m.soil_layers.size(), false);
-    for (int p = 1; p <= size_of(m.pile_properties); ++p) {
-        if (!generated[p - 1]) continue;
-        const PileProperty& prop = m.pile_properties[p - 1];
-        if (!is(prop.pile_type, PileType::driven)) {
-            drilled = true;
-            continue;
-        }
-        driven = true;
-        // The tip lies in the first layer whose bottom is below it, else in the deepest.
-        for (const PileGroupRow& g : m.pile_groups) {
-            if ((g.ls_curve == 0 ? g.property : -g.ls_curve) != p || layers == 0) continue;
-            const double tip = g.x + prop.length;
-            int k = 0;
-            while (k < layers - 1 && !(tip < m.soil_layers[k].bottom)) ++k;
-            driven_tip[k] = true;
-        }
-    }
     std::vector<bool> read(m.soil_layers.size(), false);
     bool below = false;  // a layer at or below the current one reads the mean unit weight
-    for (int k = layers - 1; k >= 0; --k) {
-        const SoilLayer& layer = m.soil_layers[k];
-        const SoilType type = soil_type_of(layer.soil_type);
-        const bool sandy = type == SoilType::sand || type == SoilType::silt || type == SoilType::api_sand;
-        const bool no_side_friction = !(layer.at_top.side_friction > 0.0) || !(layer.at_bottom.side_friction > 0.0);
-        const bool no_tip_resistance = !(layer.at_top.tip_resistance > 0.0) || !(layer.at_bottom.tip_resistance > 0.0);
-        const bool driven_default = type != SoilType::user_curves && type != SoilType::vuggy_limestone &&
-                                    type != SoilType::weak_rock;
-        below = below || type != SoilType::user_curves ||
-                (no_side_friction && ((driven && driven_default) || (drilled && sandy))) ||
-                (driven_tip[k] && sandy && no_tip_resistance);
+    for (int k = size_of(m.soil_layers) - 1; k >= 0; --k) {
+        below = below || soil_type_of(m.soil_layers[k].soil_type) != SoilType::user_curves;
         read[k] = below;
     }
     return read;

@@ -280,6 +280,13 @@ TEST(InputChecks, NoWarningWhereTheValueIsNotReadOrWithinItsBounds) {
              m.soil_layers[1].soil_type = 5;
              m.soil_layers[1].at_top.unit_weight = m.soil_layers[1].at_bottom.unit_weight = 0.0;
          }},
+        // Nor do the generated axial curves read it there: a user-curve layer takes no default
+        // side friction, and the tip capacity in it is its tip resistance or 9 c.
+        {"the same with generated load-settlement curves", [](Model& m) {
+             m.soil_layers[1].soil_type = 5;
+             m.soil_layers[1].at_top.unit_weight = m.soil_layers[1].at_bottom.unit_weight = 0.0;
+             for (PileGroupRow& g : m.pile_groups) g.ls_curve = 0;
+         }},
         // The sand below still gives the piles side friction.
         {"no side friction in the clay alone", [](Model& m) {
              m.soil_layers[0].at_top.side_friction = m.soil_layers[0].at_bottom.side_friction = 0.0;
