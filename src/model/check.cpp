@@ -2,41 +2,59 @@
 // checks let pass, but that are almost surely a mistake of the person who wrote the file (a
 // number in the wrong slot, in the wrong unit, or left at 0). Each one becomes a warning that
 // names the table, the entry and the field; nothing stops and nothing is changed.
-#include "model/model.h"
+#include "model/check.h"
 
 #include <algorithm>
+#include <array>
+#include <cctype>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "model/free_format.h"
+#include "model/model.h"
 #include "report/text_file.h"
 
 namespace terva {
 namespace {
 
-// Angles within this of a flat pile (degrees of the sine's argument): sin(0.05 deg).
+// ---------------------------------------------------------------- thresholds
+// Where a legal value becomes a likely mistake. These are engineering judgement, not rules of
+// the analysis, and the README lists them; each says why it lies where it does.
+
+// A pile axis within 0.05 degrees of the horizontal (the sine of its angle) was meant vertical.
 constexpr double kFlatSine = 8.7e-4;
-// Batter beyond which a pile leans more than it stands: 45 degrees from the vertical.
-const double kSteepestSine = std::sqrt(0.5);
-// Heaviest effective unit weight of a soil: 0.15 lb/in3 (260 lb/ft3) and 30 kN/m3; a value
+// A pile inclined more than 45 degrees from the vertical leans more than it stands (sin 45).
+constexpr double kSteepestSine = 0.70710678118654752;
+// The heaviest effective unit weight of a soil, 0.15 lb/in3 (260 lb/ft3) or 30 kN/m3: a value
 // above it was written in another unit.
 constexpr double kHeaviestSoilEnglish = 0.15;
 constexpr double kHeaviestSoilSi = 30.0;
-// Friction angles of soils lie below 50 degrees; one below pi/2 reads as radians.
+// Friction angles of soils lie below 50 degrees; one below 1.6 (about pi/2) was written in radians.
 constexpr double kLargestFrictionAngle = 50.0;
 constexpr double kRadianLikeAngle = 1.6;
-// A strain at 50% stress of 0.1 or more is a percentage.
+// A strain at 50% stress of 0.1 or more was written as a percentage (clays lie near 0.005 to 0.02).
 constexpr double kLargestStrain50 = 0.1;
+// A cap tolerance of 0.1 or more accepts nearly any second iteration: the change of the cap
+// displacement is measured against the displacement of the load step, which the second
+// iteration seldom changes by a tenth, however far the cap is from balance.
+constexpr double kLoosestCapTolerance = 0.1;
+// Side friction at or below this along a whole pile was left at zero: the torque-rotation curve
+// generated for the pile takes it as given, and the pile resists almost no torque.
+constexpr double kNoSideFriction = 0.0;
+// Two coordinates meant to meet differ by no more than the rounding of a written number.
+constexpr double kMeetingFraction = 1e-9;
 
 std::string shown(double value) {
     return report::general_number(value);
 }
 
 // Two coordinates that should meet: equal to within the rounding of their size.
-bool meet(double a, double b) { return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)}); }
+bool meet(double a, double b) { return std::abs(a - b) <= kMeetingFraction * std::max({1.0, std::abs(a), std::abs(b)}); }
 
 int size_of(const auto& table) { return static_cast<int>(table.size()); }
 
@@ -244,14 +262,31 @@ bool has_friction(int soil_type) {
     return is(soil_type, SoilType::sand) || is(soil_type, SoilType::silt) || is(soil_type, SoilType::api_sand);
 }
 
+// Whether anything reads the unit weight of each layer. The curves read it as the mean unit
+// weight from the top of the soil down to their depth, so the unit weight of a layer counts
+// wherever a curve at or below its top reads that mean. The p-y criterion of every soil type
+// but the user's curves (type 5) reads it. The generated axial curves read it only in the
+// defaults of other soil types (the side friction of a clay, sand or silt given none, the tip
+// capacity in sand or silt), and at a driven pile's tip in a user-curve layer the torsion
+// check stops first at its zero e50: they add no layer to those of the p-y criteria.
+std::vector<bool> unit_weight_read(const Model& m) {
+    std::vector<bool> read(m.soil_layers.size(), false);
+    bool below = false;  // a layer at or below the current one reads the mean unit weight
+    for (int k = size_of(m.soil_layers) - 1; k >= 0; --k) {
+        below = below || soil_type_of(m.soil_layers[k].soil_type) != SoilType::user_curves;
+        read[k] = below;
+    }
+    return read;
+}
+
 void check_layer_end(const Model& m, const SoilLayer& layer, const SoilLayerValues& v, int n, const char* end,
-                     Warnings& w) {
+                     bool weight_read, Warnings& w) {
     const std::string table = "soil layer";
     auto add = [&](const std::string& field, const std::string& message) {
         w.add(table, n, {}, field + " (" + end + ")", field + " = " + message);
     };
     if (!(v.unit_weight > 0.0)) {
-        add("unit_weight", shown(v.unit_weight) + ": a soil without weight has no overburden pressure");
+        if (weight_read) add("unit_weight", shown(v.unit_weight) + ": a soil without weight has no overburden pressure");
     } else if (is(m.control.units_system, UnitsSystem::english) && v.unit_weight > kHeaviestSoilEnglish) {
         add("unit_weight", shown(v.unit_weight) +
                                " lb/in3 is heavier than any soil; the file takes lb/in3 (120 lb/ft3 is 0.0694 lb/in3)");
@@ -280,6 +315,7 @@ void check_layer_end(const Model& m, const SoilLayer& layer, const SoilLayerValu
 
 void check_soil_layers(const Model& m, Warnings& w) {
     const std::string table = "soil layer";
+    const std::vector<bool> weight_read = unit_weight_read(m);
     for (int n = 1; n <= size_of(m.soil_layers); ++n) {
         const SoilLayer& layer = m.soil_layers[n - 1];
         if (layer.soil_type < 1 || layer.soil_type > 11) {
@@ -297,8 +333,8 @@ void check_soil_layers(const Model& m, Warnings& w) {
                           " soil layer " + std::to_string(n - 1) + ", which ends at " + shown(above));
             }
         }
-        check_layer_end(m, layer, layer.at_top, n, "top", w);
-        check_layer_end(m, layer, layer.at_bottom, n, "bottom", w);
+        check_layer_end(m, layer, layer.at_top, n, "top", weight_read[n - 1], w);
+        check_layer_end(m, layer, layer.at_bottom, n, "bottom", weight_read[n - 1], w);
     }
 }
 
@@ -308,7 +344,13 @@ void check_soil_layers(const Model& m, Warnings& w) {
 template <typename Run>
 void check_run_controls(const Run& c, const std::string& table, int n, Warnings& w) {
     auto add = [&](const char* field, const std::string& message) { w.add(table, n, {}, field, message); };
-    if (!(c.tol_reaction > 0.0)) add("tol_reaction", "tol_reaction = " + shown(c.tol_reaction) + " is never met");
+    if (!(c.tol_reaction > 0.0)) {
+        add("tol_reaction", "tol_reaction = " + shown(c.tol_reaction) + " is never met");
+    } else if (c.tol_reaction >= kLoosestCapTolerance) {
+        add("tol_reaction", "tol_reaction = " + shown(c.tol_reaction) +
+                                " accepts nearly any second iteration of the cap, which may stop far from "
+                                "balance; 1e-4 or finer is usual");
+    }
     if (!(c.tol_deflection > 0.0)) {
         add("tol_deflection", "tol_deflection = " + shown(c.tol_deflection) + " is never met");
     }
@@ -443,7 +485,237 @@ void check_user_curves(const Model& m, Warnings& w) {
     }
 }
 
+// ---------------------------------------------------------------- torsion
+
+// The torque-rotation curve generated for a pile takes the side friction of the soil as given,
+// without the default that the load-settlement curve gives a layer without side friction: a
+// pile along which no layer gives any resists almost no torque about its axis.
+void check_torque_rotation(const Model& m, Warnings& w) {
+    if (!is(m.control.analysis_type, AnalysisType::three_dimensional) || m.soil_layers.empty()) return;
+    for (int p = 1; p <= size_of(m.pile_properties); ++p) {
+        const double length = m.pile_properties[p - 1].length;
+        int users = 0;
+        int first_user = 0;
+        bool crosses_soil = false;
+        bool friction = false;
+        for (int n = 1; n <= size_of(m.pile_groups); ++n) {
+            const PileGroupRow& g = m.pile_groups[n - 1];
+            if ((g.tr_curve == 0 ? g.property : -g.tr_curve) != p) continue;
+            if (++users == 1) first_user = n;
+            for (const SoilLayer& layer : m.soil_layers) {
+                if (!(layer.top < g.x + length && layer.bottom > g.x)) continue;
+                crosses_soil = true;
+                friction = friction || layer.at_top.side_friction > kNoSideFriction ||
+                           layer.at_bottom.side_friction > kNoSideFriction;
+            }
+        }
+        if (users == 0 || !crosses_soil || friction) continue;
+        w.add("pile property", p, {}, "side_friction",
+              "side_friction is 0 in every soil layer along the pile, and the torque-rotation curve generated for "
+              "it (pile group " + std::to_string(first_user) +
+                  (users > 1 ? " and " + std::to_string(users - 1) + " more" : std::string()) +
+                  ") takes side friction as given, with no default: the pile resists almost no torque about its "
+                  "axis; give the layers their side_friction, or the pile group a torque-rotation curve (tr_curve)");
+    }
+}
+
+// ---------------------------------------------------------------- the text as read
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    return text;
+}
+
+// The names of the sections as messages give them, in the order of InputSection.
+constexpr std::array<std::string_view, kInputSections> kSectionNames = {
+    "control",         "pile cap",        "load cases",          "load combinations",     "distributed-load sets",
+    "pile group rows", "pile properties", "cross sections",      "soil layers",           "p-y curves to print",
+    "user p-y curves", "load-settlement curves", "torque-rotation curves", "moment-curvature sets",
+};
+
+// A line of numbers only: a data record.
+bool numbers_only(std::string_view line) {
+    bool any = false;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ',')) ++i;
+        if (i == line.size()) break;
+        std::size_t stop = i;
+        while (stop < line.size() && line[stop] != ' ' && line[stop] != '\t' && line[stop] != ',') ++stop;
+        double v = 0.0;
+        if (!free_format::parse_real(line.substr(i, stop - i), v)) return false;
+        any = true;
+        i = stop;
+    }
+    return any;
+}
+
+// Values beyond a record's fields: a decimal comma splits a number in two, a value too many
+// shifts nothing but is lost.
+void check_unread_values(const Model& m, Warnings& w) {
+    for (const ReadingNotes::UnreadValues& u : m.reading.unread_values) {
+        bool comma = false;  // a comma between two digits, as a decimal comma writes it
+        for (std::size_t k = 1; k + 1 < u.line_text.size(); ++k) {
+            comma = comma || (u.line_text[k] == ',' && std::isdigit(static_cast<unsigned char>(u.line_text[k - 1])) &&
+                              std::isdigit(static_cast<unsigned char>(u.line_text[k + 1])));
+        }
+        w.add(u.table, u.entry, u.part, u.last_field,
+              "input line " + std::to_string(u.line) + " holds " + std::to_string(u.count) +
+                  (u.count == 1 ? " value" : " values") + " beyond the record's " + std::to_string(u.fields) +
+                  (u.fields == 1 ? " field" : " fields") + ", which " + (u.count == 1 ? "is" : "are") +
+                  " not read" + (u.text.empty() ? std::string() : " ('" + u.text + "')") +
+                  (comma ? "; a comma separates values, so 6,0 reads as the two values 6 and 0, not as 6.0" : ""));
+    }
+}
+
+// Signs that the sections are out of step with their positions: a header line taken from a
+// data record, and lines left after the last section read.
+void check_section_order(const Model& m, Warnings& w) {
+    for (int k = 0; k < kInputSections; ++k) {
+        const int line = m.reading.header_lines[static_cast<std::size_t>(k)];
+        const std::string& header = m.section_headers[static_cast<std::size_t>(k)];
+        if (line == 0 || !numbers_only(header)) continue;
+        w.add(std::string(kSectionNames[static_cast<std::size_t>(k)]) + " section", 0, {}, "header",
+              "the header line (input line " + std::to_string(line) + ") holds only numbers ('" +
+                  std::string(trimmed(header)) +
+                  "'): a data record was taken for the header, so a section before it may be missing, or hold more "
+                  "or fewer records than its counts call for");
+    }
+    if (m.reading.first_unread_line > 0) {
+        w.add("input data file", 0, {}, "end",
+              std::to_string(m.reading.unread_lines) + (m.reading.unread_lines == 1 ? " line" : " lines") +
+                  " after the last section read, from input line " + std::to_string(m.reading.first_unread_line) +
+                  " ('" + m.reading.first_unread_text +
+                  "'), " + (m.reading.unread_lines == 1 ? "is" : "are") +
+                  " not read: a section whose switch in the control record is not 1, a count smaller than its "
+                  "entries, or a section missing before them" +
+                  m.reading.missing_section);
+    }
+}
+
+// Whether a text reads without a stop and to its end, as the reader reads it: the number of its
+// record lines that hold values beyond their fields, or -1 when it does not read so.
+int reads_to_its_end(std::string_view text) {
+    auto m = std::make_unique<Model>();
+    initialise_model(*m);
+    Outputs files;
+    std::string log;
+    std::string errors;
+    files.runtime.memory = &log;
+    files.errors.memory = &errors;
+    int status = status::kOk;
+    read_input_data(*m, files, text, status);
+    if (status != status::kOk || m->reading.first_unread_line != 0) return -1;
+    return static_cast<int>(m->reading.unread_values.size());
+}
+
+// The records of an empty section: its header line and what stands for no entries.
+std::string empty_section(InputSection which, const ControlParameters& c) {
+    std::string text = "* " + std::string(kSectionNames[static_cast<std::size_t>(which)]) + "\n";
+    switch (which) {
+        case InputSection::control: return {};
+        case InputSection::pile_cap:
+            return text + "0 0 0\n" + (at_least(c.flexible_cap, FlexibleCap::plate) ? "0 0 0 0 0 0\n" : "");
+        case InputSection::load_cases:
+        case InputSection::load_combinations: return text + "0 0 0 0\n";
+        case InputSection::pile_group_rows:
+            return is(c.analysis_type, AnalysisType::two_dimensional) ||
+                           is(c.analysis_type, AnalysisType::three_dimensional)
+                       ? text + "0\n"
+                       : text;
+        default: return text + "0\n";
+    }
+}
+
+// The switch of the control record that calls for an optional section, with its value; a
+// section that is always read has none.
+struct SectionSwitch {
+    const char* name = nullptr;
+    int value = 1;
+};
+SectionSwitch section_switch(InputSection which, const ControlParameters& c) {
+    switch (which) {
+        case InputSection::py_print_requests: return {"print_py_curves", c.print_py_curves};
+        case InputSection::user_py_curves: return {"user_py_curves", c.user_py_curves};
+        case InputSection::load_settlement_curves: return {"user_load_settlement", c.user_load_settlement};
+        case InputSection::torque_rotation_curves: return {"user_torque_rotation", c.user_torque_rotation};
+        case InputSection::moment_curvature_sets: return {"nonlinear_bending", c.nonlinear_bending};
+        default: return {};
+    }
+}
+
+// Set while the texts with an inserted section are read, whose own stops ask for no hint.
+thread_local bool trying_sections = false;
+
+// The offset in `text` of the start of line `line` (from 1), or the end of the text.
+std::size_t line_offset(std::string_view text, int line) {
+    std::size_t at = 0;
+    for (int k = 1; k < line && at < text.size(); ++k) {
+        const std::size_t end = text.find('\n', at);
+        at = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    return at;
+}
+
 }  // namespace
+
+std::string missing_section_hint(std::string_view text, const Model& read) {
+    const ReadingNotes& notes = read.reading;
+    // Without the control record the sections that follow are not known.
+    if (trying_sections || notes.header_lines[static_cast<std::size_t>(InputSection::pile_cap)] == 0) return {};
+    trying_sections = true;
+    // Of the insertions that let the text read, those that leave the fewest values unread: a
+    // text read out of step leaves lines half read.
+    std::vector<std::string> found;
+    int fewest_unread = 0;
+    for (int k = static_cast<int>(InputSection::pile_cap); k < kInputSections; ++k) {
+        const auto which = static_cast<InputSection>(k);
+        const SectionSwitch on = section_switch(which, read.control);
+        if (!is(on.value, Switch::on)) continue;
+        // Try an empty section where this one's header was taken, or at the end of the text
+        // for the first section the text did not reach.
+        const int line = notes.header_lines[static_cast<std::size_t>(k)];
+        const std::size_t at = line > 0 ? line_offset(text, line) : text.size();
+        std::string tried(text.substr(0, at));
+        if (!tried.empty() && tried.back() != '\n') tried.push_back('\n');
+        tried += empty_section(which, read.control);
+        tried.append(text.substr(at));
+        const int unread = reads_to_its_end(tried);
+        if (unread >= 0 && (found.empty() || unread <= fewest_unread)) {
+            if (!found.empty() && unread < fewest_unread) found.clear();
+            fewest_unread = unread;
+            std::string place = line > 0 ? "before input line " + std::to_string(line) : "at the end of the file";
+            found.push_back("the " + std::string(kSectionNames[static_cast<std::size_t>(k)]) + " section " + place +
+                            (on.name != nullptr ? std::string(" (which ") + on.name + " = 1 calls for)" : std::string()));
+        }
+        if (line == 0) break;
+    }
+    trying_sections = false;
+    if (found.empty()) return {};
+    std::string hint = "; a section appears to be missing: with an empty one (a header line and a count of 0) as ";
+    for (std::size_t k = 0; k < found.size(); ++k) hint += (k == 0 ? "" : " or as ") + found[k];
+    return hint + ", the whole file reads";
+}
+
+void note_unread_lines(ReadingNotes& notes, std::string_view rest, int last_line) {
+    int line = last_line;
+    std::size_t at = 0;
+    while (at < rest.size()) {
+        const std::size_t end = rest.find('\n', at);
+        const std::size_t stop = end == std::string_view::npos ? rest.size() : end;
+        ++line;
+        std::string_view text = trimmed(rest.substr(at, stop - at));
+        if (!text.empty() && text.back() == '\r') text = trimmed(text.substr(0, text.size() - 1));
+        if (!text.empty()) {
+            if (notes.unread_lines++ == 0) {
+                notes.first_unread_line = line;
+                notes.first_unread_text = std::string(text.substr(0, 40));
+            }
+        }
+        at = end == std::string_view::npos ? rest.size() : end + 1;
+    }
+}
 
 std::vector<InputWarning> check_input(const Model& model) {
     Warnings w;
@@ -454,6 +726,9 @@ std::vector<InputWarning> check_input(const Model& model) {
     check_pile_properties(model, w);
     check_soil_layers(model, w);
     check_user_curves(model, w);
+    check_torque_rotation(model, w);
+    check_unread_values(model, w);
+    check_section_order(model, w);
     return w.list;
 }
 

@@ -1,5 +1,6 @@
 #include "model/free_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <system_error>
 
@@ -295,7 +296,46 @@ void Reader::end_record() {
         return;
     }
     // Whatever is left on the line after the record's last value is discarded.
+    note_unread_values();
     reset_record();
+}
+
+void Reader::note_unread_values() {
+    unread_values_ = 0;
+    unread_text_ = {};
+    unread_line_ = line_number_;
+    if (ended_by_slash_) return;
+    if (repeats_left_ > 0 && repeated_.kind == TokenKind::bare) {
+        double v = 0.0;
+        if (parse_real(repeated_.text, v)) unread_values_ = repeats_left_;
+    }
+    std::size_t i = column_;
+    std::size_t first = line_.size();
+    std::size_t last = column_;
+    for (;;) {
+        while (i < line_.size() && (is_blank(line_[i]) || line_[i] == ',')) ++i;
+        if (i == line_.size() || line_[i] == '/') break;
+        std::size_t stop = i;
+        while (stop < line_.size() && !is_separator(line_[stop])) ++stop;
+        std::string_view token = line_.substr(i, stop - i);
+        // r*v stands for r values, r* alone for r null values.
+        int repeat = 1;
+        const std::size_t star = token.find('*');
+        if (star != std::string_view::npos) {
+            if (!parse_integer(token.substr(0, star), repeat) || repeat < 1) break;
+            token.remove_prefix(star + 1);
+        }
+        double v = 0.0;
+        if (!token.empty()) {
+            if (!parse_real(token, v)) break;
+            unread_values_ += repeat;
+        }
+        first = std::min(first, i);
+        last = stop;
+        i = stop;
+    }
+    if (first < last) unread_text_ = line_.substr(first, last - first);
+    if (unread_values_ == 0) unread_text_ = {};
 }
 
 }  // namespace terva::free_format

@@ -51,6 +51,17 @@ public:
     // Line of the last value taken (0 before any).
     int value_line() const { return value_line_; }
 
+    // What the last record left unread on its last line: the values that follow its last item
+    // there (a repeat counting its copies), up to a slash or the first text that is not a
+    // number, such as a comment. Set by end_record.
+    int unread_values() const { return unread_values_; }
+    std::string_view unread_text() const { return unread_text_; }
+    int unread_line() const { return unread_line_; }
+    std::string_view unread_line_text() const { return line_; }
+    // The lines not yet taken, and the number of the last line taken.
+    std::string_view rest() const { return text_.substr(next_); }
+    int line_number() const { return line_number_; }
+
 private:
     enum class TokenKind { null, quoted, bare };
     struct Token {
@@ -64,6 +75,7 @@ private:
     void fail(std::string_view item, std::string_view expected, std::string found, int line);
     void fail_at_end_of_file(std::string_view item, std::string_view expected);
     void reset_record();
+    void note_unread_values();
 
     std::string_view text_;
     std::size_t next_ = 0;      // offset of the next unread line
@@ -79,6 +91,9 @@ private:
     Token repeated_;
     std::string quoted_;              // contents of the last quoted value
     int value_line_ = 0;
+    int unread_values_ = 0;
+    std::string_view unread_text_;
+    int unread_line_ = 0;
 
     bool failed_ = false;
     Fault fault_;

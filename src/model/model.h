@@ -51,6 +51,33 @@ struct AnalysisBounds {
     const std::atomic<bool>* cancel = nullptr;
 };
 
+// What the reader saw of the text that the input tables do not keep, for the input checks.
+struct ReadingNotes {
+    // A record line that held more values than the record has fields; the rest of a line
+    // after a record's last value is not read.
+    struct UnreadValues {
+        int line = 0;             // 1-based input line
+        std::string table;        // the record's place as the reader names it: table, entry, part
+        int entry = 0;
+        std::string part;
+        std::string last_field;   // the record's last field
+        int fields = 0;           // the fields of the record
+        int count = 0;            // the values left unread on the line
+        std::string text;         // those values as written
+        std::string line_text;    // the whole line
+    };
+    std::vector<UnreadValues> unread_values;
+    // The line of each section's header line, by InputSection; 0 for a section not read.
+    std::array<int, kInputSections> header_lines{};
+    // After a whole read: the lines after the last one read that hold more than blanks.
+    int unread_lines = 0;
+    int first_unread_line = 0;   // its number, 0 when there is none
+    std::string first_unread_text;
+    // Then, the section that appears to be missing before them, as the reason of a stop would
+    // name it ("; a section appears to be missing: ..."), or empty.
+    std::string missing_section;
+};
+
 struct Model {
     // Input tables, filled once by the reader.
     RunHeader header;
@@ -74,6 +101,7 @@ struct Model {
     std::vector<LoadSettlementCurve> ls_curves;
     std::vector<TorqueRotationCurve> tr_curves;
     std::vector<MomentCurvatureSet> mc_sets;
+    ReadingNotes reading;  // what the input checks need to know of the text
 
     // Settled as soon as the control record is read: the unit labels of the reports and the
     // tables that the two-dimensional summary repeats.

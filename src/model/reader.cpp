@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/check.h"
 #include "model/deck_records.h"
 #include "model/free_format.h"
 #include "report/report.h"
@@ -78,23 +79,48 @@ public:
     }
     Record& integer(int& value, std::string_view item) {
         r_.in.read_integer(value, item);
-        return *this;
+        return field(item);
     }
     Record& real(double& value, std::string_view item) {
         r_.in.read_real(value, item);
-        return *this;
+        return field(item);
     }
     Record& text(std::string& value, std::string_view item) {
         r_.in.read_text(value, kNameLength, item);
-        return *this;
+        return field(item);
     }
     [[nodiscard]] bool end() {
         r_.in.end_record();
-        return !r_.in.failed();
+        if (r_.in.failed()) return false;
+        if (r_.in.unread_values() > 0) note_unread_values();
+        return true;
     }
 
 private:
+    Record& field(std::string_view item) {
+        ++fields_;
+        last_item_ = item;
+        return *this;
+    }
+    // Values beyond the record's fields on its last line, which the input checks report.
+    void note_unread_values() {
+        const Place& p = r_.place;
+        ReadingNotes::UnreadValues u;
+        u.line = r_.in.unread_line();
+        u.table = p.label[0];
+        u.entry = p.number[0];
+        u.part = Place(p.label[1], p.number[1], p.label[2], p.number[2]).text();
+        u.last_field = last_item_;
+        u.fields = fields_;
+        u.count = r_.in.unread_values();
+        u.text = r_.in.unread_text();
+        u.line_text = r_.in.unread_line_text();
+        r_.ctx.model.reading.unread_values.push_back(std::move(u));
+    }
+
     InputReader& r_;
+    int fields_ = 0;
+    std::string_view last_item_;
 };
 
 // A whole line of text (title, case or combination name), first 80 characters.
@@ -111,6 +137,7 @@ private:
 [[nodiscard]] bool read_header(InputReader& r, std::string_view section, InputSection which) {
     std::string& header = r.ctx.model.section_headers[static_cast<std::size_t>(which)];
     if (!read_text_line(r, header, Place(section), "header")) return false;
+    r.ctx.model.reading.header_lines[static_cast<std::size_t>(which)] = r.in.value_line();
     report::TextFile& log = r.ctx.files.runtime;
     report::put(log, "     READING ");
     report::put(log, header);
@@ -619,7 +646,12 @@ template <typename Curve>
 
 void read_input_data(Model& model, Outputs& files, std::string_view text, int& status) {
     InputReader r{{model, files}, free_format::Reader(text), Place(), status::kOk, {}};
-    if (read_all(r)) return;
+    model.reading = ReadingNotes{};
+    if (read_all(r)) {
+        note_unread_lines(model.reading, r.in.rest(), r.in.line_number());
+        if (model.reading.unread_lines > 0) model.reading.missing_section = missing_section_hint(text, model);
+        return;
+    }
     if (r.status == status::kOk) {
         // A malformed value: say where, what was expected and what was found.
         const free_format::Fault& f = r.in.fault();
@@ -629,6 +661,8 @@ void read_input_data(Model& model, Outputs& files, std::string_view text, int& s
         r.reason = "input line " + std::to_string(f.line) + ", " + where + ": expected " +
                    std::string(f.expected) + ", found " + f.found;
     }
+    // A stop far from its cause is most often a section left out before it.
+    r.reason += missing_section_hint(text, model);
     report_fault(files, r.reason);
     status = r.status;
 }

@@ -15,8 +15,8 @@ namespace terva {
 namespace {
 
 // Two vertical pipe piles (beta 90) of 600 in through soft clay (0 to 120) into sand (to 720),
-// one load case with a lateral load, one combination of it, a user load-settlement curve.
-// Nothing in it draws a warning.
+// both with side friction, one load case with a lateral load, one combination of it, a user
+// load-settlement curve. Nothing in it draws a warning.
 constexpr std::string_view kRight = R"(CHECKED GROUP
 TWO PILES, CLAY OVER SAND
 * CONTROL
@@ -68,13 +68,13 @@ FACTORED
 0 1
 0.0 120.0
 2 9
-0.0208 4.0 0 0 0 0.02 0 0 0
-0.0208 8.0 0 0 0 0.02 0 0 0
+0.0208 4.0 0 0 0 0.02 0 2.0 0
+0.0208 8.0 0 0 0 0.02 0 4.0 0
 0 4
 120.0 720.0
 2 9
-0.0336 0 34 90 0 0 0 0 0
-0.0336 0 36 90 0 0 0 0 0
+0.0336 0 34 90 0 0 0 3.0 0
+0.0336 0 36 90 0 0 0 6.0 0
 * LOAD-SETTLEMENT CURVES
 1
 0 3
@@ -186,7 +186,23 @@ TEST(InputChecks, EachWarningNamesItsTableEntryAndField) {
          "soil layer", 2, "", "friction_angle (bottom)", "0.6 looks like radians"},
         {"a friction angle of no soil", [](Model& m) { m.soil_layers[1].at_bottom.friction_angle = 55.0; },
          "soil layer", 2, "", "friction_angle (bottom)", "55 degrees is above the friction angle of any soil"},
+        // Both layers read the unit weight of a layer of user p-y curves above them: the curves
+        // below take the mean unit weight from the top of the soil.
+        {"a user-curve layer without weight above the sand", [](Model& m) {
+             m.soil_layers[0].soil_type = 5;
+             m.soil_layers[0].at_top.unit_weight = 0.0;
+         },
+         "soil layer", 1, "", "unit_weight (top)", "unit_weight = 0: a soil without weight"},
+        // The torque-rotation curve generated for the piles (tr_curve 0) takes no default.
+        {"no side friction along the piles", [](Model& m) {
+             for (SoilLayer& l : m.soil_layers) l.at_top.side_friction = l.at_bottom.side_friction = 0.0;
+         },
+         "pile property", 1, "", "side_friction", "side_friction is 0 in every soil layer along the pile"},
         // Loads.
+        {"a cap tolerance of 0.1", [](Model& m) { m.load_cases[0].tol_reaction = 0.1; },
+         "load case", 1, "", "tol_reaction", "tol_reaction = 0.1 accepts nearly any second iteration of the cap"},
+        {"a cap tolerance of 1", [](Model& m) { m.combinations[0].tol_reaction = 1.0; },
+         "load combination", 1, "", "tol_reaction", "tol_reaction = 1 accepts nearly any second iteration"},
         {"a load case of no load", [](Model& m) { m.load_cases[0].concentrated[0].py = 0.0; },
          "load case", 1, "", "loads", "every load of the case is 0"},
         {"a load case scaled to 0", [](Model& m) { m.load_cases[0].scale_factor = 0.0; },
@@ -255,6 +271,141 @@ TEST(InputChecks, EachWarningNamesItsTableEntryAndField) {
     }
 }
 
+// Values that nothing reads, or that lie within the bounds, draw no warning.
+TEST(InputChecks, NoWarningWhereTheValueIsNotReadOrWithinItsBounds) {
+    const std::pair<const char*, std::function<void(Model&)>> cases[] = {
+        // The deepest layer holds user p-y curves, which read no unit weight, and no curve lies
+        // below it; the piles' load-settlement curve is the user's.
+        {"a user-curve layer without weight at the bottom", [](Model& m) {
+             m.soil_layers[1].soil_type = 5;
+             m.soil_layers[1].at_top.unit_weight = m.soil_layers[1].at_bottom.unit_weight = 0.0;
+         }},
+        // Nor do the generated axial curves read it there: a user-curve layer takes no default
+        // side friction, and the tip capacity in it is its tip resistance or 9 c.
+        {"the same with generated load-settlement curves", [](Model& m) {
+             m.soil_layers[1].soil_type = 5;
+             m.soil_layers[1].at_top.unit_weight = m.soil_layers[1].at_bottom.unit_weight = 0.0;
+             for (PileGroupRow& g : m.pile_groups) g.ls_curve = 0;
+         }},
+        // The sand below still gives the piles side friction.
+        {"no side friction in the clay alone", [](Model& m) {
+             m.soil_layers[0].at_top.side_friction = m.soil_layers[0].at_bottom.side_friction = 0.0;
+         }},
+        {"a cap tolerance just below 0.1", [](Model& m) { m.load_cases[0].tol_reaction = 0.099; }},
+    };
+    for (const auto& [name, spoil] : cases) {
+        SCOPED_TRACE(name);
+        const auto m = read_model(kRight);
+        spoil(*m);
+        for (const InputWarning& w : check_input(*m)) ADD_FAILURE() << warning_line(w);
+    }
+}
+
+std::string replaced(std::string_view text, std::string_view from, std::string_view to) {
+    std::string s(text);
+    const std::size_t at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+}
+
+std::vector<std::string> warning_lines(const Model& m) {
+    std::vector<std::string> lines;
+    for (const InputWarning& w : check_input(m)) lines.push_back(warning_line(w));
+    return lines;
+}
+
+// What a record line holds after the record's last value is not read: values there are lost
+// (a decimal comma splits a number in two), a comment or a slash is not.
+TEST(InputChecks, ValuesBeyondTheFieldsOfARecordLineAreWarnedOf) {
+    const struct {
+        const char* name;
+        const char* from;
+        const char* to;
+        std::vector<std::string> want;
+    } cases[] = {
+        // "6,0 4,5 1,5" is the six values 6 0 4 5 1 5: the cap takes 6, 0 and 4.
+        {"decimal commas", "* CAP\n0 0 0\n", "* CAP\n6,0 4,5 1,5\n",
+         {"pile cap record (thickness): input line 6 holds 3 values beyond the record's 3 fields, which are not "
+          "read ('5 1,5'); a comma separates values, so 6,0 reads as the two values 6 and 0, not as 6.0"}},
+        {"a value too many", "0 0 1 1 1 1 1\n0 -36", "0 0 1 1 1 1 1 1\n0 -36",
+         {"pile group row 1, record 2 (axial_force_factor): input line 32 holds 1 value beyond the record's 7 "
+          "fields, which is not read ('1')"}},
+        // 4*0 is four values for three fields.
+        {"a repeat beyond the fields", "* CAP\n0 0 0\n", "* CAP\n4*0\n",
+         {"pile cap record (thickness): input line 6 holds 1 value beyond the record's 3 fields, which is not "
+          "read"}},
+        {"a comment", "* CAP\n0 0 0\n", "* CAP\n0 0 0   ! length width thickness 3 4\n", {}},
+        {"words after the values", "* CAP\n0 0 0\n", "* CAP\n0 0 0 cap of 2 piles\n", {}},
+        {"a slash", "* CAP\n0 0 0\n", "* CAP\n0 0 / 5 5\n", {}},
+        {"a closing comma", "* CAP\n0 0 0\n", "* CAP\n0,0,0,\n", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(warning_lines(*read_model(replaced(kRight, c.from, c.to))), c.want);
+    }
+}
+
+// A section left out puts every later record out of step, and the stop comes far from it, in
+// a record of another section; the reason then names the section whose empty form (a header
+// line and a count of 0) lets the whole file read.
+TEST(InputChecks, AStopNamesTheSectionThatAppearsToBeMissing) {
+    const struct {
+        const char* name;
+        std::string text;
+        const char* ends;
+    } cases[] = {
+        // The rows' header (line 27) is taken for the distributed-load sets' header, the count
+        // of 2 rows for 2 sets, and the rows' records for the sets' points.
+        {"an empty section left out", replaced(kRight, "* SETS\n0\n", ""),
+         "; a section appears to be missing: with an empty one (a header line and a count of 0) as the "
+         "distributed-load sets section before input line 27, the whole file reads"},
+        {"a section that a switch calls for", std::string(kRight.substr(0, kRight.find("* LOAD-SETTLEMENT"))),
+         "input line 59, load-settlement curves section (header): expected a line of text, found end of file; a "
+         "section appears to be missing: with an empty one (a header line and a count of 0) as the load-settlement "
+         "curves section at the end of the file (which user_load_settlement = 1 calls for), the whole file reads"},
+        // A mistyped value is no missing section.
+        {"a typing mistake", replaced(kRight, "12.75 11.75", "12.75 1l.75"),
+         "cross section 1, record 3 (inner_diameter): expected a real, found '1l.75'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model m;
+        std::string reason;
+        EXPECT_EQ(read_input_text(c.text, m, reason), status::kInputMalformed);
+        EXPECT_TRUE(reason.ends_with(c.ends)) << reason;
+    }
+}
+
+// A file that reads, but whose sections are out of step with their places: a header line
+// taken from a data record, lines left after the last section read.
+TEST(InputChecks, SectionsOutOfStepWithTheirPlacesAreWarnedOf) {
+    const struct {
+        const char* name;
+        std::string text;
+        std::vector<std::string> want;
+    } cases[] = {
+        // "1" becomes the header and "0 3" a count of no curves; the three points stay unread.
+        {"a header line left out", replaced(kRight, "* LOAD-SETTLEMENT CURVES\n", ""),
+         {"load-settlement curves record (count): input line 60 holds 1 value beyond the record's 1 field, which is "
+          "not read ('3')",
+          "load-settlement curves section (header): the header line (input line 59) holds only numbers ('1'): a "
+          "data record was taken for the header, so a section before it may be missing, or hold more or fewer "
+          "records than its counts call for",
+          "input data file (end): 3 lines after the last section read, from input line 61 ('-100000 -0.5'), are not "
+          "read: a section whose switch in the control record is not 1, a count smaller than its entries, or a "
+          "section missing before them"}},
+        {"a section under a switch of 0", replaced(kRight, "1 3 0 0 0 1 0", "1 3 0 0 0 0 0"),
+         {"input data file (end): 6 lines after the last section read, from input line 59 ('* LOAD-SETTLEMENT "
+          "CURVES'), are not read: a section whose switch in the control record is not 1, a count smaller than its "
+          "entries, or a section missing before them"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(warning_lines(*read_model(c.text)), c.want);
+    }
+}
+
 TEST(InputChecks, AWarningLineNamesThePlaceBeforeTheMessage) {
     EXPECT_EQ(warning_line({"pile property", 2, "section 3", "from", "from = 310 leaves a gap"}),
               "pile property 2, section 3 (from): from = 310 leaves a gap");
@@ -262,23 +413,47 @@ TEST(InputChecks, AWarningLineNamesThePlaceBeforeTheMessage) {
               "control record (units_system): units_system = 4 is none");
 }
 
-// The examples draw no warning. The reader's test input of every table lays its four piles
-// flat (beta 0 and 180), which the checks say.
+// What each input is warned of, by hand from its file: the reader's input of every table lays
+// its four piles flat (beta 180 and 0); seven examples keep a cap tolerance (the first value of
+// each case's and combination's second record) of 1.0 or 0.1; and six three-dimensional
+// examples generate the torque-rotation curve of pile property 1 (rows with tr_curve 0) in
+// soil whose every row gives a side friction (eighth value) of 0.
+std::vector<std::string> warned_places(const std::string& stem) {
+    const std::string lc = "load case ", co = "load combination ", tol = " (tol_reaction)";
+    const std::string torsion = "pile property 1 (side_friction)";
+    if (stem == "reader_full_3d") {
+        return {"pile group 1 (beta)", "pile group 2 (beta)", "pile group 3 (beta)", "pile group 4 (beta)"};
+    }
+    if (stem == "bored_group_si") return {lc + "1" + tol, lc + "2" + tol, lc + "3" + tol, co + "1" + tol, co + "2" + tol};
+    if (stem == "cap_export_3d" || stem == "flexible_cap_3d" || stem == "group_3d") {
+        return {lc + "1" + tol, lc + "2" + tol, co + "1" + tol, torsion};
+    }
+    if (stem == "group_100_piles" || stem == "group_2x3_battered" || stem == "group_2x3_embedded_cap") return {torsion};
+    if (stem == "jetty_bent_free") return {lc + "1" + tol, lc + "2" + tol};
+    if (stem == "pier_footing_2d") return {lc + "1" + tol, lc + "2" + tol, lc + "3" + tol, co + "1" + tol};
+    if (stem == "wharf_bent_2d") return {lc + "1" + tol, lc + "2" + tol, co + "1" + tol};
+    return {};
+}
+
+std::vector<std::string> places(const Model& m) {
+    std::vector<std::string> found;
+    for (const InputWarning& w : check_input(m)) found.push_back(warning_line({w.table, w.entry, w.part, w.field, ""}));
+    for (std::string& p : found) p.resize(p.size() - 2);  // the ": " before the empty message
+    return found;
+}
+
+// The inputs draw only the warnings of their mistakes, and so do the files that the deck
+// writer writes of them, whose comments follow every record's last value.
 class InputChecksOnInputs : public ::testing::TestWithParam<testing::ExampleInput> {};
 
 TEST_P(InputChecksOnInputs, OnlyTheMistakesOfAnInputAreWarnedOf) {
     const auto m = read_model(testing::read_file(GetParam().input));
-    std::vector<std::string> lines;
-    for (const InputWarning& w : check_input(*m)) lines.push_back(warning_line(w));
-    std::vector<std::string> want;
-    if (GetParam().input.stem() == "reader_full_3d") {
-        for (const char* beta : {"1 (beta): beta = 180", "2 (beta): beta = 0", "3 (beta): beta = 0", "4 (beta): beta = 0"}) {
-            want.push_back(std::string("pile group ") + beta +
-                           " lays the pile axis horizontal; beta is the angle of the axis from the horizontal, 90 for a "
-                           "vertical pile");
-        }
-    }
-    EXPECT_EQ(lines, want);
+    const std::vector<std::string> want = warned_places(GetParam().input.stem().string());
+    EXPECT_EQ(places(*m), want);
+    std::string deck;
+    std::string reason;
+    ASSERT_EQ(write_input_deck(*m, deck, reason), status::kOk) << reason;
+    EXPECT_EQ(places(*read_model(deck)), want);
 }
 
 std::string input_name(const ::testing::TestParamInfo<testing::ExampleInput>& input) {

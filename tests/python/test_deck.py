@@ -41,7 +41,7 @@ def test_the_fields_are_those_the_file_names_in_its_comments():
 
 def four_piles():
     def sand():
-        return SoilProperties(unit_weight=0.0347, friction_angle=34.0, subgrade_modulus=90.0)
+        return SoilProperties(unit_weight=0.0347, friction_angle=34.0, subgrade_modulus=90.0, side_friction=10.0)
 
     return terva.Model(
         title="FOUR PIPE PILES IN SAND",

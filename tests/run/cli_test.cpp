@@ -520,7 +520,7 @@ TEST_F(Runner, CheckPrintsTheWarningsAndExitsNonzeroOnErrors) {
     dangling.replace(dangling.find("2 2 1 1 1 1\n"), 12, "2 2 7 1 1 1\n");
     std::ofstream(dir_ / "dangling.dat") << dangling;
     expect_exits({
-        {"an example", "check " TERVA_EXAMPLES "/group_3d.dat", 0, "group_3d.dat: 0 warnings\n"},
+        {"an example", "check " TERVA_EXAMPLES "/group_stiffness_3d.dat", 0, "group_stiffness_3d.dat: 0 warnings\n"},
         {"warnings", "check " + flat, 0,
          "warning: pile group 2 (beta): beta = 0 lays the pile axis horizontal; beta is the angle of the axis "
          "from the horizontal, 90 for a vertical pile\n"},
@@ -535,7 +535,7 @@ TEST_F(Runner, CheckPrintsTheWarningsAndExitsNonzeroOnErrors) {
     });
     // Nothing is analysed: no output file appears beside the input.
     EXPECT_FALSE(fs::exists(dir_ / "dangling.out"));
-    EXPECT_FALSE(fs::exists(fs::path(TERVA_EXAMPLES) / "group_3d-results"));
+    EXPECT_FALSE(fs::exists(fs::path(TERVA_EXAMPLES) / "group_stiffness_3d-results"));
 }
 
 }  // namespace
