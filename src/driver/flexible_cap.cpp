@@ -99,6 +99,19 @@ plate::CapModelSource plate_model_source(const AnalysisContext& ctx) {
     };
 }
 
+std::vector<DerivedFile> derived_files(const AnalysisContext& ctx) {
+    const Model& model = ctx.model;
+    const bool runs = !model.load_cases.empty() || !model.combinations.empty();
+    if (!runs || is(model.control.analysis_type, AnalysisType::two_dimensional)) return {};
+    if (is(model.control.flexible_cap, FlexibleCap::exported_plate)) {
+        return {{plate::kPlateFileListName, "the plate file list"}};
+    }
+    if (at_least(model.control.flexible_cap, FlexibleCap::plate)) {
+        return {{plate_deck_name(ctx.files.names[4]), "the plate model deck"}};
+    }
+    return {};
+}
+
 std::string plate_deck_name(const std::string& report_name) {
     return report_name.empty() ? std::string(kUnnamedDeck) : report_name + kDeckSuffix;
 }
@@ -126,13 +139,14 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
         report::write(*out, kIndividualPiles);
     }
 
-    // The model deck of the run, in a working file of its own that gslab.dat names.
+    // The model deck of the run, left in a working file of its own for the user to read; the
+    // plate analysis takes the same text from memory.
     const std::string deck_name = plate_deck_name(f.names[4]);
     std::string reason;
     plate::CapModelSource source = plate_model_source(ctx);
     source.ring_on_plate = true;
-    status = write_deck(f, deck_name, plate::cap_model_deck(plate::build_cap_plate_model(source)), reason);
-    if (status == status::kOk) status = plate::write_plate_file_list_for_deck(f, deck_name, reason);
+    const std::string deck = plate::cap_model_deck(plate::build_cap_plate_model(source));
+    status = write_deck(f, deck_name, deck, reason);
     if (status != status::kOk) {
         report_fault(f, reason);
         return;
@@ -150,8 +164,7 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
     CapPileCoupling coupling(cap_context(ctx));
     const plate::PlateFiles files{f.summary, f.plot, f.runtime, f.console, f.report, trace};
     plate::PlateOutcome plate;
-    plate::run_plate_analysis(plate::kPlateFileListName, &coupling, files, plate, status,
-                              [&f](const std::string& name, std::string& text) { return read_run_file(f, name, text); });
+    plate::run_plate_model(deck, &coupling, files, plate, status);
     cs.print_pass = 0;
     if (trace.stream != nullptr) {
         report::flush(trace);

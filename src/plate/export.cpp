@@ -266,12 +266,6 @@ int write_plate_file_list(const Outputs& files, std::string& deck_name, std::str
                                  reason);
 }
 
-int write_plate_file_list_for_deck(const Outputs& files, const std::string& deck_name, std::string& reason) {
-    const auto& file_list = files.names;
-    return write_file_list_lines(files, {file_list[8], deck_name, file_list[5], file_list[6], file_list[7]},
-                                 reason);
-}
-
 int export_cap_model(const CapModelSource& source, const Outputs& files, report::TextFile& report,
                       report::TextFile& status_file, std::string& reason) {
     std::string deck_name, listing_name;

@@ -91,10 +91,6 @@ struct CapModelSource {
 inline constexpr const char* kPlateFileListName = "gslab.dat";
 [[nodiscard]] int write_plate_file_list(const Outputs& files, std::string& deck_name,
                                          std::string& listing_name, std::string& reason);
-// The same with the model deck named by `deck_name` in place of line 5 (the output report):
-// the file list of an analysis, whose deck is a working file of its own.
-[[nodiscard]] int write_plate_file_list_for_deck(const Outputs& files, const std::string& deck_name,
-                                                 std::string& reason);
 
 // Export of one run: writes gslab.dat and hands the model deck to the output report and the
 // keyword model file to the status file as their content when the run closes them (the

@@ -68,6 +68,8 @@ int run_sequence(AnalysisContext& ctx, const RunSettings& settings) {
     }
     read_input_data(ctx.model, ctx.files, input_given ? *settings.input_text : text, status);
     if (status != status::kOk) return status;
+    status = check_derived_files(ctx, settings.file_list == nullptr);
+    if (status != status::kOk) return status;
     analyse_input(ctx, status);
     return status;
 }

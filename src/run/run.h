@@ -109,6 +109,13 @@ void take_file_list(const FileListLines& lines, Outputs& files);
 // with the reason reported).
 [[nodiscard]] int open_file_set(AnalysisContext& ctx, bool from_file_list = true, bool input_given = false);
 
+// Once the input is read and the run knows which files of its own making it will write beside
+// those of the file list (the plate file list of an exported cap, the model deck of a plate
+// analysis), refuses a run in which such a file would be the input, the file list or another
+// file of the list, by the rules of open_file_set: kFileListCollision with the reason, before
+// the file is written. A run that writes none of them is never refused here.
+[[nodiscard]] int check_derived_files(AnalysisContext& ctx, bool from_file_list = true);
+
 // Closes every open file; a write that failed during the run is reported here in one line
 // (unless the run has already given its reason) and turns a successful status into
 // kFileWriteFailed.

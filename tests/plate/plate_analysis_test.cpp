@@ -29,8 +29,8 @@ using cap_test::edited;
 using cap_test::LinearCase;
 using cap_test::LinearPile;
 
-// Runs `body` in a fresh folder of its own (the plate analysis writes gslab.dat and its deck
-// in the working folder) and removes the folder afterwards.
+// Runs `body` in a fresh folder of its own (an analysis writes its model deck in the working
+// folder) and removes the folder afterwards.
 template <typename Body>
 void in_scratch_folder(const std::string& tag, Body body) {
     const fs::path dir = fs::temp_directory_path() / ("terva_plate_" + tag + "_" + std::to_string(::getpid()));
@@ -689,7 +689,8 @@ TEST(PlateAnalysis, AnAnalysisThatCannotWriteItsDeckStopsAndTheNextOneRuns) {
 TEST(PlateAnalysis, TheTraceIsWrittenOnlyWhenTheFileListNamesIt) {
     // Through the entry: a file list of fifteen lines writes no trace; a sixteenth line names
     // the trace, which then holds the iteration lines and the pile points' motion. The deck
-    // goes to the report's name with ".deck", which gslab.dat names.
+    // goes to the report's name with ".deck"; no plate file list is written (the analysis
+    // takes its deck from memory).
     for (const bool asked : {false, true}) {
         SCOPED_TRACE(asked ? "trace asked for" : "no trace");
         in_scratch_folder("trace", [&] {
@@ -713,11 +714,7 @@ TEST(PlateAnalysis, TheTraceIsWrittenOnlyWhenTheFileListNamesIt) {
                 EXPECT_NE(text.str().find("\nSS2  \n    1 "), std::string::npos);
                 EXPECT_NE(text.str().find("\nSS   \n    1 "), std::string::npos);
             }
-            std::ifstream list("gslab.dat");
-            std::string first, second;
-            std::getline(list, first);
-            std::getline(list, second);
-            EXPECT_EQ(second, "cap.out.deck" + std::string(75 - 12, ' '));
+            EXPECT_FALSE(fs::exists("gslab.dat"));
             EXPECT_TRUE(fs::exists("cap.out.deck"));
         });
     }
