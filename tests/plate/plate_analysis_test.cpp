@@ -635,7 +635,9 @@ TEST(PlateAnalysis, APlateThatNothingHoldsStops) {
     in_scratch_folder("free", [&] { a = cap_test::analyse(cap_input(outside, {.px = 400.0}, 1, 4, 2, 1.0e5)); });
     EXPECT_EQ(a->status, status::kPlateUnsupported);
     EXPECT_NE(a->summary.find("THE PLATE IS HELD BY NOTHING"), std::string::npos);
-    EXPECT_NE(a->report.find("PILE POINT    2 AT X =    0.0000 Y =    8.0000 LIES IN NO ELEMENT"), std::string::npos);
+    // Named by its pile group and the cap coordinates (y, z) of its head.
+    EXPECT_NE(a->report.find("PILE GROUP    2 AT Y =    8.0000 Z =    0.0000 OF THE CAP LIES IN NO ELEMENT"),
+              std::string::npos);
 }
 
 TEST(PlateAnalysis, APlateOffTheCapOriginIsRefusedBeforeTheAnalysis) {
@@ -670,7 +672,7 @@ TEST(PlateAnalysis, AnAnalysisThatCannotWriteItsDeckStopsAndTheNextOneRuns) {
     // reason; once it is gone, the next analysis in the process completes. A pile outside
     // the plate is named in a warning.
     std::vector<LinearPile> piles = four_piles(0.0);
-    piles.push_back({.y = 8.0, .z = 0.0});
+    piles.push_back({.y = 8.0, .z = 1.5});
     std::unique_ptr<cap_test::Analysis> a, b;
     in_scratch_folder("nodeck", [&] {
         fs::create_directories("plate_model.deck");
@@ -682,7 +684,8 @@ TEST(PlateAnalysis, AnAnalysisThatCannotWriteItsDeckStopsAndTheNextOneRuns) {
     EXPECT_NE(a->runtime.find("cannot open the plate model deck plate_model.deck"), std::string::npos) << a->runtime;
     ASSERT_EQ(b->status, 0) << b->runtime;
     EXPECT_NE(b->status_file.find("    1 ANALYSIS COMPLETED"), std::string::npos);
-    EXPECT_NE(b->report.find("PILE POINT    5 AT X =    0.0000 Y =    8.0000 LIES IN NO ELEMENT"), std::string::npos)
+    EXPECT_NE(b->report.find("PILE GROUP    5 AT Y =    8.0000 Z =    1.5000 OF THE CAP LIES IN NO ELEMENT"),
+              std::string::npos)
         << b->report;
 }
 
