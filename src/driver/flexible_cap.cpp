@@ -67,7 +67,16 @@ private:
     CapContext ctx_;
 };
 
-[[nodiscard]] int write_deck(const Outputs& files, const std::string& name, const std::string& text,
+// Closes a file of the run's own making; a write that failed puts it among the files cut short,
+// which the close of the file set names. False when it failed.
+[[nodiscard]] bool close_own_file(Outputs& files, report::TextFile& out) {
+    if (report::close(out)) return true;
+    files.cut_short.push_back(out.path);
+    return false;
+}
+
+// The model deck; a failed opening gives its reason, a failed write is named at the close.
+[[nodiscard]] int write_deck(Outputs& files, const std::string& name, const std::string& text,
                              std::string& reason) {
     report::TextFile out;
     if (!open_run_file(files, name, out)) {
@@ -75,11 +84,7 @@ private:
         return status::kFileOpenFailed;
     }
     report::put(out, text);
-    report::flush(out);
-    const bool closed = out.stream == nullptr || std::fclose(out.stream) == 0;
-    if (closed && !out.write_failed) return status::kOk;
-    reason = "writing the plate model deck " + name + " failed";
-    return status::kFileWriteFailed;
+    return close_own_file(files, out) ? status::kOk : status::kFileWriteFailed;
 }
 
 }  // namespace
@@ -148,7 +153,7 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
     const std::string deck = plate::cap_model_deck(plate::build_cap_plate_model(source));
     status = write_deck(f, deck_name, deck, reason);
     if (status != status::kOk) {
-        report_fault(f, reason);
+        if (!reason.empty()) report_fault(f, reason);
         return;
     }
 
@@ -166,18 +171,12 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
     plate::PlateOutcome plate;
     plate::run_plate_model(deck, &coupling, files, plate, status);
     cs.print_pass = 0;
-    if (trace.stream != nullptr) {
-        report::flush(trace);
-        const bool closed = std::fclose(trace.stream) == 0 && !trace.write_failed;
-        if (!closed && status == status::kOk) {
-            report_fault(f, "writing the plate trace file " + trace.path + " failed");
-            status = status::kFileWriteFailed;
-        }
+    // A stop of the plate analysis writes its message in the listing and the runtime file and
+    // leaves the one reason to the close of the file set, which names a trace cut short too.
+    if (trace.stream != nullptr && !close_own_file(f, trace) && status == status::kOk) {
+        status = status::kFileWriteFailed;
     }
-    if (status != status::kOk) {
-        report_fault(f, status::meaning(status));
-        return;
-    }
+    if (status != status::kOk) return;
     cs.load_steps = plate.converged_steps;
     cs.converged_level = plate.converged_factor;
 

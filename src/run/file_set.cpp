@@ -31,10 +31,11 @@ std::string fixed_field(std::string line, std::size_t width) {
 }
 
 
-void note_failure(const report::TextFile& file, std::string& failures) {
+void note_failure(const std::string& name, std::string& failures) {
     if (!failures.empty()) failures += ", ";
-    failures += file.path;
+    failures += "'" + name + "'";
 }
+void note_failure(const report::TextFile& file, std::string& failures) { note_failure(file.path, failures); }
 
 // A file whose content the run has replaced (the exported cap model) is written again from
 // its start with that content when the run has succeeded; a run that stops keeps its
@@ -288,18 +289,40 @@ void close_file_set(AnalysisContext& ctx, int& status) {
     }
     // The runtime file is closed after the others so that their failures can still be logged;
     // it is flushed first, so that the reason can name it with them. A run that has already
-    // given its reason (a stop, or a failed individual-pile file) keeps that one line.
+    // given its reason keeps that one line; otherwise the one line says why the run stopped
+    // and names every file that was cut short, also those closed during the run.
     report::flush(f.runtime);
     std::string failures;
-    // The stiffness scratch files are closed by the estimation of every case; here only as a
-    // safety net.
+    // The individual-pile file and the stiffness scratch files are closed by the runs that
+    // write them; here only as a safety net.
     for (report::TextFile* file : {&f.report, &f.summary, &f.plot, &f.status, &f.results, &f.axial,
-                                   &f.first_stiffness_scratch, &f.second_stiffness_scratch}) {
+                                   &f.individual_pile, &f.first_stiffness_scratch, &f.second_stiffness_scratch}) {
+        if (file->stream == nullptr && file->memory == nullptr && file->write_failed) note_failure(*file, failures);
         close_text_file(f, *file, failures, status == status::kOk);
     }
+    for (const std::string& name : f.cut_short) note_failure(name, failures);
     if (f.runtime.stream != nullptr && f.runtime.write_failed) note_failure(f.runtime, failures);
-    if (!failures.empty() && !ctx.files.fault_reported) {
-        report_fault(ctx.files, "writing to " + failures + " failed; the output is incomplete");
+    if (!ctx.files.fault_reported && (!failures.empty() || status != status::kOk)) {
+        // A stage that stops the run with a message of its own in the report or the runtime
+        // file leaves the one-line reason to here.
+        const auto reason = [&] {
+            std::string text;
+            if (status != status::kOk && (status != status::kFileWriteFailed || failures.empty())) {
+                text = std::string(status::meaning(status)) + " (status " + std::to_string(status) + ")";
+            }
+            if (!failures.empty()) {
+                text += (text.empty() ? "" : "; ") + std::string("writing to ") + failures +
+                        " failed; the output is incomplete";
+            }
+            return text;
+        };
+        // The reason goes to the runtime file first: when the disk is full, that write cuts
+        // the runtime file short too, and the line on standard error says so.
+        const bool runtime_failed = f.runtime.write_failed;
+        report::TextFile none;
+        report_fault(MessageFiles{none, f.runtime, none, none, none, none, f.fault_reported}, reason());
+        if (!runtime_failed && f.runtime.write_failed) note_failure(f.runtime, failures);
+        report_fault(MessageFiles{none, none, none, none, none, f.errors, f.fault_reported}, reason());
     }
     // A failure of the runtime file's last flush or of its close, which no message can follow.
     const bool runtime_failed_before = f.runtime.write_failed;

@@ -116,8 +116,10 @@ void take_file_list(const FileListLines& lines, Outputs& files);
 // the file is written. A run that writes none of them is never refused here.
 [[nodiscard]] int check_derived_files(AnalysisContext& ctx, bool from_file_list = true);
 
-// Closes every open file; a write that failed during the run is reported here in one line
-// (unless the run has already given its reason) and turns a successful status into
+// Closes every open file. Unless the run has already given its reason, one line gives it
+// here: why the run stopped (the meaning of a nonzero status) and every file that was cut short
+// (a failed write of a file of the set, of the individual-pile file or of a file of the run's
+// own making, Outputs::cut_short). A failed write turns a successful status into
 // kFileWriteFailed.
 void close_file_set(AnalysisContext& ctx, int& status);
 
