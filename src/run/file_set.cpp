@@ -144,16 +144,19 @@ std::string both_names(const std::string& name, const std::string& other) {
     return name == other ? " " + quoted(name) : " (" + quoted(name) + " and " + quoted(other) + ")";
 }
 
+// The file that `name` of the run designates: its resolved path, or for files held in memory
+// the name itself.
+std::filesystem::path designated_file(const Outputs& f, const std::string& name) {
+    return f.memory != nullptr ? std::filesystem::path(name).lexically_normal() : resolved_path(file_path(f, name));
+}
+
 FileListFiles file_list_files(const Outputs& f, bool from_file_list) {
     FileListFiles files;
     files.in_memory = f.memory != nullptr;
-    const auto resolve = [&](const std::string& name) {
-        return files.in_memory ? std::filesystem::path(name).lexically_normal() : resolved_path(file_path(f, name));
-    };
-    if (from_file_list) files.file_list = resolve(kFileListName);
+    if (from_file_list) files.file_list = designated_file(f, kFileListName);
     for (int line = kInputLine; line <= kTraceLine; ++line) {
         files.names[line - 1] = line == kTraceLine ? f.plate_trace_path : f.names[line - 1];
-        if (!files.names[line - 1].empty()) files.paths[line - 1] = resolve(files.names[line - 1]);
+        if (!files.names[line - 1].empty()) files.paths[line - 1] = designated_file(f, files.names[line - 1]);
     }
     return files;
 }
@@ -262,9 +265,8 @@ int check_derived_files(AnalysisContext& ctx, bool from_file_list) {
     if (derived.empty()) return status::kOk;
     const FileListFiles files = file_list_files(ctx.files, from_file_list);
     for (const DerivedFile& d : derived) {
-        const std::filesystem::path path = files.in_memory ? std::filesystem::path(d.name).lexically_normal()
-                                                           : resolved_path(file_path(ctx.files, d.name));
-        const std::string label = std::string(d.role);
+        const std::filesystem::path path = designated_file(ctx.files, d.name);
+        const std::string label = d.role;
         if (from_file_list && files.same(path, files.file_list)) {
             report_fault(ctx.files, "file list: " + label + " " + quoted(d.name) + " is the file list " +
                                         std::string(kFileListName) + " itself");
