@@ -475,13 +475,11 @@ void close_individual_pile_file(Outputs& files, int& status) {
     TextFile& ind = files.individual_pile;
     if (ind.stream == nullptr) return;
     report::flush(ind);
-    const bool failed = ind.write_failed;
-    const bool close_failed = std::fclose(ind.stream) != 0;
+    if (std::fclose(ind.stream) != 0) ind.write_failed = true;
     ind.stream = nullptr;
-    if ((failed || close_failed) && status == status::kOk) {
-        report_fault(files, "writing to the individual-pile file '" + ind.path + "' failed");
-        status = status::kFileWriteFailed;
-    }
+    // The run stops; its one reason, given when the file set is closed, names this file with
+    // every other file that a full disk cut short.
+    if (ind.write_failed && status == status::kOk) status = status::kFileWriteFailed;
 }
 
 void write_pile_top_summary(const Model& model, Outputs& files, bool demand_capacity, int& status) {

@@ -168,7 +168,8 @@ void export_plate_model(AnalysisContext& ctx, int& status) {
     ctx.cap_state.outcome = RunOutcome::none;
     std::string reason;
     status = plate::export_cap_model(plate_model_source(ctx), ctx.files, ctx.files.report, ctx.files.status, reason);
-    if (status != status::kOk) report_fault(ctx.files, reason);
+    // A failed write is named when the file set is closed.
+    if (status != status::kOk && !reason.empty()) report_fault(ctx.files, reason);
 }
 
 // One run of the cap solution of the analysis type. The planar solution echoes the input

@@ -67,7 +67,16 @@ private:
     CapContext ctx_;
 };
 
-[[nodiscard]] int write_deck(const Outputs& files, const std::string& name, const std::string& text,
+// Closes a file of the run's own making; a write that failed puts it among the files cut short,
+// which the close of the file set names. False when it failed.
+[[nodiscard]] bool close_own_file(Outputs& files, report::TextFile& out) {
+    if (report::close(out)) return true;
+    files.cut_short.push_back(out.path);
+    return false;
+}
+
+// The model deck; a failed opening gives its reason, a failed write is named at the close.
+[[nodiscard]] int write_deck(Outputs& files, const std::string& name, const std::string& text,
                              std::string& reason) {
     report::TextFile out;
     if (!open_run_file(files, name, out)) {
@@ -75,11 +84,7 @@ private:
         return status::kFileOpenFailed;
     }
     report::put(out, text);
-    report::flush(out);
-    const bool closed = out.stream == nullptr || std::fclose(out.stream) == 0;
-    if (closed && !out.write_failed) return status::kOk;
-    reason = "writing the plate model deck " + name + " failed";
-    return status::kFileWriteFailed;
+    return close_own_file(files, out) ? status::kOk : status::kFileWriteFailed;
 }
 
 }  // namespace
@@ -97,6 +102,19 @@ plate::CapModelSource plate_model_source(const AnalysisContext& ctx) {
                  .tolerance = run.foundation_tolerance},
         .cap_load = ctx.cap_state.cap_load,
     };
+}
+
+std::vector<DerivedFile> derived_files(const AnalysisContext& ctx) {
+    const Model& model = ctx.model;
+    const bool runs = !model.load_cases.empty() || !model.combinations.empty();
+    if (!runs || is(model.control.analysis_type, AnalysisType::two_dimensional)) return {};
+    if (is(model.control.flexible_cap, FlexibleCap::exported_plate)) {
+        return {{plate::kPlateFileListName, "the plate file list"}};
+    }
+    if (at_least(model.control.flexible_cap, FlexibleCap::plate)) {
+        return {{plate_deck_name(ctx.files.names[4]), "the plate model deck"}};
+    }
+    return {};
 }
 
 std::string plate_deck_name(const std::string& report_name) {
@@ -126,15 +144,16 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
         report::write(*out, kIndividualPiles);
     }
 
-    // The model deck of the run, in a working file of its own that gslab.dat names.
+    // The model deck of the run, left in a working file of its own for the user to read; the
+    // plate analysis takes the same text from memory.
     const std::string deck_name = plate_deck_name(f.names[4]);
     std::string reason;
     plate::CapModelSource source = plate_model_source(ctx);
     source.ring_on_plate = true;
-    status = write_deck(f, deck_name, plate::cap_model_deck(plate::build_cap_plate_model(source)), reason);
-    if (status == status::kOk) status = plate::write_plate_file_list_for_deck(f, deck_name, reason);
+    const std::string deck = plate::cap_model_deck(plate::build_cap_plate_model(source));
+    status = write_deck(f, deck_name, deck, reason);
     if (status != status::kOk) {
-        report_fault(f, reason);
+        if (!reason.empty()) report_fault(f, reason);
         return;
     }
 
@@ -150,21 +169,14 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
     CapPileCoupling coupling(cap_context(ctx));
     const plate::PlateFiles files{f.summary, f.plot, f.runtime, f.console, f.report, trace};
     plate::PlateOutcome plate;
-    plate::run_plate_analysis(plate::kPlateFileListName, &coupling, files, plate, status,
-                              [&f](const std::string& name, std::string& text) { return read_run_file(f, name, text); });
+    plate::run_plate_model(deck, &coupling, files, plate, status);
     cs.print_pass = 0;
-    if (trace.stream != nullptr) {
-        report::flush(trace);
-        const bool closed = std::fclose(trace.stream) == 0 && !trace.write_failed;
-        if (!closed && status == status::kOk) {
-            report_fault(f, "writing the plate trace file " + trace.path + " failed");
-            status = status::kFileWriteFailed;
-        }
+    // A stop of the plate analysis writes its message in the listing and the runtime file and
+    // leaves the one reason to the close of the file set, which names a trace cut short too.
+    if (trace.stream != nullptr && !close_own_file(f, trace) && status == status::kOk) {
+        status = status::kFileWriteFailed;
     }
-    if (status != status::kOk) {
-        report_fault(f, status::meaning(status));
-        return;
-    }
+    if (status != status::kOk) return;
     cs.load_steps = plate.converged_steps;
     cs.converged_level = plate.converged_factor;
 

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/limits.h"
 #include "report/progress.h"
@@ -55,6 +56,10 @@ struct Outputs {
     // stage runs on its own.
     report::ProgressObserver* progress = nullptr;
     bool fault_reported = false;  // a one-line reason for the stop has gone to standard error
+    // Files of the run's own making beside the set (a flexible cap's model deck, plate file list
+    // and trace) whose writes failed: the close of the set names them in its one reason, with
+    // the files of the set that were cut short.
+    std::vector<std::string> cut_short;
     // Where the names of the file list lie: a relative name is taken from `folder` (empty: the
     // working directory of the process). With `memory` set, every file of the run is a text
     // held there under its name in the file list, and no file is opened.

@@ -234,8 +234,10 @@ std::string cap_keyword_model(const CapPlateModel& m) {
 
 namespace {
 
-// gslab.dat with these five lines, each padded to 75 characters and never cut.
-int write_file_list_lines(const Outputs& files, std::initializer_list<std::string_view> lines,
+// gslab.dat with these five lines, each padded to 75 characters and never cut. A failed
+// opening gives its reason; a failed write puts the file among those cut short, which the
+// close of the file set names.
+int write_file_list_lines(Outputs& files, std::initializer_list<std::string_view> lines,
                           std::string& reason) {
     report::TextFile out;
     if (!open_run_file(files, kPlateFileListName, out)) {
@@ -248,16 +250,14 @@ int write_file_list_lines(const Outputs& files, std::initializer_list<std::strin
         report::put(out, name);
         report::new_line(out);
     }
-    report::flush(out);
-    const bool ok = (out.stream == nullptr || std::fclose(out.stream) == 0) && !out.write_failed;
-    if (ok) return status::kOk;
-    reason = std::string("writing to ") + kPlateFileListName + " failed; the plate file list is incomplete";
+    if (report::close(out)) return status::kOk;
+    files.cut_short.push_back(out.path);
     return status::kFileWriteFailed;
 }
 
 }  // namespace
 
-int write_plate_file_list(const Outputs& files, std::string& deck_name, std::string& listing_name,
+int write_plate_file_list(Outputs& files, std::string& deck_name, std::string& listing_name,
                           std::string& reason) {
     const auto& file_list = files.names;
     deck_name = file_list[4];
@@ -266,13 +266,7 @@ int write_plate_file_list(const Outputs& files, std::string& deck_name, std::str
                                  reason);
 }
 
-int write_plate_file_list_for_deck(const Outputs& files, const std::string& deck_name, std::string& reason) {
-    const auto& file_list = files.names;
-    return write_file_list_lines(files, {file_list[8], deck_name, file_list[5], file_list[6], file_list[7]},
-                                 reason);
-}
-
-int export_cap_model(const CapModelSource& source, const Outputs& files, report::TextFile& report,
+int export_cap_model(const CapModelSource& source, Outputs& files, report::TextFile& report,
                       report::TextFile& status_file, std::string& reason) {
     std::string deck_name, listing_name;
     const int written = write_plate_file_list(files, deck_name, listing_name, reason);

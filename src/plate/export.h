@@ -86,21 +86,19 @@ struct CapModelSource {
 [[nodiscard]] std::string cap_keyword_model(const CapPlateModel& model);
 
 // The plate file list `gslab.dat` beside the files of the run (in the folder of the file list's
-// relative names, or held in memory with them): lines 9, 5, 6, 7, 8 of the file list, each padded with blanks to 75 characters and never cut. Gives the names of lines 5
-// and 9. A status: kOk, or kFileOpenFailed or kFileWriteFailed with the reason.
+// relative names, or held in memory with them): lines 9, 5, 6, 7, 8 of the file list, each
+// padded with blanks to 75 characters and never cut. Gives the names of lines 5 and 9. A
+// status: kOk, kFileOpenFailed with the reason, or kFileWriteFailed with the file among those
+// cut short (files.cut_short) and no reason: the close of the file set names it.
 inline constexpr const char* kPlateFileListName = "gslab.dat";
-[[nodiscard]] int write_plate_file_list(const Outputs& files, std::string& deck_name,
+[[nodiscard]] int write_plate_file_list(Outputs& files, std::string& deck_name,
                                          std::string& listing_name, std::string& reason);
-// The same with the model deck named by `deck_name` in place of line 5 (the output report):
-// the file list of an analysis, whose deck is a working file of its own.
-[[nodiscard]] int write_plate_file_list_for_deck(const Outputs& files, const std::string& deck_name,
-                                                 std::string& reason);
 
 // Export of one run: writes gslab.dat and hands the model deck to the output report and the
 // keyword model file to the status file as their content when the run closes them (the
 // names of file-list lines 5 and 9). A later export replaces both. A status: kOk, or that of
 // gslab.dat with the reason.
-[[nodiscard]] int export_cap_model(const CapModelSource& source, const Outputs& files,
+[[nodiscard]] int export_cap_model(const CapModelSource& source, Outputs& files,
                                     report::TextFile& report, report::TextFile& status_file, std::string& reason);
 
 }  // namespace terva::plate

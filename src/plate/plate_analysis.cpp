@@ -121,6 +121,10 @@ const Layout kUnsupported(
 const Layout kNotLocated(
     "(/,29X,'**** WARNING ****',/,5X,A,I5,' AT X =',F10.4,' Y =',F10.4,' LIES IN NO ELEMENT OF THE PLATE;',"
     "' IT IS NOT APPLIED')");
+// A pile point is pile group k at its head's cap coordinates y and z (plate Y and X).
+const Layout kPileNotLocated(
+    "(/,29X,'**** WARNING ****',/,5X,'PILE GROUP',I5,' AT Y =',F10.4,' Z =',F10.4,' OF THE CAP',"
+    "' LIES IN NO ELEMENT OF THE PLATE; IT IS NOT COUPLED')");
 const Layout kPileBeyondGroups(
     "(/,29X,'**** WARNING ****',/,5X,'PILE POINT',I5,' HAS NO PILE GROUP IN THE MODEL; IT IS NOT COUPLED')");
 // Trace lines.
@@ -448,14 +452,17 @@ void PlateRun::locate() {
             // A point outside the plate is not applied; a pile left out changes the
             // foundation, so every such point is named.
             const int number = static_cast<int>(k + 1);
-            for (report::TextFile* out : {&f_.listing, &f_.iteration_log, &f_.report})
-                report::write(*out, kNotLocated, what, number, rows[k].at.x, rows[k].at.y);
+            const PlatePoint& at = rows[k].at;
+            for (report::TextFile* out : {&f_.listing, &f_.iteration_log, &f_.report}) {
+                if (piles) report::write(*out, kPileNotLocated, number, at.y, at.x);
+                else report::write(*out, kNotLocated, what, number, at.x, at.y);
+            }
             if (piles) ++out_.unlocated_piles;
         }
     };
     place(deck_.concentrated_loads, load_points_, "CONCENTRATED LOAD", false);
     place(deck_.concentrated_stiffnesses, stiffness_points_, "CONCENTRATED STIFFNESS", false);
-    place(deck_.piles, pile_points_, "PILE POINT", true);
+    place(deck_.piles, pile_points_, "PILE GROUP", true);
     log_done();
 }
 

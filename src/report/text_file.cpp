@@ -1,5 +1,6 @@
 #include "report/text_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -17,6 +18,9 @@ namespace {
                                                                 : plan.writes == plan.fail_write);
     if (!fails) return true;
     if (plan.failed.empty()) plan.failed = file.path;
+    if (!file.path.empty() && std::find(plan.cut_short.begin(), plan.cut_short.end(), file.path) == plan.cut_short.end()) {
+        plan.cut_short.push_back(file.path);
+    }
     plan.injected = true;
     return false;
 }
@@ -85,6 +89,15 @@ void put_char(TextFile& file, char c) {
 void new_line(TextFile& file) { put_char(file, '\n'); }
 
 void replace_at_close(TextFile& file, std::string content) { file.closing_content = std::move(content); }
+
+bool close(TextFile& file) {
+    if (file.stream != nullptr) {
+        flush(file);
+        if (std::fclose(file.stream) != 0) file.write_failed = true;
+        file.stream = nullptr;
+    }
+    return !file.write_failed;
+}
 
 void flush(TextFile& file) {
     if (file.stream == nullptr) return;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace terva::report {
 
@@ -46,6 +47,11 @@ void new_line(TextFile& file);
 // call replaces it again.
 void replace_at_close(TextFile& file, std::string content);
 
+// Flushes and closes the stream of a file written and closed within the run (a memory sink is
+// left as it is). False when a write, the flush or the close failed (the file is then marked
+// as failed).
+[[nodiscard]] bool close(TextFile& file);
+
 // Commits buffered output to disk (the runtime file is flushed after every group of lines so
 // that the front end can follow the run).
 void flush(TextFile& file);
@@ -65,6 +71,7 @@ struct FaultPlan {
     long writes = 0;          // writes counted so far
     bool injected = false;    // a fault was injected
     std::string failed;       // the file it hit first (empty for one opened without a name)
+    std::vector<std::string> cut_short;  // every named file whose write it failed, in order
 };
 FaultPlan& fault_plan();
 

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
+#include "driver/flexible_cap.h"
 #include "model/model.h"
 #include "model/status.h"
 
@@ -29,10 +31,11 @@ std::string fixed_field(std::string line, std::size_t width) {
 }
 
 
-void note_failure(const report::TextFile& file, std::string& failures) {
+void note_failure(const std::string& name, std::string& failures) {
     if (!failures.empty()) failures += ", ";
-    failures += file.path;
+    failures += "'" + name + "'";
 }
+void note_failure(const report::TextFile& file, std::string& failures) { note_failure(file.path, failures); }
 
 // A file whose content the run has replaced (the exported cap model) is written again from
 // its start with that content when the run has succeeded; a run that stops keeps its
@@ -84,10 +87,6 @@ constexpr const char* kLineRoles[kFileListLines] = {
 };
 constexpr int kInputLine = 4;
 
-std::string line_label(int line) {
-    return "line " + std::to_string(line) + " (" + kLineRoles[line - 1] + ")";
-}
-
 // The file a name designates, relative to the working directory: symbolic links resolved
 // where they exist (also a dangling link on the last component, which writing would follow),
 // and `.` and `..` removed.
@@ -119,38 +118,70 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 std::string quoted(const std::string& name) { return "'" + name + "'"; }
 
+// The files of a file list as the identity check sees them: lines 4 to 15 and the trace of
+// the optional line 16, by line number, and the file list itself.
+constexpr int kTraceLine = kFileListLines + 1;
+
+struct FileListFiles {
+    bool in_memory = false;
+    std::filesystem::path file_list;  // empty when the list was not read from Names.dat
+    std::array<std::string, kTraceLine> names;  // the name of line n at [n - 1]; empty: none
+    std::array<std::filesystem::path, kTraceLine> paths;
+
+    // Files held in memory are told apart by their names alone.
+    [[nodiscard]] bool same(const std::filesystem::path& a, const std::filesystem::path& b) const {
+        return in_memory ? a == b : same_file(a, b);
+    }
+};
+
+std::string line_label(int line) {
+    const char* role = line == kTraceLine ? "plate trace file" : kLineRoles[line - 1];
+    return "line " + std::to_string(line) + " (" + role + ")";
+}
+
+// Names the two files of a collision: one name when both lines spell it alike.
+std::string both_names(const std::string& name, const std::string& other) {
+    return name == other ? " " + quoted(name) : " (" + quoted(name) + " and " + quoted(other) + ")";
+}
+
+// The file that `name` of the run designates: its resolved path, or for files held in memory
+// the name itself.
+std::filesystem::path designated_file(const Outputs& f, const std::string& name) {
+    return f.memory != nullptr ? std::filesystem::path(name).lexically_normal() : resolved_path(file_path(f, name));
+}
+
+FileListFiles file_list_files(const Outputs& f, bool from_file_list) {
+    FileListFiles files;
+    files.in_memory = f.memory != nullptr;
+    if (from_file_list) files.file_list = designated_file(f, kFileListName);
+    for (int line = kInputLine; line <= kTraceLine; ++line) {
+        files.names[line - 1] = line == kTraceLine ? f.plate_trace_path : f.names[line - 1];
+        if (!files.names[line - 1].empty()) files.paths[line - 1] = designated_file(f, files.names[line - 1]);
+    }
+    return files;
+}
+
 // Refuses a file list in which a file that the run writes shares its file with another line
 // or with the file list itself: opening it for writing would destroy the input, another
 // output or the list. An empty line names no file and collides with nothing (a line that
 // must name a file still fails when it is opened). Two files that are only read (the input
 // and the file list) may coincide. Nothing is opened here.
 [[nodiscard]] int check_distinct_files(AnalysisContext& ctx, bool from_file_list) {
-    const Outputs& f = ctx.files;
-    // Files held in memory are told apart by their names alone.
-    const bool in_memory = f.memory != nullptr;
-    const auto resolve = [&](const std::string& name) {
-        return in_memory ? std::filesystem::path(name).lexically_normal() : resolved_path(file_path(f, name));
-    };
-    const std::filesystem::path file_list = from_file_list ? resolve(kFileListName) : std::filesystem::path();
-    std::array<std::filesystem::path, kFileListLines> paths;
-    for (int line = kInputLine; line <= kFileListLines; ++line) {
-        const std::string& name = f.names[line - 1];
+    const FileListFiles files = file_list_files(ctx.files, from_file_list);
+    for (int line = kInputLine; line <= kTraceLine; ++line) {
+        const std::string& name = files.names[line - 1];
         if (name.empty()) continue;
-        paths[line - 1] = resolve(name);
-        if (line != kInputLine && from_file_list && same_file(paths[line - 1], file_list)) {
+        const std::filesystem::path& path = files.paths[line - 1];
+        if (line != kInputLine && from_file_list && files.same(path, files.file_list)) {
             report_fault(ctx.files, "file list: " + line_label(line) + " names the file list " +
-                                  std::string(kFileListName) + " itself");
+                                        std::string(kFileListName) + " itself");
             return status::kFileListCollision;
         }
         for (int earlier = kInputLine; earlier < line; ++earlier) {
-            const std::string& other = f.names[earlier - 1];
-            const bool same = in_memory ? paths[line - 1] == paths[earlier - 1] : same_file(paths[line - 1], paths[earlier - 1]);
-            if (other.empty() || !same) continue;
-            const std::string lines = line_label(line) + " and " + line_label(earlier);
-            report_fault(ctx.files, name == other
-                                  ? "file list: " + lines + " name the same file " + quoted(name)
-                                  : "file list: " + lines + " name the same file (" + quoted(name) +
-                                        " and " + quoted(other) + ")");
+            const std::string& other = files.names[earlier - 1];
+            if (other.empty() || !files.same(path, files.paths[earlier - 1])) continue;
+            report_fault(ctx.files, "file list: " + line_label(line) + " and " + line_label(earlier) +
+                                        " name the same file" + both_names(name, other));
             return status::kFileListCollision;
         }
     }
@@ -229,6 +260,29 @@ int open_file_set(AnalysisContext& ctx, bool from_file_list, bool input_given) {
     return status::kOk;
 }
 
+int check_derived_files(AnalysisContext& ctx, bool from_file_list) {
+    const std::vector<DerivedFile> derived = derived_files(ctx);
+    if (derived.empty()) return status::kOk;
+    const FileListFiles files = file_list_files(ctx.files, from_file_list);
+    for (const DerivedFile& d : derived) {
+        const std::filesystem::path path = designated_file(ctx.files, d.name);
+        const std::string label = d.role;
+        if (from_file_list && files.same(path, files.file_list)) {
+            report_fault(ctx.files, "file list: " + label + " " + quoted(d.name) + " is the file list " +
+                                        std::string(kFileListName) + " itself");
+            return status::kFileListCollision;
+        }
+        for (int line = kInputLine; line <= kTraceLine; ++line) {
+            const std::string& other = files.names[line - 1];
+            if (other.empty() || !files.same(path, files.paths[line - 1])) continue;
+            report_fault(ctx.files, "file list: " + label + " and " + line_label(line) + " name the same file" +
+                                        both_names(d.name, other));
+            return status::kFileListCollision;
+        }
+    }
+    return status::kOk;
+}
+
 void close_file_set(AnalysisContext& ctx, int& status) {
     Outputs& f = ctx.files;
     if (f.input != nullptr) {
@@ -237,18 +291,40 @@ void close_file_set(AnalysisContext& ctx, int& status) {
     }
     // The runtime file is closed after the others so that their failures can still be logged;
     // it is flushed first, so that the reason can name it with them. A run that has already
-    // given its reason (a stop, or a failed individual-pile file) keeps that one line.
+    // given its reason keeps that one line; otherwise the one line says why the run stopped
+    // and names every file that was cut short, also those closed during the run.
     report::flush(f.runtime);
     std::string failures;
-    // The stiffness scratch files are closed by the estimation of every case; here only as a
-    // safety net.
+    // The individual-pile file and the stiffness scratch files are closed by the runs that
+    // write them; here only as a safety net.
     for (report::TextFile* file : {&f.report, &f.summary, &f.plot, &f.status, &f.results, &f.axial,
-                                   &f.first_stiffness_scratch, &f.second_stiffness_scratch}) {
+                                   &f.individual_pile, &f.first_stiffness_scratch, &f.second_stiffness_scratch}) {
+        if (file->stream == nullptr && file->memory == nullptr && file->write_failed) note_failure(*file, failures);
         close_text_file(f, *file, failures, status == status::kOk);
     }
+    for (const std::string& name : f.cut_short) note_failure(name, failures);
     if (f.runtime.stream != nullptr && f.runtime.write_failed) note_failure(f.runtime, failures);
-    if (!failures.empty() && !ctx.files.fault_reported) {
-        report_fault(ctx.files, "writing to " + failures + " failed; the output is incomplete");
+    if (!ctx.files.fault_reported && (!failures.empty() || status != status::kOk)) {
+        // A stage that stops the run with a message of its own in the report or the runtime
+        // file leaves the one-line reason to here.
+        const auto reason = [&] {
+            std::string text;
+            if (status != status::kOk && (status != status::kFileWriteFailed || failures.empty())) {
+                text = std::string(status::meaning(status)) + " (status " + std::to_string(status) + ")";
+            }
+            if (!failures.empty()) {
+                text += (text.empty() ? "" : "; ") + std::string("writing to ") + failures +
+                        " failed; the output is incomplete";
+            }
+            return text;
+        };
+        // The reason goes to the runtime file first: when the disk is full, that write cuts
+        // the runtime file short too, and the line on standard error says so.
+        const bool runtime_failed = f.runtime.write_failed;
+        report::TextFile none;
+        report_fault(MessageFiles{none, f.runtime, none, none, none, none, f.fault_reported}, reason());
+        if (!runtime_failed && f.runtime.write_failed) note_failure(f.runtime, failures);
+        report_fault(MessageFiles{none, none, none, none, none, f.errors, f.fault_reported}, reason());
     }
     // A failure of the runtime file's last flush or of its close, which no message can follow.
     const bool runtime_failed_before = f.runtime.write_failed;

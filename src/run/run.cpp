@@ -68,16 +68,10 @@ int run_sequence(AnalysisContext& ctx, const RunSettings& settings) {
     }
     read_input_data(ctx.model, ctx.files, input_given ? *settings.input_text : text, status);
     if (status != status::kOk) return status;
+    status = check_derived_files(ctx, settings.file_list == nullptr);
+    if (status != status::kOk) return status;
     analyse_input(ctx, status);
     return status;
-}
-
-// A stage that stops the run with a message of its own in the report or the runtime file
-// leaves the one-line reason to the end of the run: every nonzero status leaves the entry
-// with a reason on standard error and in the runtime file, and with one only.
-void explain_stop(AnalysisContext& ctx, int status) {
-    if (status == status::kOk || ctx.files.fault_reported) return;
-    report_fault(ctx.files, std::string(status::meaning(status)) + " (status " + std::to_string(status) + ")");
 }
 
 // The progress file, and the caller's observer when there is one.
@@ -187,7 +181,8 @@ std::int32_t run_analysis(const RunSettings& settings) noexcept {
         } catch (...) {
             if (status == status::kOk) status = status::kInternalError;
         }
-        explain_stop(call->ctx, status);
+        // Every nonzero status leaves the entry with one reason on standard error and in the
+        // runtime file, given at the close of the files when no stage has given it.
         close_file_set(call->ctx, status);
     }
     return status;

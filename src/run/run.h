@@ -109,8 +109,17 @@ void take_file_list(const FileListLines& lines, Outputs& files);
 // with the reason reported).
 [[nodiscard]] int open_file_set(AnalysisContext& ctx, bool from_file_list = true, bool input_given = false);
 
-// Closes every open file; a write that failed during the run is reported here in one line
-// (unless the run has already given its reason) and turns a successful status into
+// Once the input is read and the run knows which files of its own making it will write beside
+// those of the file list (the plate file list of an exported cap, the model deck of a plate
+// analysis), refuses a run in which such a file would be the input, the file list or another
+// file of the list, by the rules of open_file_set: kFileListCollision with the reason, before
+// the file is written. A run that writes none of them is never refused here.
+[[nodiscard]] int check_derived_files(AnalysisContext& ctx, bool from_file_list = true);
+
+// Closes every open file. Unless the run has already given its reason, one line gives it
+// here: why the run stopped (the meaning of a nonzero status) and every file that was cut short
+// (a failed write of a file of the set, of the individual-pile file or of a file of the run's
+// own making, Outputs::cut_short). A failed write turns a successful status into
 // kFileWriteFailed.
 void close_file_set(AnalysisContext& ctx, int& status);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace terva::fuzz {
@@ -15,6 +16,12 @@ const std::filesystem::path& scratch_folder();
 // Runs `text` as the input data file in the scratch folder, with a bound on its work of about a
 // second; returns the entry's status. The working folder is the caller's again afterwards.
 int run_input(std::string_view text);
+
+// What the last run_input changed that no run may change, or empty: a file of the working
+// folder of the process under a name that the run writes (every file of a run lies in the
+// scratch folder, also the plate file list, the model deck and the trace of a flexible cap),
+// and the input data file and the file list in the scratch folder.
+std::string disturbed_by_last_run();
 
 // True for a status that a run may end with: a documented code other than the handshake
 // mismatch (the entry is called with the right number) and the internal fault.

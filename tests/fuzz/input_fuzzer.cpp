@@ -1,6 +1,6 @@
 // Fuzz target of the input data file (libFuzzer): every input runs through the entry in a
 // scratch folder, within the work bound of the fuzz entry. A run must end with a documented
-// status and leave no file open, and an input that reads must be written by the deck writer
+// status, leave no file open and change no file but its outputs in its folder, and an input that reads must be written by the deck writer
 // and read back to the same input tables; anything else (a sanitizer report, a crash, a run
 // over the time or memory limit) is a finding, to be kept in tests/fuzz/regressions/.
 //
@@ -57,5 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::fprintf(stderr, "terva fuzz: the run left a file open\n");
         std::abort();
     }
+    if (const std::string disturbed = terva::fuzz::disturbed_by_last_run(); !disturbed.empty()) finding(disturbed.c_str(), "");
     return 0;
 }

@@ -70,6 +70,7 @@ TEST_P(FuzzRegressions, EndsWithADocumentedStatusWithinTimeAndMemory) {
         EXPECT_EQ(errors[0].rfind("terva: ", 0), 0u) << errors[0];
     }
     EXPECT_EQ(open_descriptors(), descriptors) << "descriptors left open";
+    EXPECT_EQ(fuzz::disturbed_by_last_run(), "");
     EXPECT_LE(seconds, kSecondsLimit) << "status " << status;
     EXPECT_LE(peak_memory_mb(), kMemoryLimitMb);
 }

@@ -29,8 +29,8 @@ using cap_test::edited;
 using cap_test::LinearCase;
 using cap_test::LinearPile;
 
-// Runs `body` in a fresh folder of its own (the plate analysis writes gslab.dat and its deck
-// in the working folder) and removes the folder afterwards.
+// Runs `body` in a fresh folder of its own (an analysis writes its model deck in the working
+// folder) and removes the folder afterwards.
 template <typename Body>
 void in_scratch_folder(const std::string& tag, Body body) {
     const fs::path dir = fs::temp_directory_path() / ("terva_plate_" + tag + "_" + std::to_string(::getpid()));
@@ -635,7 +635,9 @@ TEST(PlateAnalysis, APlateThatNothingHoldsStops) {
     in_scratch_folder("free", [&] { a = cap_test::analyse(cap_input(outside, {.px = 400.0}, 1, 4, 2, 1.0e5)); });
     EXPECT_EQ(a->status, status::kPlateUnsupported);
     EXPECT_NE(a->summary.find("THE PLATE IS HELD BY NOTHING"), std::string::npos);
-    EXPECT_NE(a->report.find("PILE POINT    2 AT X =    0.0000 Y =    8.0000 LIES IN NO ELEMENT"), std::string::npos);
+    // Named by its pile group and the cap coordinates (y, z) of its head.
+    EXPECT_NE(a->report.find("PILE GROUP    2 AT Y =    8.0000 Z =    0.0000 OF THE CAP LIES IN NO ELEMENT"),
+              std::string::npos);
 }
 
 TEST(PlateAnalysis, APlateOffTheCapOriginIsRefusedBeforeTheAnalysis) {
@@ -670,7 +672,7 @@ TEST(PlateAnalysis, AnAnalysisThatCannotWriteItsDeckStopsAndTheNextOneRuns) {
     // reason; once it is gone, the next analysis in the process completes. A pile outside
     // the plate is named in a warning.
     std::vector<LinearPile> piles = four_piles(0.0);
-    piles.push_back({.y = 8.0, .z = 0.0});
+    piles.push_back({.y = 8.0, .z = 1.5});
     std::unique_ptr<cap_test::Analysis> a, b;
     in_scratch_folder("nodeck", [&] {
         fs::create_directories("plate_model.deck");
@@ -682,14 +684,16 @@ TEST(PlateAnalysis, AnAnalysisThatCannotWriteItsDeckStopsAndTheNextOneRuns) {
     EXPECT_NE(a->runtime.find("cannot open the plate model deck plate_model.deck"), std::string::npos) << a->runtime;
     ASSERT_EQ(b->status, 0) << b->runtime;
     EXPECT_NE(b->status_file.find("    1 ANALYSIS COMPLETED"), std::string::npos);
-    EXPECT_NE(b->report.find("PILE POINT    5 AT X =    0.0000 Y =    8.0000 LIES IN NO ELEMENT"), std::string::npos)
+    EXPECT_NE(b->report.find("PILE GROUP    5 AT Y =    8.0000 Z =    1.5000 OF THE CAP LIES IN NO ELEMENT"),
+              std::string::npos)
         << b->report;
 }
 
 TEST(PlateAnalysis, TheTraceIsWrittenOnlyWhenTheFileListNamesIt) {
     // Through the entry: a file list of fifteen lines writes no trace; a sixteenth line names
     // the trace, which then holds the iteration lines and the pile points' motion. The deck
-    // goes to the report's name with ".deck", which gslab.dat names.
+    // goes to the report's name with ".deck"; no plate file list is written (the analysis
+    // takes its deck from memory).
     for (const bool asked : {false, true}) {
         SCOPED_TRACE(asked ? "trace asked for" : "no trace");
         in_scratch_folder("trace", [&] {
@@ -713,11 +717,7 @@ TEST(PlateAnalysis, TheTraceIsWrittenOnlyWhenTheFileListNamesIt) {
                 EXPECT_NE(text.str().find("\nSS2  \n    1 "), std::string::npos);
                 EXPECT_NE(text.str().find("\nSS   \n    1 "), std::string::npos);
             }
-            std::ifstream list("gslab.dat");
-            std::string first, second;
-            std::getline(list, first);
-            std::getline(list, second);
-            EXPECT_EQ(second, "cap.out.deck" + std::string(75 - 12, ' '));
+            EXPECT_FALSE(fs::exists("gslab.dat"));
             EXPECT_TRUE(fs::exists("cap.out.deck"));
         });
     }

@@ -1,9 +1,11 @@
-// Faults of the output files: a small input runs once per opening and once per write of its
-// output files with that one made to fail as on a full disk (the fault plan of the text-file
-// layer). Every such run must end with 102 (an opening) or 103 (a write) and one reason line on
-// standard error that names the file, leave no file open, and not disturb the next analysis in
-// the same process, whose files must equal the expected ones. The progress file is the one file
-// whose failures the run tolerates: such a run ends with 0 and every other file complete.
+// Faults of the output files: each input of a small table (a rigid cap with two load cases, a
+// flexible cap with its trace) runs once per opening and once per write of
+// its output files with that one made to fail as on a full disk (the fault plan of the
+// text-file layer). Every such run must end with 102 (an opening) or 103 (a write) and one
+// reason line on standard error that names the file (after a disk that stays full, every file
+// that was cut short), leave no file open, and not disturb the next analysis in the same
+// process, whose files must equal the expected ones. The progress file is the one file whose
+// failures the run tolerates: such a run ends with 0 and every other file complete.
 //
 // Every opening is tried; the writes (some thousands) are sampled: the first and the last ones
 // (the banners, the closing flushes of every file) and an even spread between. Set
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
 #include <set>
@@ -33,9 +36,24 @@ using namespace terva::testing;
 
 namespace {
 
-const fs::path kInput = fs::path(TERVA_TEST_DATA) / "driver_two_cases.dat";
-const fs::path kExpected = fs::path(TERVA_TEST_DATA) / "expected" / "driver_two_cases";
-const std::string kProgressFile = "driver_two_cases.prg";
+// An input of the table, with the folder of its expected files and, when it is given, the name
+// of the plate trace that a sixteenth line of the file list asks for (the clean run's trace is
+// then its expected file).
+// The writes tried: the first and last `ends` and about `spread` (`persistent_spread` for a
+// disk that stays full) evenly between; the plate's many writes are sampled more thinly.
+struct FaultInput {
+    const char* name;
+    fs::path input;
+    std::string trace;
+    long ends, spread, persistent_spread;
+};
+
+const FaultInput kInputs[] = {
+    {"rigid_cap", fs::path(TERVA_TEST_DATA) / "driver_two_cases.dat", "", 16, 240, 60},
+    {"flexible_cap_with_trace", fs::path(TERVA_EXAMPLES) / "flexible_cap_3d.dat", "flexible_cap_3d.trace", 4, 24, 12},
+};
+
+fs::path expected_folder(const fs::path& input) { return input.parent_path() / "expected" / input.stem(); }
 
 struct Ending {
     int status = 0;
@@ -57,13 +75,20 @@ Ending run_with(const fs::path& dir, const report::FaultPlan& plan) {
     return end;
 }
 
-class WriteFaults : public ::testing::Test {
+class WriteFaults : public ::testing::TestWithParam<FaultInput> {
 protected:
     void SetUp() override {
-        dir_ = make_example_folder(std::string("faults_") +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name(),
-                                   kInput);
-        for (auto& [name, text] : files_written(kExpected, kInput)) {
+        const FaultInput& in = GetParam();
+        input_ = in.input;
+        progress_file_ = input_.stem().string() + ".prg";
+        std::string tag = std::string("faults_") + in.name + "_" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        for (char& c : tag) {
+            if (c == '/') c = '_';
+        }
+        dir_ = make_example_folder(tag, input_);
+        if (!in.trace.empty()) std::ofstream(dir_ / "Names.dat", std::ios::app) << in.trace << '\n';
+        for (auto& [name, text] : files_written(expected_folder(input_), input_)) {
             if (name == "status") expected_status_ = std::stoi(text);
             else expected_[name] = text;
         }
@@ -71,6 +96,10 @@ protected:
         const Ending clean = run_with(dir_, {});
         ASSERT_EQ(clean.status, expected_status_);
         ASSERT_TRUE(clean.errors.empty());
+        if (!in.trace.empty()) {
+            ASSERT_TRUE(fs::exists(dir_ / in.trace));
+            expected_[in.trace] = read_file(dir_ / in.trace);
+        }
         expect_expected_files("the run without faults");
         opens_ = clean.plan.opens;
         writes_ = clean.plan.writes;
@@ -83,11 +112,11 @@ protected:
     // Every file of the last run equals its expected file (all but the progress file when
     // `without_progress`).
     void expect_expected_files(const std::string& after, bool without_progress = false) {
-        std::map<std::string, std::string> written = files_written(dir_, kInput);
+        std::map<std::string, std::string> written = files_written(dir_, input_);
         std::map<std::string, std::string> expected = expected_;
         if (without_progress) {
-            written.erase(kProgressFile);
-            expected.erase(kProgressFile);
+            written.erase(progress_file_);
+            expected.erase(progress_file_);
         }
         ASSERT_EQ(written.size(), expected.size()) << after;
         for (const auto& [name, want] : expected) {
@@ -103,7 +132,7 @@ protected:
         ASSERT_TRUE(end.plan.injected) << "no fault was injected";
         EXPECT_EQ(end.leaked, 0) << "descriptors left open";
         const std::string& hit = end.plan.failed;
-        const bool progress = hit.empty() || hit == kProgressFile;
+        const bool progress = hit.empty() || hit == progress_file_;
         if (progress) {
             EXPECT_EQ(end.status, expected_status_);
             EXPECT_TRUE(end.errors.empty());
@@ -113,11 +142,11 @@ protected:
             EXPECT_EQ(end.status, fault_status);
             ASSERT_EQ(end.errors.size(), 1u) << "reason lines: " << ::testing::PrintToString(end.errors);
             EXPECT_EQ(end.errors[0].rfind("terva: ", 0), 0u) << end.errors[0];
-            // A single fault is named; after many, the reason names a file that failed.
-            if (!plan.persistent) {
-                EXPECT_NE(end.errors[0].find(hit), std::string::npos) << end.errors[0] << " names no " << hit;
-            } else {
-                EXPECT_NE(end.errors[0].find("writing to "), std::string::npos) << end.errors[0];
+            // A single fault is named; after many, every file that was cut short.
+            for (const std::string& file : end.plan.cut_short) {
+                if (file == progress_file_) continue;
+                EXPECT_NE(end.errors[0].find(quoted_name(file)), std::string::npos)
+                    << end.errors[0] << " names no " << file;
             }
             ++tally_[std::to_string(end.status) + " (" + fs::path(hit).extension().string() + ")"];
         }
@@ -141,6 +170,11 @@ protected:
         return {points.begin(), points.end()};
     }
 
+    // A file as the reason names it.
+    static std::string quoted_name(const std::string& file) { return "'" + file + "'"; }
+
+    fs::path input_;
+    std::string progress_file_;
     fs::path dir_;
     std::map<std::string, std::string> expected_;
     int expected_status_ = 0;
@@ -149,7 +183,7 @@ protected:
     std::map<std::string, int> tally_;  // how the fault runs ended, for the test log
 };
 
-TEST_F(WriteFaults, EveryOpeningOfAnOutputFile) {
+TEST_P(WriteFaults, EveryOpeningOfAnOutputFile) {
     ASSERT_GT(opens_, 7);  // the seven files of the set, the progress file, the individual-pile file
     for (long n = 1; n <= opens_; ++n) {
         report::FaultPlan plan;
@@ -158,17 +192,17 @@ TEST_F(WriteFaults, EveryOpeningOfAnOutputFile) {
     }
 }
 
-TEST_F(WriteFaults, OneWriteFails) {
+TEST_P(WriteFaults, OneWriteFails) {
     ASSERT_GT(writes_, 100);
-    for (const long n : write_points(16, 240)) {
+    for (const long n : write_points(GetParam().ends, GetParam().spread)) {
         report::FaultPlan plan;
         plan.fail_write = n;
         try_fault(plan, status::kFileWriteFailed, "write " + std::to_string(n) + " of " + std::to_string(writes_));
     }
 }
 
-TEST_F(WriteFaults, EveryWriteFromOneOnFails) {
-    for (const long n : write_points(16, 60)) {
+TEST_P(WriteFaults, EveryWriteFromOneOnFails) {
+    for (const long n : write_points(GetParam().ends, GetParam().persistent_spread)) {
         report::FaultPlan plan;
         plan.fail_write = n;
         plan.persistent = true;
@@ -176,5 +210,9 @@ TEST_F(WriteFaults, EveryWriteFromOneOnFails) {
                   "writes from " + std::to_string(n) + " of " + std::to_string(writes_));
     }
 }
+
+std::string input_name(const ::testing::TestParamInfo<FaultInput>& info) { return info.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Inputs, WriteFaults, ::testing::ValuesIn(kInputs), input_name);
 
 }  // namespace
