@@ -108,8 +108,18 @@ void write_carried_outcome(const CapContext& ctx, double level);
 // The outcome of a run that prints no result tables, when it is one: a level run of the
 // stiffness estimation that carried its load or a part of it, a run whose last global
 // iteration met a pile that did not converge (iteration fault 1) or a singular cap stiffness
-// (2), or one that carried no load level. False for a run whose results are to be printed.
+// (2), one that carried no load level, or one whose converged displacement
+// (ctx.cap_state.cap_disp) leaves its piles in failure (piles_fail_at), which ends with the
+// pile-failure record. False for a run whose results are to be printed.
 [[nodiscard]] bool write_outcome_without_tables(const CapContext& ctx);
+// Whether the pile groups fail in pull-out, bearing or torsion at the cap displacement `disp`:
+// in the spatial model when any group fails, as at every reaction assembly of the iteration;
+// in the planar model when every group fails, since a row that is pulled out carries no axial
+// force while the others can still hold the cap, but a cap on no row at all holds nothing. The
+// iteration accepts a displacement after its last reaction assembly, so the converged state is
+// checked here. Only the curves are read (no lateral solution): the warnings of the failed
+// readings go to the files of the run when the groups fail, and are dropped otherwise.
+[[nodiscard]] bool piles_fail_at(const CapContext& ctx, const Vector6& disp);
 
 // ------------------------------------------------------------------ pile-head stiffness
 

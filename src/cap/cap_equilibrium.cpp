@@ -15,6 +15,7 @@
 #include "model/model.h"
 #include "model/status.h"
 #include "numeric/load_stepping.h"
+#include "pile/axial_readers.h"
 #include "pile/pile_tables.h"
 #include "report/progress.h"
 #include "report/report.h"
@@ -170,7 +171,11 @@ bool write_outcome_without_tables(const CapContext& ctx) {
     if (ctx.run.cap_run_mode == kEstimationRunMode && cs.converged_level > 0.0) {
         // A level run of the stiffness estimation that carried its load, or a part of it: the
         // estimation takes the displacement of the last converged level from the cap state.
-        write_carried_outcome(ctx, cs.converged_level);
+        if (piles_fail_at(ctx, cs.cap_disp)) {
+            write_run_outcome(ctx, RunOutcome::pile_failure, 0.0);
+        } else {
+            write_carried_outcome(ctx, cs.converged_level);
+        }
     } else if (cs.iteration_fault == kPileNotConverged) {
         write_run_outcome(ctx, RunOutcome::piles_not_converged, 0.0);
     } else if (cs.iteration_fault == kSingularStiffness) {
@@ -178,10 +183,41 @@ bool write_outcome_without_tables(const CapContext& ctx) {
     } else if (cs.converged_level == 0.0) {
         // Not even the first load step converged.
         write_run_outcome(ctx, RunOutcome::cap_not_converged, 0.0);
+    } else if (piles_fail_at(ctx, cs.cap_disp)) {
+        write_run_outcome(ctx, RunOutcome::pile_failure, 0.0);
     } else {
         return false;
     }
     return true;
+}
+
+bool piles_fail_at(const CapContext& ctx, const Vector6& disp) {
+    const Model& model = ctx.model;
+    const bool planar = is(model.control.analysis_type, AnalysisType::two_dimensional);
+    MessageBuffers& messages = ctx.workspace.messages;
+    const MessageFiles files = messages.files();
+    const int groups = static_cast<int>(model.groups.size());
+    int failed_groups = 0;
+    for (int g = 1; g <= groups; ++g) {
+        HeadTransforms t;
+        group_transforms(model, g, t);
+        Vector6 head{};
+        Vector6 local{};
+        matrix_product(head, t.transfer, disp, 1);
+        matrix_product(local, t.rotation, head, 1);
+        int axial_failed = 0;
+        int torsion_failed = 0;
+        (void)axial_force_from_curve(model, files, g, local[0], axial_failed);
+        if (!planar) (void)torque_from_curve(model, files, g, local[3], torsion_failed);
+        if (axial_failed == 1 || torsion_failed == 1) ++failed_groups;
+    }
+    const bool fail = groups > 0 && (planar ? failed_groups == groups : failed_groups > 0);
+    if (fail) {
+        messages.write_to(ctx.files);
+    } else {
+        messages.clear();
+    }
+    return fail;
 }
 
 namespace {
