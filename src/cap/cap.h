@@ -8,6 +8,8 @@
 #pragma once
 
 #include <functional>
+#include <span>
+#include <string>
 
 #include "cap/cap_state.h"
 #include "cap/group_reduction.h"
@@ -103,6 +105,11 @@ void end_pile_print_pass(const CapContext& ctx, bool with_summary, int& status);
 // The outcome record of a run in the status file (with the warning of a solution at part of
 // the load, `level`, in the output report and the output summary), kept in ctx.cap_state.
 void write_run_outcome(const CapContext& ctx, RunOutcome outcome, double level);
+// The text of an outcome's status record, without the blanks at its ends and with single
+// blanks inside ("4 PILE FAILURE IN AXIAL OR TORSION", "2 SOLUTION AT 50.00 % OF THE TOTAL
+// LOAD" for `level` 0.5), for the messages that name the outcome of a run; "NOT ANALYSED" for
+// a run without an outcome (a cap model exported instead of analysed).
+[[nodiscard]] std::string run_outcome_text(RunOutcome outcome, double level);
 // The outcome of a run that carried `level` of its load: the full load, or a part of it.
 void write_carried_outcome(const CapContext& ctx, double level);
 // The outcome of a run that prints no result tables, when it is one: a level run of the
@@ -254,7 +261,11 @@ void write_pile_table_data_heading(report::TextFile& results);
 // checked first: a file that cannot be reopened (kIndividualPileUnreadable), that holds fewer
 // than eight records per group (kIndividualPileShort) or a record that does not read back
 // (kIndividualPileMalformed) stops the summary with a message and prints none of its tables.
-void write_pile_top_summary(const Model& model, Outputs& files, bool demand_capacity, int& status);
+// `analysed`, when given, holds per group (g at index g - 1) the runs that analysed it: a group
+// with 0 keeps its rows but takes no part in the minimum and the maximum over the groups (an
+// envelope's group that no run reached, whose rows hold zeros).
+void write_pile_top_summary(const Model& model, Outputs& files, bool demand_capacity, int& status,
+                            std::span<const int> analysed = {});
 
 // Opens the individual-pile file (line 15 of the file list) for writing from its start, or
 // empties its memory sink; kFileOpenFailed when it cannot be opened.

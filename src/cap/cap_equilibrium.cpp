@@ -142,24 +142,48 @@ numeric::LoadSteps run_load_steps(const RunControls& run) {
             .max_steps = kMaxLoadSteps};
 }
 
-void write_run_outcome(const CapContext& ctx, RunOutcome outcome, double level) {
-    report::TextFile& st = ctx.files.status;
+namespace {
+
+// The status record of an outcome; a solution at part of the load shows the part carried,
+// `level`, as a percentage. A run without an outcome has no record.
+void write_outcome_record(report::TextFile& out, RunOutcome outcome, double level) {
     switch (outcome) {
-        case RunOutcome::completed: report::write(st, kCompleted); break;
-        case RunOutcome::partial_load: {
-            const double percent = level * kPercent;
-            report::write(ctx.files.report, kPartialWarning, percent);
-            report::write(ctx.files.summary, kPartialWarning, percent);
-            report::write(st, kPartialLoad, percent);
-            break;
-        }
-        case RunOutcome::cap_not_converged: report::write(st, kCapNotConverged); break;
-        case RunOutcome::pile_failure: report::write(st, kPileFailure); break;
-        case RunOutcome::piles_not_converged: report::write(st, kPilesNotConverged); break;
-        case RunOutcome::singular_stiffness: report::write(st, kSingularRecord); break;
+        case RunOutcome::completed: report::write(out, kCompleted); break;
+        case RunOutcome::partial_load: report::write(out, kPartialLoad, level * kPercent); break;
+        case RunOutcome::cap_not_converged: report::write(out, kCapNotConverged); break;
+        case RunOutcome::pile_failure: report::write(out, kPileFailure); break;
+        case RunOutcome::piles_not_converged: report::write(out, kPilesNotConverged); break;
+        case RunOutcome::singular_stiffness: report::write(out, kSingularRecord); break;
         case RunOutcome::none: break;
     }
+}
+
+}  // namespace
+
+void write_run_outcome(const CapContext& ctx, RunOutcome outcome, double level) {
+    if (outcome == RunOutcome::partial_load) {
+        const double percent = level * kPercent;
+        report::write(ctx.files.report, kPartialWarning, percent);
+        report::write(ctx.files.summary, kPartialWarning, percent);
+    }
+    write_outcome_record(ctx.files.status, outcome, level);
     ctx.cap_state.outcome = outcome;
+}
+
+std::string run_outcome_text(RunOutcome outcome, double level) {
+    if (outcome == RunOutcome::none) return "NOT ANALYSED";
+    std::string record;
+    report::TextFile out;
+    out.memory = &record;
+    write_outcome_record(out, outcome, level);
+    std::string text;
+    for (const char c : record) {
+        if (c == '\n') continue;
+        if (c == ' ' && (text.empty() || text.back() == ' ')) continue;
+        text += c;
+    }
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
 
 void write_carried_outcome(const CapContext& ctx, double level) {

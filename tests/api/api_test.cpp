@@ -11,10 +11,12 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cap/cap_fixture.h"
 #include "model/status.h"
 #include "run/example_folder.h"
 
@@ -208,6 +210,46 @@ TEST(ApiResults, TheRunsPileHeadsAndProfilesOfAnAnalysis) {
         EXPECT_EQ(first, 0.0);
         EXPECT_NEAR(last, g.length, 1e-9 * g.length);
     }
+}
+
+// Each envelope row names the runs of its kind that it covers and those it leaves out; a kind
+// none of whose runs completed has no envelope rows. Two lateral cases on the linear pile of
+// the cap tests, the first allowed a single pile iteration (it never converges: outcome 6),
+// and one combination (under no load) that is allowed one too.
+TEST(ApiResults, EachEnvelopeRowNamesTheRunsItCoversAndThoseItLeavesOut) {
+    using cap_test::LinearCase;
+    std::string text = cap_test::linear_group_input({cap_test::LinearPile{}},
+                                                    {LinearCase{.py = 100.0, .max_iter_pile = 1}, LinearCase{.py = 100.0}});
+    text = cap_test::edited(text, "LOAD CASES\n2 0 0 0\n", "LOAD CASES\n2 1 0 10\n");
+    text = cap_test::edited(text, "LOAD COMBINATIONS\n0 0 0 0\n",
+                            "LOAD COMBINATIONS\n1 1 0 10\n0 0 0 1 0 30 1\n1.0E-7 1.0E-9 1.0 0.1\nNO LOAD\n"
+                            "1.0 1.0 0\n0 1 0 0\n0\n");
+    terva::AnalysisOptions o;
+    o.clock = fixed_clock;
+    o.input_text = text;
+    const terva::AnalysisResult r = terva::analyse(o);
+    ASSERT_EQ(r.status, 0) << r.reason;
+    std::map<std::pair<int, int>, const terva::CapResult*> rows;
+    for (const terva::CapResult& c : r.runs) rows[{static_cast<int>(c.run.kind), c.run.number}] = &c;
+    const auto row = [&rows](terva::RunKind kind, int number) {
+        const auto at = rows.find({static_cast<int>(kind), number});
+        return at == rows.end() ? nullptr : at->second;
+    };
+    ASSERT_NE(row(terva::RunKind::load_case, 1), nullptr);
+    EXPECT_EQ(row(terva::RunKind::load_case, 1)->outcome, 6);
+    EXPECT_TRUE(row(terva::RunKind::load_case, 2)->covered.empty());
+    for (int part : {1, 2}) {
+        SCOPED_TRACE("case envelope " + std::to_string(part));
+        const terva::CapResult* e = row(terva::RunKind::case_envelope, part);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->covered, std::vector<int>{2});
+        EXPECT_EQ(e->left_out, std::vector<int>{1});
+        EXPECT_EQ(e->disp, row(terva::RunKind::load_case, 2)->disp);
+    }
+    ASSERT_NE(row(terva::RunKind::combination, 1), nullptr);
+    EXPECT_EQ(row(terva::RunKind::combination, 1)->outcome, 6);
+    EXPECT_EQ(row(terva::RunKind::combination_envelope, 1), nullptr);
+    EXPECT_EQ(row(terva::RunKind::combination_envelope, 2), nullptr);
 }
 
 }  // namespace

@@ -212,7 +212,8 @@ TEST(CapRun, TheNumberOfLoadStepsIsBounded) {
     // The second case carries its whole load: w = P / slope.
     EXPECT_EQ(a->ctx->cap_state.outcome, RunOutcome::completed);
     EXPECT_NEAR(a->ctx->cap_state.cap_disp[0], 1000.0 / kAxialSlope, 1e-12);
-    EXPECT_EQ(a->ctx->envelopes.completed_runs, 3);  // counted from 1: both runs gave results
+    // Counted from 1: only the second run, at the full load, enters the envelopes.
+    EXPECT_EQ(a->ctx->envelopes.completed_runs, 2);
 }
 
 // One vertical 24-in pile of `length` in `increments` increments in a sand layer of the same
