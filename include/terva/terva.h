@@ -65,7 +65,8 @@ struct AnalysisOptions {
     const std::atomic<bool>* cancel = nullptr;
     // The date and time of the date stamp; empty: the system clock.
     std::function<DateTime()> clock;
-    // Told every one-line reason of a stop (they are also in AnalysisResult::reason).
+    // Told every one-line reason of a stop (they are also in AnalysisResult::reason), without
+    // the status that the result carries.
     std::function<void(std::string_view)> on_error;
     // The full banner is shown on standard output, as the engine's entry shows it.
     bool console = false;
@@ -188,7 +189,7 @@ struct Units {
 
 struct AnalysisResult {
     int status = 0;       // 0: the analysis went through (see status_meaning)
-    std::string reason;   // the one-line reason of a stop, empty for status 0
+    std::string reason;   // the one-line reason of a stop (without its status), empty for status 0
     std::string title;    // the title line of the input
     Units units;
     // A two-dimensional model: the cap and pile-head components that it has are X, Y and about

@@ -282,10 +282,14 @@ void analyse_into(const AnalysisOptions& options, AnalysisResult& result) {
     const auto started = fs::file_time_type::clock::now();
     result.status = run::run_analysis(settings);
 
+    // The reasons as standard error shows them, without the program's name and without the
+    // status that the result carries apart (a reason formed at the end of the run names it).
+    const std::string status_suffix = " (status " + std::to_string(result.status) + ")";
     std::istringstream reasons(errors);
     for (std::string line; std::getline(reasons, line);) {
         constexpr std::string_view kPrefix = "terva: ";
         if (line.starts_with(kPrefix)) line.erase(0, kPrefix.size());
+        if (line.ends_with(status_suffix)) line.erase(line.size() - status_suffix.size());
         if (result.reason.empty()) result.reason = line;
         if (options.on_error) options.on_error(line);
     }

@@ -152,19 +152,40 @@ TEST(ApiCancel, ARaisedFlagStopsTheAnalysisAtItsNextPileIteration) {
     EXPECT_GE(messages, 3);  // started, the case started, the first iteration
 }
 
-TEST(ApiInput, AMalformedValueNamesTheSectionTheLineAndTheValue) {
+// The text of group_3d with its first `from` replaced by `to`, analysed under `name`.
+terva::AnalysisOptions edited_group_3d(const std::string& name, const std::string& from, const std::string& to) {
     terva::AnalysisOptions o;
     o.clock = fixed_clock;
-    o.input_name = "bad.dat";
+    o.input_name = name;
     o.input_text = read_file(example("group_3d.dat"));
-    const std::string cap_row = "120.0 120.0 36.0";
-    o.input_text.replace(o.input_text.find(cap_row), cap_row.size(), "120.0 1x0.0 36.0");
-    const terva::AnalysisResult r = terva::analyse(o);
+    o.input_text.replace(o.input_text.find(from), from.size(), to);
+    return o;
+}
+
+TEST(ApiInput, AMalformedValueNamesTheSectionTheLineAndTheValue) {
+    const terva::AnalysisResult r = terva::analyse(edited_group_3d("bad.dat", "120.0 120.0 36.0", "120.0 1x0.0 36.0"));
     EXPECT_EQ(r.status, terva::status::kInputMalformed);
     EXPECT_NE(r.reason.find("input line 6"), std::string::npos) << r.reason;
     EXPECT_NE(r.reason.find("pile cap record"), std::string::npos) << r.reason;
     EXPECT_NE(r.reason.find("1x0.0"), std::string::npos) << r.reason;
     EXPECT_TRUE(r.runs.empty());
+}
+
+// A stage that stops with a message of its own leaves the one-line reason to the end of the
+// run, which names the status in the runtime file and on standard error ("... (status 23)");
+// the result carries the status apart, and its reason says the status nowhere (a caller that
+// shows both would say it twice). The piles of group_3d, 600 long, reach below soil that ends
+// at 500: the curves of the piles look up the soil's strength there.
+TEST(ApiInput, TheReasonOfAStopDoesNotRepeatItsStatus) {
+    terva::AnalysisOptions o = edited_group_3d("short_soil.dat", "240.0 720.0", "240.0 500.0");
+    std::vector<std::string> errors;
+    o.on_error = [&](std::string_view line) { errors.emplace_back(line); };
+    const terva::AnalysisResult r = terva::analyse(o);
+    EXPECT_EQ(r.status, terva::status::kDepthBeyondStrength);
+    EXPECT_EQ(r.reason, "a depth beyond the strength table of the soil");
+    EXPECT_EQ(errors, std::vector<std::string>{r.reason});
+    EXPECT_TRUE(r.files.at("short_soil.run")
+                    .ends_with("     *** ERROR: a depth beyond the strength table of the soil (status 23)\n"));
 }
 
 // The values of the results against what the model fixes by hand: one run per load case of
