@@ -11,10 +11,11 @@ namespace terva {
 
 // Runs every load case, the case envelopes, every combination, the combination envelopes and
 // the printing of the p-y curves that the input asks for. The envelopes of a kind are written
-// only when the input has runs of that kind: without combinations there are no combination
-// envelopes. A nonzero status from a run ends the driver at once. A load increment factor outside (0, 1] or a minimum factor
-// of 0 or less stops it before the first run (kLoadIncrementOutOfRange). A two-dimensional
-// analysis runs the planar cap solution and writes the planar envelopes.
+// only when a run of that kind completed: without combinations, or when none of them
+// completed, there are no combination envelopes. A nonzero status from a run ends the driver
+// at once. A load increment factor outside (0, 1] or a minimum factor of 0 or less stops it
+// before the first run (kLoadIncrementOutOfRange). A two-dimensional analysis runs the planar
+// cap solution and writes the planar envelopes.
 void run_analysis_driver(AnalysisContext& ctx, int& status);
 
 // The generated p-y curves that the input asks to print (Table N without its heading), from
