@@ -65,7 +65,8 @@ struct AnalysisOptions {
     const std::atomic<bool>* cancel = nullptr;
     // The date and time of the date stamp; empty: the system clock.
     std::function<DateTime()> clock;
-    // Told every one-line reason of a stop (they are also in AnalysisResult::reason).
+    // Told every one-line reason of a stop (they are also in AnalysisResult::reason), without
+    // the status that the result carries.
     std::function<void(std::string_view)> on_error;
     // The full banner is shown on standard output, as the engine's entry shows it.
     bool console = false;
@@ -97,6 +98,12 @@ using Values6 = std::array<double, 6>;
 // no convergence on the pile cap, 4 pile failure in axial or torsion, 6 no convergence on
 // piles, 7 singular stiffness matrix; an envelope has 1. A run without results (3, 4, 6, 7)
 // has zero load and displacement.
+//
+// An envelope covers only the runs of its kind (load cases, or combinations) that completed
+// (outcome 1): `covered` holds their numbers and `left_out` the numbers of the others (each
+// with its own row and outcome above), in input order; both are empty for a run. A kind none
+// of whose runs completed has no envelope rows at all, and no envelope in the files. The pile
+// heads and profiles of an envelope hold only the pile groups that a covered run analysed.
 struct CapResult {
     RunId run;
     int outcome = 0;
@@ -105,6 +112,8 @@ struct CapResult {
     int iterations = 0;  // global iterations of the last load step
     Values6 load{};
     Values6 disp{};
+    std::vector<int> covered;   // an envelope: the cases or combinations it covers
+    std::vector<int> left_out;  // an envelope: those it leaves out
 };
 
 // The pile-head response of one pile group in one run: displacements and the forces that the
@@ -180,7 +189,7 @@ struct Units {
 
 struct AnalysisResult {
     int status = 0;       // 0: the analysis went through (see status_meaning)
-    std::string reason;   // the one-line reason of a stop, empty for status 0
+    std::string reason;   // the one-line reason of a stop (without its status), empty for status 0
     std::string title;    // the title line of the input
     Units units;
     // A two-dimensional model: the cap and pile-head components that it has are X, Y and about

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "driver/flexible_cap.h"
 #include "driver/results.h"
@@ -52,11 +53,12 @@ public:
 
     void run_ended(const Model& model, const RunRecord& run) override {
         const RunId id{run.combination ? RunKind::combination : RunKind::load_case, run.number};
-        CapResult cap{.run = id,
-                      .outcome = static_cast<int>(run.outcome),
-                      .load_level = run.load_level,
-                      .load_steps = run.load_steps,
-                      .iterations = run.global_iterations};
+        CapResult cap;
+        cap.run = id;
+        cap.outcome = static_cast<int>(run.outcome);
+        cap.load_level = run.load_level;
+        cap.load_steps = run.load_steps;
+        cap.iterations = run.global_iterations;
         if (run.piles != nullptr) {
             cap.load = *run.load;
             cap.disp = *run.disp;
@@ -80,10 +82,19 @@ public:
 
     void envelope_written(const Model& model, const EnvelopeRecord& e) override {
         const RunId id{e.combination ? RunKind::combination_envelope : RunKind::case_envelope, e.maximum ? 2 : 1};
-        r_.runs.push_back({.run = id, .outcome = 1, .load_level = 1.0, .load = *e.load, .disp = *e.disp});
+        CapResult cap;
+        cap.run = id;
+        cap.outcome = 1;
+        cap.load_level = 1.0;
+        cap.load = *e.load;
+        cap.disp = *e.disp;
+        cap.covered = *e.covered;
+        for (const LeftOutRun& run : *e.left_out) cap.left_out.push_back(run.number);
+        r_.runs.push_back(std::move(cap));
         for (std::size_t g = 0; g < e.heads->size(); ++g) {
             const int nodes = (*e.node_count)[g];
             if (nodes < 2) continue;  // a group without a node grid has no envelope
+            if ((*e.analysed)[g] == 0) continue;  // nor has a group that no covered run analysed
             const int group = static_cast<int>(g) + 1;
             const PileHeadValues& v = (*e.heads)[g];
             r_.pile_heads.push_back({id, group, v.global_disp, v.global_force, v.local_disp, v.local_force, v.stress});
@@ -271,10 +282,14 @@ void analyse_into(const AnalysisOptions& options, AnalysisResult& result) {
     const auto started = fs::file_time_type::clock::now();
     result.status = run::run_analysis(settings);
 
+    // The reasons as standard error shows them, without the program's name and without the
+    // status that the result carries apart (a reason formed at the end of the run names it).
+    const std::string status_suffix = " (status " + std::to_string(result.status) + ")";
     std::istringstream reasons(errors);
     for (std::string line; std::getline(reasons, line);) {
         constexpr std::string_view kPrefix = "terva: ";
         if (line.starts_with(kPrefix)) line.erase(0, kPrefix.size());
+        if (line.ends_with(status_suffix)) line.erase(line.size() - status_suffix.size());
         if (result.reason.empty()) result.reason = line;
         if (options.on_error) options.on_error(line);
     }

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <functional>
+#include <span>
+#include <string>
 
 #include "cap/cap_state.h"
 #include "cap/group_reduction.h"
@@ -103,13 +105,28 @@ void end_pile_print_pass(const CapContext& ctx, bool with_summary, int& status);
 // The outcome record of a run in the status file (with the warning of a solution at part of
 // the load, `level`, in the output report and the output summary), kept in ctx.cap_state.
 void write_run_outcome(const CapContext& ctx, RunOutcome outcome, double level);
+// The text of an outcome's status record, without the blanks at its ends and with single
+// blanks inside ("4 PILE FAILURE IN AXIAL OR TORSION", "2 SOLUTION AT 50.00 % OF THE TOTAL
+// LOAD" for `level` 0.5), for the messages that name the outcome of a run; "NOT ANALYSED" for
+// a run without an outcome (a cap model exported instead of analysed).
+[[nodiscard]] std::string run_outcome_text(RunOutcome outcome, double level);
 // The outcome of a run that carried `level` of its load: the full load, or a part of it.
 void write_carried_outcome(const CapContext& ctx, double level);
 // The outcome of a run that prints no result tables, when it is one: a level run of the
 // stiffness estimation that carried its load or a part of it, a run whose last global
 // iteration met a pile that did not converge (iteration fault 1) or a singular cap stiffness
-// (2), or one that carried no load level. False for a run whose results are to be printed.
+// (2), one that carried no load level, or one whose converged displacement
+// (ctx.cap_state.cap_disp) leaves its piles in failure (piles_fail_at), which ends with the
+// pile-failure record. False for a run whose results are to be printed.
 [[nodiscard]] bool write_outcome_without_tables(const CapContext& ctx);
+// Whether the pile groups fail in pull-out, bearing or torsion at the cap displacement `disp`:
+// in the spatial model when any group fails, as at every reaction assembly of the iteration;
+// in the planar model when every group fails, since a row that is pulled out carries no axial
+// force while the others can still hold the cap, but a cap on no row at all holds nothing. The
+// iteration accepts a displacement after its last reaction assembly, so the converged state is
+// checked here. Only the curves are read (no lateral solution): the warnings of the failed
+// readings go to the files of the run when the groups fail, and are dropped otherwise.
+[[nodiscard]] bool piles_fail_at(const CapContext& ctx, const Vector6& disp);
 
 // ------------------------------------------------------------------ pile-head stiffness
 
@@ -244,7 +261,11 @@ void write_pile_table_data_heading(report::TextFile& results);
 // checked first: a file that cannot be reopened (kIndividualPileUnreadable), that holds fewer
 // than eight records per group (kIndividualPileShort) or a record that does not read back
 // (kIndividualPileMalformed) stops the summary with a message and prints none of its tables.
-void write_pile_top_summary(const Model& model, Outputs& files, bool demand_capacity, int& status);
+// `analysed`, when given, holds per group (g at index g - 1) the runs that analysed it: a group
+// with 0 keeps its rows but takes no part in the minimum and the maximum over the groups (an
+// envelope's group that no run reached, whose rows hold zeros).
+void write_pile_top_summary(const Model& model, Outputs& files, bool demand_capacity, int& status,
+                            std::span<const int> analysed = {});
 
 // Opens the individual-pile file (line 15 of the file list) for writing from its start, or
 // empties its memory sink; kFileOpenFailed when it cannot be opened.

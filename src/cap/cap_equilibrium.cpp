@@ -15,6 +15,7 @@
 #include "model/model.h"
 #include "model/status.h"
 #include "numeric/load_stepping.h"
+#include "pile/axial_readers.h"
 #include "pile/pile_tables.h"
 #include "report/progress.h"
 #include "report/report.h"
@@ -141,24 +142,48 @@ numeric::LoadSteps run_load_steps(const RunControls& run) {
             .max_steps = kMaxLoadSteps};
 }
 
-void write_run_outcome(const CapContext& ctx, RunOutcome outcome, double level) {
-    report::TextFile& st = ctx.files.status;
+namespace {
+
+// The status record of an outcome; a solution at part of the load shows the part carried,
+// `level`, as a percentage. A run without an outcome has no record.
+void write_outcome_record(report::TextFile& out, RunOutcome outcome, double level) {
     switch (outcome) {
-        case RunOutcome::completed: report::write(st, kCompleted); break;
-        case RunOutcome::partial_load: {
-            const double percent = level * kPercent;
-            report::write(ctx.files.report, kPartialWarning, percent);
-            report::write(ctx.files.summary, kPartialWarning, percent);
-            report::write(st, kPartialLoad, percent);
-            break;
-        }
-        case RunOutcome::cap_not_converged: report::write(st, kCapNotConverged); break;
-        case RunOutcome::pile_failure: report::write(st, kPileFailure); break;
-        case RunOutcome::piles_not_converged: report::write(st, kPilesNotConverged); break;
-        case RunOutcome::singular_stiffness: report::write(st, kSingularRecord); break;
+        case RunOutcome::completed: report::write(out, kCompleted); break;
+        case RunOutcome::partial_load: report::write(out, kPartialLoad, level * kPercent); break;
+        case RunOutcome::cap_not_converged: report::write(out, kCapNotConverged); break;
+        case RunOutcome::pile_failure: report::write(out, kPileFailure); break;
+        case RunOutcome::piles_not_converged: report::write(out, kPilesNotConverged); break;
+        case RunOutcome::singular_stiffness: report::write(out, kSingularRecord); break;
         case RunOutcome::none: break;
     }
+}
+
+}  // namespace
+
+void write_run_outcome(const CapContext& ctx, RunOutcome outcome, double level) {
+    if (outcome == RunOutcome::partial_load) {
+        const double percent = level * kPercent;
+        report::write(ctx.files.report, kPartialWarning, percent);
+        report::write(ctx.files.summary, kPartialWarning, percent);
+    }
+    write_outcome_record(ctx.files.status, outcome, level);
     ctx.cap_state.outcome = outcome;
+}
+
+std::string run_outcome_text(RunOutcome outcome, double level) {
+    if (outcome == RunOutcome::none) return "NOT ANALYSED";
+    std::string record;
+    report::TextFile out;
+    out.memory = &record;
+    write_outcome_record(out, outcome, level);
+    std::string text;
+    for (const char c : record) {
+        if (c == '\n') continue;
+        if (c == ' ' && (text.empty() || text.back() == ' ')) continue;
+        text += c;
+    }
+    if (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
 
 void write_carried_outcome(const CapContext& ctx, double level) {
@@ -170,7 +195,11 @@ bool write_outcome_without_tables(const CapContext& ctx) {
     if (ctx.run.cap_run_mode == kEstimationRunMode && cs.converged_level > 0.0) {
         // A level run of the stiffness estimation that carried its load, or a part of it: the
         // estimation takes the displacement of the last converged level from the cap state.
-        write_carried_outcome(ctx, cs.converged_level);
+        if (piles_fail_at(ctx, cs.cap_disp)) {
+            write_run_outcome(ctx, RunOutcome::pile_failure, 0.0);
+        } else {
+            write_carried_outcome(ctx, cs.converged_level);
+        }
     } else if (cs.iteration_fault == kPileNotConverged) {
         write_run_outcome(ctx, RunOutcome::piles_not_converged, 0.0);
     } else if (cs.iteration_fault == kSingularStiffness) {
@@ -178,10 +207,41 @@ bool write_outcome_without_tables(const CapContext& ctx) {
     } else if (cs.converged_level == 0.0) {
         // Not even the first load step converged.
         write_run_outcome(ctx, RunOutcome::cap_not_converged, 0.0);
+    } else if (piles_fail_at(ctx, cs.cap_disp)) {
+        write_run_outcome(ctx, RunOutcome::pile_failure, 0.0);
     } else {
         return false;
     }
     return true;
+}
+
+bool piles_fail_at(const CapContext& ctx, const Vector6& disp) {
+    const Model& model = ctx.model;
+    const bool planar = is(model.control.analysis_type, AnalysisType::two_dimensional);
+    MessageBuffers& messages = ctx.workspace.messages;
+    const MessageFiles files = messages.files();
+    const int groups = static_cast<int>(model.groups.size());
+    int failed_groups = 0;
+    for (int g = 1; g <= groups; ++g) {
+        HeadTransforms t;
+        group_transforms(model, g, t);
+        Vector6 head{};
+        Vector6 local{};
+        matrix_product(head, t.transfer, disp, 1);
+        matrix_product(local, t.rotation, head, 1);
+        int axial_failed = 0;
+        int torsion_failed = 0;
+        (void)axial_force_from_curve(model, files, g, local[0], axial_failed);
+        if (!planar) (void)torque_from_curve(model, files, g, local[3], torsion_failed);
+        if (axial_failed == 1 || torsion_failed == 1) ++failed_groups;
+    }
+    const bool fail = groups > 0 && (planar ? failed_groups == groups : failed_groups > 0);
+    if (fail) {
+        messages.write_to(ctx.files);
+    } else {
+        messages.clear();
+    }
+    return fail;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,10 +26,15 @@
 namespace terva {
 namespace {
 
-// What the summary reads and where it writes.
+// What the summary reads and where it writes, and the groups that take part in the extremes.
 struct SummaryContext {
     const Model& model;
     Outputs& files;
+    std::span<const int> analysed;  // per group the runs that analysed it; empty: every group
+
+    bool named(int g) const {
+        return analysed.empty() || (g <= static_cast<int>(analysed.size()) && analysed[g - 1] > 0);
+    }
 };
 
 using report::Layout;
@@ -244,18 +250,20 @@ struct Extremes {
     std::array<double, kNodeColumns> maximum{};
     std::array<int, kNodeColumns> minimum_group{};
     std::array<int, kNodeColumns> maximum_group{};
+    bool started = false;
 
     void update(int g, const double* values, int count) {
         for (int i = 0; i < count; ++i) {
-            if (g == 1 || values[i] < minimum[i]) {
+            if (!started || values[i] < minimum[i]) {
                 minimum[i] = values[i];
                 minimum_group[i] = g;
             }
-            if (g == 1 || values[i] > maximum[i]) {
+            if (!started || values[i] > maximum[i]) {
                 maximum[i] = values[i];
                 maximum_group[i] = g;
             }
         }
+        started = true;
     }
 };
 
@@ -337,7 +345,7 @@ void write_pile_top_table(const SummaryContext& ctx, int section, int part, int 
             report::write_int_field(out, 6, rec.group[(section - 1) * 2 + part - 1]);
             report::write_blanks(out, 5);
             write_values(out, 13, v, count);
-            ext.update(g, v, count);
+            if (ctx.named(g)) ext.update(g, v, count);
         } else {
             const double* v = part == 1 ? rec.minima.data() : rec.maxima.data();
             const double* x = part == 1 ? rec.minima_at.data() : rec.maxima_at.data();
@@ -347,7 +355,7 @@ void write_pile_top_table(const SummaryContext& ctx, int section, int part, int 
             write_values(out, 12, v, count);
             report::write(out, kLocationLabel, std::string_view((part == 1 ? rec.minima_label : rec.maxima_label).data()));
             write_values(out, 12, x, count);
-            ext.update(g, v, count);
+            if (ctx.named(g)) ext.update(g, v, count);
         }
     }
     close_source(src);
@@ -424,7 +432,7 @@ void write_planar_pile_top_table(const SummaryContext& ctx, int section, int par
                           std::string_view((part == 1 ? rec.minima_label : rec.maxima_label).data()));
             write_planar_values(out, part == 1 ? rec.minima_at.data() : rec.maxima_at.data(), count);
         }
-        ext.update(g, v, count);
+        if (ctx.named(g)) ext.update(g, v, count);
     }
     close_source(src);
 
@@ -482,8 +490,9 @@ void close_individual_pile_file(Outputs& files, int& status) {
     if (ind.write_failed && status == status::kOk) status = status::kFileWriteFailed;
 }
 
-void write_pile_top_summary(const Model& model, Outputs& files, bool demand_capacity, int& status) {
-    const SummaryContext ctx{model, files};
+void write_pile_top_summary(const Model& model, Outputs& files, bool demand_capacity, int& status,
+                            std::span<const int> analysed) {
+    const SummaryContext ctx{model, files, analysed};
     const int groups = static_cast<int>(ctx.model.groups.size());
     PileGroupRecords rec;
     if (!check_records(ctx, groups, rec, status)) return;

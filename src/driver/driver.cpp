@@ -207,6 +207,8 @@ void final_run(AnalysisContext& ctx, int echo_flag, int& status) {
         solve_run(ctx, echo_flag, status);
         if (status != status::kOk) return;
         const RunOutcome outcome = ctx.cap_state.outcome;
+        // The results of a run that carried part of its load are printed, but only a run that
+        // carried the whole of it enters the envelopes.
         const bool carried = outcome == RunOutcome::completed || outcome == RunOutcome::partial_load;
         if (ctx.collector != nullptr) {
             const CapState& cap = ctx.cap_state;
@@ -221,7 +223,11 @@ void final_run(AnalysisContext& ctx, int echo_flag, int& status) {
                                    .piles = carried ? &ctx.pile_results : nullptr};
             ctx.collector->run_ended(ctx.model, record);
         }
-        if (carried) record_run_envelopes(ctx);
+        if (outcome == RunOutcome::completed) {
+            record_run_envelopes(ctx);
+        } else {
+            leave_run_out_of_envelopes(ctx);
+        }
     }
     run.level_index = run.run_level_count;
 }
@@ -300,6 +306,25 @@ void run_load_combination(AnalysisContext& ctx, int c, int& status) {
     report::flush(f.runtime);
 }
 
+constexpr int kLoadCaseEnvelopes = 1;
+constexpr int kCombinationEnvelopes = 2;
+
+// The minimum and the maximum envelope of `kind` (1 load cases, 2 combinations) in the layouts
+// of the analysis type, and the line of the runtime file that says which runs they cover. A
+// kind none of whose runs completed has nothing to envelope: no envelope is written (zeros
+// would read as a result), and the runtime file says so.
+void write_kind_envelopes(AnalysisContext& ctx, int kind, int& status) {
+    const auto envelopes = is(ctx.model.control.analysis_type, AnalysisType::two_dimensional) ? write_envelopes_2d
+                                                                                              : write_envelopes;
+    if (envelopes_cover_runs(ctx)) {
+        envelopes(ctx, kind, 1, status);
+        if (status != status::kOk) return;
+        envelopes(ctx, kind, 2, status);
+        if (status != status::kOk) return;
+    }
+    write_envelope_coverage(ctx, kind);
+}
+
 }  // namespace
 
 void print_py_curves(AnalysisContext& ctx, int& status) {
@@ -345,13 +370,9 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
         run_load_case(ctx, c, status);
         if (status != status::kOk) return;
     }
-    const auto envelopes = is(ctx.model.control.analysis_type, AnalysisType::two_dimensional) ? write_envelopes_2d
-                                                                                              : write_envelopes;
     // A kind without runs has nothing to envelope and writes no envelope at all.
     if (at_least(ctx.model.case_set.case_envelope, Switch::on) && case_count >= 1) {
-        envelopes(ctx, 1, 1, status);
-        if (status != status::kOk) return;
-        envelopes(ctx, 1, 2, status);
+        write_kind_envelopes(ctx, kLoadCaseEnvelopes, status);
         if (status != status::kOk) return;
     }
 
@@ -360,9 +381,7 @@ void run_analysis_driver(AnalysisContext& ctx, int& status) {
         if (status != status::kOk) return;
     }
     if (at_least(ctx.model.combination_set.combination_envelope, Switch::on) && combination_count >= 1) {
-        envelopes(ctx, 2, 1, status);
-        if (status != status::kOk) return;
-        envelopes(ctx, 2, 2, status);
+        write_kind_envelopes(ctx, kCombinationEnvelopes, status);
         if (status != status::kOk) return;
     }
 

@@ -11,10 +11,11 @@ namespace terva {
 
 // Runs every load case, the case envelopes, every combination, the combination envelopes and
 // the printing of the p-y curves that the input asks for. The envelopes of a kind are written
-// only when the input has runs of that kind: without combinations there are no combination
-// envelopes. A nonzero status from a run ends the driver at once. A load increment factor outside (0, 1] or a minimum factor
-// of 0 or less stops it before the first run (kLoadIncrementOutOfRange). A two-dimensional
-// analysis runs the planar cap solution and writes the planar envelopes.
+// only when a run of that kind completed: without combinations, or when none of them
+// completed, there are no combination envelopes. A nonzero status from a run ends the driver
+// at once. A load increment factor outside (0, 1] or a minimum factor of 0 or less stops it
+// before the first run (kLoadIncrementOutOfRange). A two-dimensional analysis runs the planar
+// cap solution and writes the planar envelopes.
 void run_analysis_driver(AnalysisContext& ctx, int& status);
 
 // The generated p-y curves that the input asks to print (Table N without its heading), from
@@ -55,24 +56,40 @@ void add_distributed_resultant(AnalysisContext& ctx);
 // results of every completed run: the cap's load and displacement and what the printing pass
 // left per pile group in ctx.pile_results.
 
-// Sets every value of every envelope to 0 and starts the count of completed runs at 1 (at the
-// first load case and at the first combination). The first call sizes the tables for the
-// pile groups of the analysis.
+// Only a run that completed at the full load (record 1) enters the envelopes of its kind; every
+// other run of the kind is left out and named in the runtime file after the envelopes.
+
+// Sets every value of every envelope to 0, forgets the runs of the kind and starts the count
+// of completed runs at 1 (at the first load case and at the first combination). The first
+// call sizes the tables for the pile groups of the analysis.
 void reset_envelopes(AnalysisContext& ctx);
 // Brings the cap envelope up to date with a completed run's load and displacement; the first
 // completed run of a kind (ctx.envelopes.completed_runs 1) starts it at the run's values.
 void accumulate_cap_envelope(AnalysisContext& ctx, const std::array<double, 6>& load,
                              const std::array<double, 6>& disp);
 // Stores the run's pile-head response of `group` and brings its envelope up to date, the
-// first completed run of a kind starting it at the run's values. A group outside the sized
+// first run that records the group starting it at the run's values. A group outside the sized
 // tables (reset_envelopes sizes them) is not recorded.
 void record_pile_head_response(AnalysisContext& ctx, int group, const PileHeadValues& v);
 // The same for the node envelope of `group`: the 13 columns and the four resultants of
 // deflection, moment, shear and soil reaction at every node.
 void record_profile_envelope(AnalysisContext& ctx, int group, int node_count, const ProfileColumns& columns);
 // A completed run: its cap load and displacement (ctx.cap_state) and every pile group that
-// printed its tables in it (ctx.pile_results) go into the envelopes, and the run is counted.
+// printed its tables in it (ctx.pile_results) go into the envelopes, and the run (the current
+// case or combination of ctx.run) is counted among those they cover.
 void record_run_envelopes(AnalysisContext& ctx);
+// A run that did not complete: the current case or combination of ctx.run, with its outcome
+// and the part of the load it carried (ctx.cap_state), is named among those left out.
+void leave_run_out_of_envelopes(AnalysisContext& ctx);
+// The number of the run that is current: the combination's during the combinations, else the
+// load case's.
+[[nodiscard]] int run_number(const RunControls& run);
+// True when a run of the current kind entered the envelopes: only then are they written.
+[[nodiscard]] bool envelopes_cover_runs(const AnalysisContext& ctx);
+// The line of the runtime file after the envelopes of kind 1 (load cases) or 2 (combinations):
+// how many of the kind's runs they cover and which runs they leave out, with their outcome,
+// or that they were not written because no run completed.
+void write_envelope_coverage(AnalysisContext& ctx, int kind);
 // The envelope report: kind 1 load cases, 2 combinations; part 1 minimum, 2 maximum. Writes
 // the headings and the two status records, Table L of the cap envelope, the pile-group blocks
 // as the kind's envelope print option asks (its Table L, results data lines and

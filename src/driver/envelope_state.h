@@ -10,6 +10,7 @@
 #include <array>
 #include <vector>
 
+#include "cap/cap_state.h"
 #include "pile/pile_state.h"
 
 namespace terva {
@@ -22,10 +23,24 @@ inline constexpr int kEnvelopeNodeQuantities = 17;
 inline constexpr int kEnvelopeFirstResultant = 11;
 inline constexpr int kEnvelopeFirstRatio = 15;
 
+// A run of the kind that the envelopes leave out: its number (load case or combination), its
+// outcome and the part of the load it carried.
+struct LeftOutRun {
+    int number = 0;
+    RunOutcome outcome = RunOutcome::none;
+    double level = 0.0;
+};
+
 struct EnvelopeState {
-    // 1 at the first run of a kind; raised by one after every run that produced results. The
-    // envelopes start afresh from the run that finds it at 1.
+    // 1 at the first run of a kind; raised by one after every run that entered the envelopes.
+    // The cap envelope starts afresh from the run that finds it at 1.
     int completed_runs = 0;
+
+    // The runs of the kind so far, in the order they ran: those that completed at the full
+    // load (record 1), which alone enter the envelopes, and those left out. A run that carried
+    // part of its load, or none, shows nothing that the others can be compared with.
+    std::vector<int> covered_runs;
+    std::vector<LeftOutRun> left_out_runs;
 
     // Cap envelope: the load and the displacement of the cap at the origin.
     std::array<double, 6> min_load{};
@@ -36,6 +51,12 @@ struct EnvelopeState {
     // Per pile group (group g at index g - 1): the pile-head response of the last completed
     // run, and its envelope.
     std::vector<PileHeadValues> head_results;
+    // Per pile group: the covered runs that recorded its pile head, and its node envelope. A
+    // group's envelopes start with the first run that analysed it; a group that no covered
+    // run analysed (a pile point outside the plate of a flexible cap) keeps the zeros of the
+    // reset and is never named as an extreme.
+    std::vector<int> head_runs;
+    std::vector<int> node_runs;
     std::vector<PileHeadValues> head_min;
     std::vector<PileHeadValues> head_max;
 

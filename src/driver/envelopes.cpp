@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "cap/cap.h"
@@ -33,6 +34,8 @@ const Layout kHeading("(/,/,/,5X,A,A,/,5X,A,A)");
 const Layout kHeadingData("(A,A)");
 const Layout kHeadingStatus("(A,A,/,6X,A)");
 const Layout kCalculated("('    1 CALCULATED AND PRINTED')");
+// The runs that the envelopes of a kind cover, in the runtime file.
+const Layout kCoverage("(5X,A,/,/)");
 
 struct Words {
     std::string_view run;     // "LOAD CASE ENV : "
@@ -120,7 +123,7 @@ void record_pile_head_response(AnalysisContext& ctx, int group, const PileHeadVa
     if (group < 1 || group > static_cast<int>(e.head_results.size())) return;
     const std::size_t g = static_cast<std::size_t>(group) - 1;
     e.head_results[g] = v;
-    const bool first = e.completed_runs == 1;
+    const bool first = e.head_runs[g]++ == 0;
     PileHeadValues& lo = e.head_min[g];
     PileHeadValues& hi = e.head_max[g];
     update_vector(v.global_disp, lo.global_disp, hi.global_disp, first);
@@ -135,7 +138,7 @@ void record_profile_envelope(AnalysisContext& ctx, int group, int node_count, co
     if (group < 1 || group > static_cast<int>(e.node_count.size())) return;
     const std::size_t g = static_cast<std::size_t>(group) - 1;
     if (e.node_count[g] != node_count) return;
-    const bool first = e.completed_runs == 1;
+    const bool first = e.node_runs[g]++ == 0;
     double* lo = e.node_min.data() + e.node_offset[g];
     double* hi = e.node_max.data() + e.node_offset[g];
     const auto& c = columns;
@@ -165,11 +168,19 @@ void record_run_envelopes(AnalysisContext& ctx) {
         record_profile_envelope(ctx, group, r.node_count[g], run_profile_columns(r, group));
     }
     ++ctx.envelopes.completed_runs;
+    ctx.envelopes.covered_runs.push_back(run_number(ctx.run));
+}
+
+void leave_run_out_of_envelopes(AnalysisContext& ctx) {
+    ctx.envelopes.left_out_runs.push_back(
+        {run_number(ctx.run), ctx.cap_state.outcome, ctx.cap_state.converged_level});
 }
 
 void reset_envelopes(AnalysisContext& ctx) {
     EnvelopeState& e = ctx.envelopes;
     e.completed_runs = 1;
+    e.covered_runs.clear();
+    e.left_out_runs.clear();
     e.min_load.fill(0.0);
     e.max_load.fill(0.0);
     e.min_disp.fill(0.0);
@@ -177,6 +188,8 @@ void reset_envelopes(AnalysisContext& ctx) {
 
     // The tables are sized for the pile groups at the first reset and only cleared afterwards.
     const std::size_t groups = ctx.model.groups.size();
+    e.head_runs.assign(groups, 0);
+    e.node_runs.assign(groups, 0);
     if (e.node_count.size() != groups) {
         e.head_results.assign(groups, PileHeadValues{});
         e.head_min.assign(groups, PileHeadValues{});
@@ -278,13 +291,40 @@ void write_envelope_report(AnalysisContext& ctx, int kind, int part, TableForm f
                                     .heads = &heads,
                                     .node_offset = &e.node_offset,
                                     .node_count = &e.node_count,
-                                    .nodes = &nodes};
+                                    .nodes = &nodes,
+                                    .analysed = &e.head_runs,
+                                    .covered = &e.covered_runs,
+                                    .left_out = &e.left_out_runs};
         ctx.collector->envelope_written(ctx.model, record);
     }
-    write_pile_top_summary(ctx.model, ctx.files, demand_capacity, status);
+    // A group that no covered run analysed shows the zeros of the reset, which are no extreme.
+    write_pile_top_summary(ctx.model, ctx.files, demand_capacity, status, e.head_runs);
 }
 
 }  // namespace
+
+int run_number(const RunControls& run) {
+    return run.current_combination != 0 ? run.current_combination : run.current_case;
+}
+
+bool envelopes_cover_runs(const AnalysisContext& ctx) { return !ctx.envelopes.covered_runs.empty(); }
+
+void write_envelope_coverage(AnalysisContext& ctx, int kind) {
+    const EnvelopeState& e = ctx.envelopes;
+    const bool cases = kind == kLoadCases;
+    const std::size_t runs = e.covered_runs.size() + e.left_out_runs.size();
+    std::string text = cases ? "ENVELOPES OF THE LOAD CASES: " : "ENVELOPES OF THE LOAD COMBINATIONS: ";
+    if (e.covered_runs.empty()) text += "NOT WRITTEN, ";
+    text += std::to_string(e.covered_runs.size()) + " OF " + std::to_string(runs) + (runs == 1 ? " RUN" : " RUNS");
+    for (std::size_t i = 0; i < e.left_out_runs.size(); ++i) {
+        const LeftOutRun& r = e.left_out_runs[i];
+        text += i == 0 ? "; LEFT OUT: " : ", ";
+        text += (cases ? "CASE " : "COMB. ") + std::to_string(r.number) + " (" + run_outcome_text(r.outcome, r.level) +
+                ")";
+    }
+    report::write(ctx.files.runtime, kCoverage, text);
+    report::flush(ctx.files.runtime);
+}
 
 void write_envelopes(AnalysisContext& ctx, int kind, int part, int& status) {
     write_envelope_report(ctx, kind, part, TableForm::spatial, status);

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <array>
+#include <vector>
 
 #include "cap/cap_state.h"
+#include "driver/envelope_state.h"
 #include "model/model.h"
 #include "pile/pile_state.h"
 
@@ -29,7 +31,9 @@ struct RunRecord {
 
 // One envelope as written: its kind (load cases or combinations), minimum or maximum, the cap
 // load and displacement, and per pile group (g at index g - 1) the pile-head response and the
-// node envelope, quantity q of node k at node_offset[g - 1] + q (n + 1) + k.
+// node envelope, quantity q of node k at node_offset[g - 1] + q (n + 1) + k, and the number of
+// covered runs that analysed the group (0: none, its values are the zeros of the reset). The
+// runs it covers and those it leaves out are numbers of cases or combinations, in run order.
 struct EnvelopeRecord {
     bool combination = false;  // of the load combinations, else of the load cases
     bool maximum = false;
@@ -39,6 +43,9 @@ struct EnvelopeRecord {
     const std::vector<int>* node_offset = nullptr;
     const std::vector<int>* node_count = nullptr;
     const std::vector<double>* nodes = nullptr;
+    const std::vector<int>* analysed = nullptr;
+    const std::vector<int>* covered = nullptr;
+    const std::vector<LeftOutRun>* left_out = nullptr;
 };
 
 class ResultCollector {

@@ -11,10 +11,12 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "cap/cap_fixture.h"
 #include "model/status.h"
 #include "run/example_folder.h"
 
@@ -150,19 +152,40 @@ TEST(ApiCancel, ARaisedFlagStopsTheAnalysisAtItsNextPileIteration) {
     EXPECT_GE(messages, 3);  // started, the case started, the first iteration
 }
 
-TEST(ApiInput, AMalformedValueNamesTheSectionTheLineAndTheValue) {
+// The text of group_3d with its first `from` replaced by `to`, analysed under `name`.
+terva::AnalysisOptions edited_group_3d(const std::string& name, const std::string& from, const std::string& to) {
     terva::AnalysisOptions o;
     o.clock = fixed_clock;
-    o.input_name = "bad.dat";
+    o.input_name = name;
     o.input_text = read_file(example("group_3d.dat"));
-    const std::string cap_row = "120.0 120.0 36.0";
-    o.input_text.replace(o.input_text.find(cap_row), cap_row.size(), "120.0 1x0.0 36.0");
-    const terva::AnalysisResult r = terva::analyse(o);
+    o.input_text.replace(o.input_text.find(from), from.size(), to);
+    return o;
+}
+
+TEST(ApiInput, AMalformedValueNamesTheSectionTheLineAndTheValue) {
+    const terva::AnalysisResult r = terva::analyse(edited_group_3d("bad.dat", "120.0 120.0 36.0", "120.0 1x0.0 36.0"));
     EXPECT_EQ(r.status, terva::status::kInputMalformed);
     EXPECT_NE(r.reason.find("input line 6"), std::string::npos) << r.reason;
     EXPECT_NE(r.reason.find("pile cap record"), std::string::npos) << r.reason;
     EXPECT_NE(r.reason.find("1x0.0"), std::string::npos) << r.reason;
     EXPECT_TRUE(r.runs.empty());
+}
+
+// A stage that stops with a message of its own leaves the one-line reason to the end of the
+// run, which names the status in the runtime file and on standard error ("... (status 23)");
+// the result carries the status apart, and its reason says the status nowhere (a caller that
+// shows both would say it twice). The piles of group_3d, 600 long, reach below soil that ends
+// at 500: the curves of the piles look up the soil's strength there.
+TEST(ApiInput, TheReasonOfAStopDoesNotRepeatItsStatus) {
+    terva::AnalysisOptions o = edited_group_3d("short_soil.dat", "240.0 720.0", "240.0 500.0");
+    std::vector<std::string> errors;
+    o.on_error = [&](std::string_view line) { errors.emplace_back(line); };
+    const terva::AnalysisResult r = terva::analyse(o);
+    EXPECT_EQ(r.status, terva::status::kDepthBeyondStrength);
+    EXPECT_EQ(r.reason, "a depth beyond the strength table of the soil");
+    EXPECT_EQ(errors, std::vector<std::string>{r.reason});
+    EXPECT_TRUE(r.files.at("short_soil.run")
+                    .ends_with("     *** ERROR: a depth beyond the strength table of the soil (status 23)\n"));
 }
 
 // The values of the results against what the model fixes by hand: one run per load case of
@@ -208,6 +231,46 @@ TEST(ApiResults, TheRunsPileHeadsAndProfilesOfAnAnalysis) {
         EXPECT_EQ(first, 0.0);
         EXPECT_NEAR(last, g.length, 1e-9 * g.length);
     }
+}
+
+// Each envelope row names the runs of its kind that it covers and those it leaves out; a kind
+// none of whose runs completed has no envelope rows. Two lateral cases on the linear pile of
+// the cap tests, the first allowed a single pile iteration (it never converges: outcome 6),
+// and one combination (under no load) that is allowed one too.
+TEST(ApiResults, EachEnvelopeRowNamesTheRunsItCoversAndThoseItLeavesOut) {
+    using cap_test::LinearCase;
+    std::string text = cap_test::linear_group_input({cap_test::LinearPile{}},
+                                                    {LinearCase{.py = 100.0, .max_iter_pile = 1}, LinearCase{.py = 100.0}});
+    text = cap_test::edited(text, "LOAD CASES\n2 0 0 0\n", "LOAD CASES\n2 1 0 10\n");
+    text = cap_test::edited(text, "LOAD COMBINATIONS\n0 0 0 0\n",
+                            "LOAD COMBINATIONS\n1 1 0 10\n0 0 0 1 0 30 1\n1.0E-7 1.0E-9 1.0 0.1\nNO LOAD\n"
+                            "1.0 1.0 0\n0 1 0 0\n0\n");
+    terva::AnalysisOptions o;
+    o.clock = fixed_clock;
+    o.input_text = text;
+    const terva::AnalysisResult r = terva::analyse(o);
+    ASSERT_EQ(r.status, 0) << r.reason;
+    std::map<std::pair<int, int>, const terva::CapResult*> rows;
+    for (const terva::CapResult& c : r.runs) rows[{static_cast<int>(c.run.kind), c.run.number}] = &c;
+    const auto row = [&rows](terva::RunKind kind, int number) {
+        const auto at = rows.find({static_cast<int>(kind), number});
+        return at == rows.end() ? nullptr : at->second;
+    };
+    ASSERT_NE(row(terva::RunKind::load_case, 1), nullptr);
+    EXPECT_EQ(row(terva::RunKind::load_case, 1)->outcome, 6);
+    EXPECT_TRUE(row(terva::RunKind::load_case, 2)->covered.empty());
+    for (int part : {1, 2}) {
+        SCOPED_TRACE("case envelope " + std::to_string(part));
+        const terva::CapResult* e = row(terva::RunKind::case_envelope, part);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->covered, std::vector<int>{2});
+        EXPECT_EQ(e->left_out, std::vector<int>{1});
+        EXPECT_EQ(e->disp, row(terva::RunKind::load_case, 2)->disp);
+    }
+    ASSERT_NE(row(terva::RunKind::combination, 1), nullptr);
+    EXPECT_EQ(row(terva::RunKind::combination, 1)->outcome, 6);
+    EXPECT_EQ(row(terva::RunKind::combination_envelope, 1), nullptr);
+    EXPECT_EQ(row(terva::RunKind::combination_envelope, 2), nullptr);
 }
 
 }  // namespace

@@ -133,6 +133,20 @@ TEST(CapRun, RunsThatEndWithoutResults) {
          RunOutcome::pile_failure,
          "    4 PILE FAILURE IN AXIAL OR TORSION",
          "     ** WARNING **  FAILURE IN BEARING      PILE GROUP    1  DSP.=  0.5000E-01"},
+        // A curve that stiffens to 1000 at 0.01 and ends at 1100 at 0.3, under 1200 and a
+        // tolerance of 1 that accepts the second iteration: from 0 the first correction is
+        // 1200 / 1e5 = 0.012, inside the curve; at 0.012 the pile carries 1000.69 on a slope of
+        // 100 / 0.29, so the second correction, 199.31 / 344.83 = 0.578, is accepted (0.578 <=
+        // 0.590) at 0.590, beyond the curve's end. The iteration never assembled a reaction
+        // there; the converged state is checked on its own.
+        {"bearing failure at the converged state only",
+         {{.ls_curve = 2}},
+         {.px = 1200.0, .tol_reaction = 1.0},
+         {.cap_embedded = 0, .cap_thickness = 0.0,
+          .extra_ls_curves = {{{-1.0e6, -10.0}, {0.0, 0.0}, {1000.0, 0.01}, {1100.0, 0.3}}}},
+         RunOutcome::pile_failure,
+         "    4 PILE FAILURE IN AXIAL OR TORSION",
+         "     ** WARNING **  FAILURE IN BEARING      PILE GROUP    1  DSP.=  0.5900E+00"},
         // A pinned pile at the origin gives the cap no stiffness against rotation: every
         // step, halved three times, meets a singular matrix.
         {"pinned pile at the origin",
@@ -198,7 +212,8 @@ TEST(CapRun, TheNumberOfLoadStepsIsBounded) {
     // The second case carries its whole load: w = P / slope.
     EXPECT_EQ(a->ctx->cap_state.outcome, RunOutcome::completed);
     EXPECT_NEAR(a->ctx->cap_state.cap_disp[0], 1000.0 / kAxialSlope, 1e-12);
-    EXPECT_EQ(a->ctx->envelopes.completed_runs, 3);  // counted from 1: both runs gave results
+    // Counted from 1: only the second run, at the full load, enters the envelopes.
+    EXPECT_EQ(a->ctx->envelopes.completed_runs, 2);
 }
 
 // One vertical 24-in pile of `length` in `increments` increments in a sand layer of the same

@@ -3,10 +3,13 @@
 // closed form of a long pile, the print option of a kind, and a first case without results.
 #include <array>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -227,10 +230,11 @@ TEST(Envelopes, HeadingsAndColumnsOfEachKind) {
 
 // ------------------------------------------------------------------ complete analyses
 
-// The linear pile of the cap fixture with the load cases of `cases` and the case envelopes
-// requested with print option `print` and interval 10.
-std::string with_case_envelopes(const std::vector<LinearCase>& cases, int print) {
-    std::string text = linear_group_input({LinearPile{}}, cases);
+// The linear pile of the cap fixture (or `piles`) with the load cases of `cases` and the case
+// envelopes requested with print option `print` and interval 10.
+std::string with_case_envelopes(const std::vector<LinearCase>& cases, int print, const GroupOptions& options = {},
+                                const std::vector<LinearPile>& piles = {LinearPile{}}) {
+    std::string text = linear_group_input(piles, cases, options);
     const std::string from = "LOAD CASES\n" + std::to_string(cases.size()) + " 0 0 0\n";
     const std::size_t at = text.find(from);
     EXPECT_NE(at, std::string::npos);
@@ -338,6 +342,102 @@ TEST(Envelopes, AFirstCaseWithoutResultsLeavesTheEnvelopesToTheSecond) {
     EXPECT_NEAR(envelope_disp_y(a->results, "LOAD CASE ENV : 1"), y0, 0.005 * std::abs(y0));
     EXPECT_NEAR(envelope_disp_y(a->results, "LOAD CASE ENV : 2"), y0, 0.005 * std::abs(y0));
     EXPECT_NEAR(envelope_head_deflection(a->results, "LOAD CASE ENV : 2"), y0, 0.005 * std::abs(y0));
+}
+
+// Only a run that completed at the full load enters the envelopes; the runtime file names the
+// others after the envelopes, and a kind with no completed run writes no envelope at all. A
+// partial solution: 10000 steps of 1e-300 of the load carry nothing, and its cap stands at
+// zero; before, that zero was the minimum envelope of a case that moves the cap by +y0. The
+// pile of 4 increments keeps the 10000 steps quick.
+TEST(Envelopes, OnlyRunsThatCompletedEnterThem) {
+    const LinearCase lateral{.py = 100.0};
+    const LinearCase partial{.py = 100.0, .load_increment = 1.0e-300, .load_increment_min = 1.0e-300};
+    const LinearCase no_pile_convergence{.py = 100.0, .max_iter_pile = 1};
+    // Pile 2's curve ends at 0.001 (100): under 10000 it fails in bearing.
+    const CurvePoints short_curve = {{-1.0e5, -1.0}, {0.0, 0.0}, {100.0, 0.001}};
+    const GroupOptions quick{.cap_embedded = 0, .cap_thickness = 0.0, .extra_ls_curves = {short_curve}, .increments = 4};
+    const std::vector<LinearPile> piles = {{.y = 2.0}, {.y = -2.0, .ls_curve = 2}};
+    const struct {
+        const char* name;
+        std::vector<LinearCase> cases;
+        bool written;
+        std::string coverage;  // the line of the runtime file after the envelopes
+    } rows[] = {
+        {"a solution at part of the load",
+         {lateral, partial},
+         true,
+         "     ENVELOPES OF THE LOAD CASES: 1 OF 2 RUNS; LEFT OUT: CASE 2 (2 SOLUTION AT 0.00 % OF THE TOTAL LOAD)"},
+        {"a pile failure",
+         {LinearCase{.px = 10000.0}, lateral},
+         true,
+         "     ENVELOPES OF THE LOAD CASES: 1 OF 2 RUNS; LEFT OUT: CASE 1 (4 PILE FAILURE IN AXIAL OR TORSION)"},
+        {"no run completes",
+         {no_pile_convergence, no_pile_convergence},
+         false,
+         "     ENVELOPES OF THE LOAD CASES: NOT WRITTEN, 0 OF 2 RUNS; LEFT OUT: CASE 1 (6 NO CONVERGENCE ON PILES), "
+         "CASE 2 (6 NO CONVERGENCE ON PILES)"},
+        {"every run completes", {lateral, lateral}, true, "     ENVELOPES OF THE LOAD CASES: 2 OF 2 RUNS"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        auto a = analyse(with_case_envelopes(row.cases, 0, quick, piles));
+        ASSERT_EQ(a->status, status::kOk) << a->runtime;
+        EXPECT_EQ(count(a->runtime, row.coverage + "\n"), 1u) << a->runtime;
+        EXPECT_EQ(count(a->status_file, "LOAD CASE ENV"), row.written ? 2u : 0u);
+        EXPECT_EQ(count(a->report, "LOAD CASE ENV"), row.written ? 2u : 0u);
+        EXPECT_EQ(count(a->results, "LOAD CASE ENV"), row.written ? 2u : 0u);
+        if (!row.written) continue;
+        // Both envelopes are the lateral case's: the cap moves along +Y alone.
+        const double y = envelope_disp_y(a->results, "LOAD CASE ENV : 2");
+        EXPECT_GT(y, 0.0);
+        EXPECT_EQ(envelope_disp_y(a->results, "LOAD CASE ENV : 1"), y);
+        EXPECT_EQ(envelope_head_deflection(a->results, "LOAD CASE ENV : 1"),
+                  envelope_head_deflection(a->results, "LOAD CASE ENV : 2"));
+    }
+}
+
+// The group numbers of every "Pile N." line of `text` (the groups named as extremes).
+std::vector<int> named_groups(const std::string& text) {
+    std::vector<int> groups;
+    for (const std::string& line : lines_of(text)) {
+        const std::size_t at = line.find("Pile N.");
+        if (at == std::string::npos) continue;
+        std::istringstream in(line.substr(at + 7));
+        for (int g; in >> g;) groups.push_back(g);
+    }
+    return groups;
+}
+
+// A pile group that no run analysed: under a flexible cap a pile point outside the plate (10
+// by 6, group 4 at y = 8) is not applied, so its envelope keeps the zeros of the reset. Its
+// rows stay in the envelope's pile-top summary, but the minimum and the maximum are those of
+// the three piles on the plate: before, the outside group's zero vertical displacement was the
+// minimum of piles that all settle. The plate analysis writes its files in the working folder.
+TEST(Envelopes, AGroupThatNoRunAnalysedIsNeverNamedAsAnExtreme) {
+    const std::vector<LinearPile> piles = {{.y = -3.0, .z = -2.0}, {.y = 3.0, .z = -2.0}, {.y = 0.0, .z = 2.0},
+                                           {.y = 8.0, .z = 0.0}};
+    std::string text = with_case_envelopes({LinearCase{.px = 1000.0}, LinearCase{.px = 2000.0, .py = 50.0}}, 1, {}, piles);
+    text = edited(text, "3 3 0 0 1 1 1", "3 3 0 1 1 1 1");
+    text = edited(text, "PILE CAP\n0.0 0.0 0\n", "PILE CAP\n10.0 6.0 1.0\n0.0 0.0 4 2 1.0E7 0.2\n");
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("terva_envelope_plate_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    auto a = analyse(text);
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(dir);
+    ASSERT_EQ(a->status, status::kOk) << a->runtime;
+    EXPECT_EQ(count(a->runtime, "     ENVELOPES OF THE LOAD CASES: 2 OF 2 RUNS\n"), 1u) << a->runtime;
+    EXPECT_EQ(a->ctx->envelopes.head_runs, (std::vector<int>{2, 2, 2, 0}));
+    const std::string summary = from_line(a->summary, "     LOAD CASE ENV : 1");
+    ASSERT_FALSE(summary.empty());
+    // Group 4's rows are there, with zeros; it is named nowhere.
+    EXPECT_NE(summary.find("\n          4            0.0000       0.0000"), std::string::npos);
+    const std::vector<int> named = named_groups(summary);
+    EXPECT_FALSE(named.empty());
+    for (int g : named) EXPECT_NE(g, 4);
 }
 
 }  // namespace

@@ -460,6 +460,24 @@ TEST(PlanarCap, RunOutcomes) {
                   std::string::npos);
         EXPECT_NEAR(a->ctx->cap_state.cap_disp[0], 0.1, 1e-9);
     }
+    {
+        // Two battered rows on a load-settlement curve without a tension branch, lifted: both
+        // are pulled out at every state that carries the uplift, and only their bending holds
+        // the cap. The iteration converges there, far up, yet the cap stands on no pile: the run
+        // ends with the pile-failure record and no results.
+        SCOPED_TRACE("every row pulled out at the converged state");
+        PlanarModel m{.rows = {{.y = -30.0, .batter = -14.0, .ls_curve = 2}, {.y = 30.0, .batter = 14.0, .ls_curve = 2}},
+                      .px = -1.0e4};
+        m.extra_ls_curves = {{{0.0, 0.0}, {1.0e6, 10.0}}};
+        auto a = analyse(model_input(m, true));
+        ASSERT_EQ(a->status, status::kOk) << a->runtime;
+        EXPECT_EQ(a->ctx->cap_state.outcome, RunOutcome::pile_failure);
+        EXPECT_EQ(lines_after(a->status_file, "      ANALYSIS DUE TO TOTAL LOAD"),
+                  std::vector<std::string>{"    4 PILE FAILURE IN AXIAL OR TORSION"});
+        EXPECT_NE(a->report.find("FAILURE IN PULL OUT     PILE GROUP    2"), std::string::npos);
+        EXPECT_EQ(a->report.find("* TABLE L *   COMPUTATION ON PILE CAP"), std::string::npos);
+        EXPECT_TRUE(a->individual.empty());
+    }
     // An embedded cap 5 thick: with the ground line 1e-7 above the cap head there is no soil in
     // front of the cap and the cap moves as a free one; 3 above it, the soil holds the cap back.
     const auto horizontal = [](int embedded, double ground) {

@@ -27,7 +27,7 @@ def test_a_malformed_value_raises_input_error_naming_section_line_and_value():
     "change, error, status",
     [
         # No load case may step with an increment factor above 1 (the input's fourth case row).
-        (lambda t: t.replace("1.0 1.0E-5 0.25 0.05", "1.0 1.0E-5 1.25 0.05", 1), terva.InputError, 143),
+        (lambda t: t.replace("1.0E-4 1.0E-5 0.25 0.05", "1.0E-4 1.0E-5 1.25 0.05", 1), terva.InputError, 143),
         # A bound of work too small for the first pile solution stops the analysis.
         (None, terva.AnalysisError, 144),
     ],
