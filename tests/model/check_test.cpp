@@ -419,19 +419,14 @@ TEST(InputChecks, AWarningLineNamesThePlaceBeforeTheMessage) {
 // examples generate the torque-rotation curve of pile property 1 (rows with tr_curve 0) in
 // soil whose every row gives a side friction (eighth value) of 0.
 std::vector<std::string> warned_places(const std::string& stem) {
-    const std::string lc = "load case ", co = "load combination ", tol = " (tol_reaction)";
     const std::string torsion = "pile property 1 (side_friction)";
     if (stem == "reader_full_3d") {
         return {"pile group 1 (beta)", "pile group 2 (beta)", "pile group 3 (beta)", "pile group 4 (beta)"};
     }
-    if (stem == "bored_group_si") return {lc + "1" + tol, lc + "2" + tol, lc + "3" + tol, co + "1" + tol, co + "2" + tol};
-    if (stem == "cap_export_3d" || stem == "flexible_cap_3d" || stem == "group_3d") {
-        return {lc + "1" + tol, lc + "2" + tol, co + "1" + tol, torsion};
+    if (stem == "cap_export_3d" || stem == "flexible_cap_3d" || stem == "group_3d" || stem == "group_100_piles" ||
+        stem == "group_2x3_battered" || stem == "group_2x3_embedded_cap") {
+        return {torsion};
     }
-    if (stem == "group_100_piles" || stem == "group_2x3_battered" || stem == "group_2x3_embedded_cap") return {torsion};
-    if (stem == "jetty_bent_free") return {lc + "1" + tol, lc + "2" + tol};
-    if (stem == "pier_footing_2d") return {lc + "1" + tol, lc + "2" + tol, lc + "3" + tol, co + "1" + tol};
-    if (stem == "wharf_bent_2d") return {lc + "1" + tol, lc + "2" + tol, co + "1" + tol};
     return {};
 }
 
