@@ -1,6 +1,6 @@
 // Capacities of the analysis tables. The input reader enforces every one of them: a count in
-// the input data file that exceeds its capacity stops the run before anything is stored, so no
-// table is ever written past its end.
+// the input data file that exceeds its capacity (or is negative) stops the run before anything
+// is stored, so no table is ever written past its end.
 #pragma once
 
 #include "numeric/linear_algebra.h"
