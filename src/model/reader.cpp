@@ -649,6 +649,12 @@ template <typename Curve>
 }  // namespace
 
 void read_input_data(Model& model, Outputs& files, std::string_view text, int& status) {
+    if (text.size() > kMaxInputBytes) {
+        report_fault(files, "the input data file holds more than " + std::to_string(kMaxInputBytes) +
+                                " bytes, more than any input within the capacities of its tables; it is not read");
+        status = status::kInputMalformed;
+        return;
+    }
     InputReader r{{model, files}, free_format::Reader(text), Place(), status::kOk, {}};
     if (read_all(r)) return;
     if (r.status == status::kOk) {

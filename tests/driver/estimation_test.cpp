@@ -352,6 +352,10 @@ TEST_F(ScratchFolder, AScratchFileThatFailsEndsTheRunWithItsStatusAndOneReason) 
         {"second file reads back empty", "e.sf1", "/dev/null", status::kStiffnessScratchUnreadable,
          "     *** ERROR: the second stiffness scratch file '/dev/null' (line 14 of the file list) does not read "
          "back at the row of level 1: level label: expected an integer, found end of file"},
+        // A device that never ends is read back only as far as the longest file the estimation writes.
+        {"second file never ends", "e.sf1", "/dev/zero", status::kStiffnessScratchUnreadable,
+         "     *** ERROR: the second stiffness scratch file '/dev/zero' (line 14 of the file list) does not read "
+         "back: it holds more than 65536 bytes, more than the estimation writes to it"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -2,7 +2,10 @@
 // the READING log and every way reading can stop.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "driver/context.h"
+#include "model/input_files.h"
 #include "model/model.h"
 
 namespace terva {
@@ -819,6 +823,11 @@ TEST(ReadInputData, ErrorsStopReadingWithOneReason) {
          "input line 4, control record (flexible_cap): expected 0 (rigid cap), 1 (flexible cap) or 2 (flexible cap "
          "exported), found -1",
          "* CONTROL"},
+        // Longer than any input within the capacities: refused before a value is read.
+        {"longer than any input", std::string(kMaxInputBytes + 1, '\n'), status::kInputMalformed,
+         "the input data file holds more than 67108864 bytes, more than any input within the capacities of its "
+         "tables; it is not read",
+         ""},
     };
     for (const StopRow& row : rows) expect_stop(row);
 }
@@ -939,6 +948,31 @@ TEST(ReadInputData, EveryCountIsCheckedWhereItIsRead) {
          "* MOMENT-CURVATURE"},
     };
     for (const StopRow& row : rows) expect_stop(row);
+}
+
+// ---------------------------------------------------------------- the input data file of a run
+
+// An input data file that never ends, a device or a pipe whose writer goes on, is read only
+// as far as the bound of the reader and refused with 104 and its reason.
+TEST(ReadInputFile, AnInputThatNeverEndsIsRefusedAtTheBound) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("terva_endless_input_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    testing::EndlessPipe pipe(dir / "endless.dat");
+    ASSERT_TRUE(pipe.made()) << "no named pipe could be made in " << dir;
+    for (const std::string& input : {std::string("/dev/zero"), pipe.path().string()}) {
+        SCOPED_TRACE(input);
+        std::string errors;
+        EXPECT_EQ(testing::run_on_input(dir, input, errors), status::kInputMalformed);
+        const std::string reason =
+            "the input data file holds more than 67108864 bytes, more than any input within the capacities of its "
+            "tables; it is not read";
+        EXPECT_EQ(errors, "terva: " + reason + "\n");
+        EXPECT_EQ(lines_of(file_text((dir / "e.run").string())).back(), "     *** ERROR: " + reason);
+    }
+    EXPECT_GT(pipe.bytes_written(), static_cast<long long>(kMaxInputBytes));
+    fs::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- context
