@@ -599,20 +599,24 @@ TEST(ReadInputData, LoadCaseWithoutLoads) {
     EXPECT_DOUBLE_EQ(c2.concentrated[0].px, 300000.0);
 }
 
-// The flexible-cap record follows the cap record when flexible_cap is 1 or more.
+// The flexible-cap record follows the cap record when flexible_cap is 1 or 2, in a planar
+// model too (which then analyses the cap as rigid, with a warning).
 TEST(ReadInputData, FlexibleCapRecord) {
-    std::string text = with(std::string(kBase), kBaseControl, "1 3 0 2 0 0 0 0 0 7 0 9");
-    text = with(text, "96.0 96.0 36.0\n", "96.0 96.0 36.0\n48.0 -48.0 8 6 3.6E6 0.2\n");
-    auto run = read_text(text);
-    ASSERT_EQ(run->status, status::kOk) << run->log;
-    const FlexibleCapParameters& f = run->ctx.model.flexible;
-    EXPECT_DOUBLE_EQ(f.cap_center_y, 48.0);
-    EXPECT_DOUBLE_EQ(f.cap_center_z, -48.0);
-    EXPECT_EQ(f.divisions_y, 8);
-    EXPECT_EQ(f.divisions_z, 6);
-    EXPECT_DOUBLE_EQ(f.plate_modulus, 3.6e6);
-    EXPECT_DOUBLE_EQ(f.plate_poisson, 0.2);
-    EXPECT_EQ(run->ctx.model.load_cases.size(), 1u);
+    for (const char* control : {"1 3 0 2 0 0 0 0 0 7 0 9", "1 3 0 1 0 0 0 0 0 7 0 9", "1 2 0 1 0 0 0 0 0 7 0 9"}) {
+        SCOPED_TRACE(control);
+        std::string text = with(std::string(kBase), kBaseControl, control);
+        text = with(text, "96.0 96.0 36.0\n", "96.0 96.0 36.0\n48.0 -48.0 8 6 3.6E6 0.2\n");
+        auto run = read_text(text);
+        ASSERT_EQ(run->status, status::kOk) << run->log;
+        const FlexibleCapParameters& f = run->ctx.model.flexible;
+        EXPECT_DOUBLE_EQ(f.cap_center_y, 48.0);
+        EXPECT_DOUBLE_EQ(f.cap_center_z, -48.0);
+        EXPECT_EQ(f.divisions_y, 8);
+        EXPECT_EQ(f.divisions_z, 6);
+        EXPECT_DOUBLE_EQ(f.plate_modulus, 3.6e6);
+        EXPECT_DOUBLE_EQ(f.plate_poisson, 0.2);
+        EXPECT_EQ(run->ctx.model.load_cases.size(), 1u);
+    }
 }
 
 // Each optional section is read exactly when its switch is 1 and nothing after the last
