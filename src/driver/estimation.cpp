@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <vector>
 
@@ -120,8 +122,14 @@ std::string where(const Outputs& f, const Scratch& s) {
         return true;
     }
     const std::string& name = f.names[s.line - 1];
-    if (!name.empty() && open_run_file(f, name, file)) return true;
-    const std::string why = name.empty() ? "the line is empty" : report::error_text(errno);
+    // A pipe keeps nothing to read back, and opening one for writing waits for a reader that
+    // never comes.
+    std::error_code ignored;
+    const bool pipe = !name.empty() && f.memory == nullptr && std::filesystem::is_fifo(file_path(f, name), ignored);
+    if (!pipe && !name.empty() && open_run_file(f, name, file)) return true;
+    const std::string why = name.empty() ? "the line is empty"
+                            : pipe        ? "it is a pipe, which keeps no rows to read back"
+                                          : report::error_text(errno);
     report_fault(f, "cannot open the " + where(f, s) + " for writing: " + why);
     status = status::kStiffnessScratchOpenFailed;
     return false;
