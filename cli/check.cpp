@@ -3,13 +3,15 @@
 // are legal but almost surely wrong. Nothing is analysed and no file is written.
 #include "check.h"
 
-#include <fstream>
+#include <cerrno>
+#include <cstdio>
 #include <iostream>
 #include <memory>
-#include <sstream>
+#include <new>
 #include <string>
 #include <string_view>
 
+#include "model/free_format.h"
 #include "model/model.h"
 
 namespace terva::cli {
@@ -34,9 +36,7 @@ void print_help() {
         "2 for a wrong command line or a file that cannot be read.\n";
 }
 
-}  // namespace
-
-int run_check(int argc, char** argv) {
+int check(int argc, char** argv) {
     std::string input;
     bool strict = false;
     for (int i = 1; i < argc; ++i) {
@@ -61,11 +61,20 @@ int run_check(int argc, char** argv) {
         std::cerr << "terva check: no input data file given (see terva check --help)\n";
         return 2;
     }
-    std::ifstream in(input, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-        std::cerr << "terva check: cannot read the input data file " << input << '\n';
+    // The file is read as the run reads it: up to one byte beyond the longest input that the
+    // reader takes, so that a file that never ends is refused by the reader as in the run, and
+    // a file that cannot be read (a folder) stops the check with the run's status.
+    std::string text;
+    std::FILE* in = std::fopen(input.c_str(), "rb");
+    int error = errno;
+    bool read = false;
+    if (in != nullptr) {
+        read = free_format::read_bounded(in, kMaxInputBytes + 1, text, error);
+        std::fclose(in);
+    }
+    if (!read) {
+        std::cerr << "terva check: cannot read the input data file " << input << ": " << report::error_text(error)
+                  << " (status " << status::kFileOpenFailed << ")\n";
         return 2;
     }
 
@@ -73,7 +82,7 @@ int run_check(int argc, char** argv) {
     // and to a runtime log, which stays in memory here.
     auto model = std::make_unique<Model>();
     std::string reason;
-    int status = read_input_text(text.str(), *model, reason);
+    int status = read_input_text(text, *model, reason);
     if (status != status::kOk) {
         std::cout << input << ": the file does not read (status " << status << ")\n";
         return 1;
@@ -89,6 +98,21 @@ int run_check(int argc, char** argv) {
     std::cout << warnings.size() << (warnings.size() == 1 ? " warning\n" : " warnings\n");
     if (status != status::kOk) return 1;
     return strict && !warnings.empty() ? 1 : 0;
+}
+
+}  // namespace
+
+int run_check(int argc, char** argv) {
+    // The reader holds at most the bounded text and tables of fixed capacity; should even that
+    // find no memory, the check ends with a message, not an abort.
+    try {
+        return check(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::cerr << "terva check: not enough memory to check the input data file\n";
+    } catch (...) {
+        std::cerr << "terva check: internal error: the check stopped unexpectedly\n";
+    }
+    return 2;
 }
 
 }  // namespace terva::cli

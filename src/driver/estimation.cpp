@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <string_view>
 #include <vector>
 
@@ -120,8 +122,14 @@ std::string where(const Outputs& f, const Scratch& s) {
         return true;
     }
     const std::string& name = f.names[s.line - 1];
-    if (!name.empty() && open_run_file(f, name, file)) return true;
-    const std::string why = name.empty() ? "the line is empty" : report::error_text(errno);
+    // A pipe keeps nothing to read back, and opening one for writing waits for a reader that
+    // never comes.
+    std::error_code ignored;
+    const bool pipe = !name.empty() && f.memory == nullptr && std::filesystem::is_fifo(file_path(f, name), ignored);
+    if (!pipe && !name.empty() && open_run_file(f, name, file)) return true;
+    const std::string why = name.empty() ? "the line is empty"
+                            : pipe        ? "it is a pipe, which keeps no rows to read back"
+                                          : report::error_text(errno);
     report_fault(f, "cannot open the " + where(f, s) + " for writing: " + why);
     status = status::kStiffnessScratchOpenFailed;
     return false;
@@ -145,18 +153,37 @@ std::string where(const Outputs& f, const Scratch& s) {
     return false;
 }
 
-// The whole content of a scratch file that has been written and closed.
+// The whole content of a scratch file that has been written and closed. A file is read no
+// further than the longest that the estimation writes, so that a line naming a device that
+// never ends (/dev/zero) stops the run instead of filling the memory.
 [[nodiscard]] bool read_back(Outputs& f, const Scratch& s, std::string& text, int& status) {
+    const std::string& name = f.names[s.line - 1];
+    auto not_reopened = [&]() {
+        const std::string why = name.empty() ? "the line is empty" : report::error_text(errno);
+        report_fault(f, "cannot reopen the " + where(f, s) + " for reading: " + why);
+        status = status::kStiffnessScratchOpenFailed;
+        return false;
+    };
+    auto unreadable = [&](const std::string& why) {
+        report_fault(f, "the " + where(f, s) + " does not read back: " + why);
+        status = status::kStiffnessScratchUnreadable;
+        return false;
+    };
     if (s.file.memory != nullptr) {
         text = *s.file.memory;
-        return true;
+    } else if (f.memory != nullptr) {
+        if (name.empty() || !read_run_file(f, name, text)) return not_reopened();
+    } else {
+        std::FILE* in = name.empty() ? nullptr : std::fopen(file_path(f, name).c_str(), "rb");
+        if (in == nullptr) return not_reopened();
+        int error = 0;
+        const bool read = free_format::read_bounded(in, kMaxScratchFileBytes + 1, text, error);
+        std::fclose(in);
+        if (!read) return unreadable(report::error_text(error));
     }
-    const std::string& name = f.names[s.line - 1];
-    if (!name.empty() && read_run_file(f, name, text)) return true;
-    const std::string why = name.empty() ? "the line is empty" : report::error_text(errno);
-    report_fault(f, "cannot reopen the " + where(f, s) + " for reading: " + why);
-    status = status::kStiffnessScratchOpenFailed;
-    return false;
+    if (text.size() <= kMaxScratchFileBytes) return true;
+    return unreadable("it holds more than " + std::to_string(kMaxScratchFileBytes) +
+                      " bytes, more than the estimation writes to it");
 }
 
 void write_row(TextFile& file, int label, std::span<const double> values) {

@@ -1,7 +1,9 @@
 #include "model/free_format.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <new>
 #include <system_error>
 
 namespace terva::free_format {
@@ -33,6 +35,29 @@ std::string cut(std::string_view text) {
 std::string shown(std::string_view text) { return "'" + cut(text) + "'"; }
 
 }  // namespace
+
+bool read_bounded(std::FILE* in, std::size_t max_bytes, std::string& text, int& error) {
+    error = 0;
+    text.clear();
+    char buffer[1 << 16];
+    try {
+        while (text.size() < max_bytes) {
+            const std::size_t wanted = std::min(sizeof buffer, max_bytes - text.size());
+            errno = 0;
+            const std::size_t got = std::fread(buffer, 1, wanted, in);
+            text.append(buffer, got);
+            if (got == wanted) continue;
+            if (std::ferror(in) == 0) return true;  // the end of the file
+            error = errno != 0 ? errno : EIO;
+            return false;
+        }
+    } catch (const std::bad_alloc&) {
+        text = std::string();
+        error = ENOMEM;
+        return false;
+    }
+    return true;
+}
 
 bool parse_integer(std::string_view text, int& value) {
     // One sign at most: after a plus sign only digits may follow ("+-5" is not an integer).

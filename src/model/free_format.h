@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -98,6 +99,12 @@ private:
     bool failed_ = false;
     Fault fault_;
 };
+
+// Reads what is left of `in` into `text`, but never more than `max_bytes`, so that a file
+// that never ends (a device such as /dev/zero, a pipe whose writer goes on) is read only as
+// far as the bound; a caller that passes its limit plus one sees a text over the limit. False
+// when a read fails or the text finds no memory; `error` then holds the errno value.
+[[nodiscard]] bool read_bounded(std::FILE* in, std::size_t max_bytes, std::string& text, int& error);
 
 // Strict conversions of one bare value (exposed for tests and for the plate model deck).
 [[nodiscard]] bool parse_integer(std::string_view text, int& value);

@@ -1,7 +1,9 @@
 // Capacities of the analysis tables. The input reader enforces every one of them: a count in
-// the input data file that exceeds its capacity stops the run before anything is stored, so no
-// table is ever written past its end.
+// the input data file that exceeds its capacity (or is negative) stops the run before anything
+// is stored, so no table is ever written past its end.
 #pragma once
+
+#include <cstddef>
 
 #include "numeric/linear_algebra.h"
 
@@ -91,6 +93,19 @@ inline constexpr long long kMaxPileNodeIterations = 1'000'000'000'000;
 
 // Largest matrix that gauss_jordan_invert takes (its bookkeeping arrays are fixed).
 using numeric::kMaxInvertOrder;
+
+// Bytes of the input data file. An input that fills every table to its capacity holds about
+// 737 000 values (406 000 of them in 2000 distributed-load sets of 101 points, 184 000 in the
+// load cases) and some 320 text lines: about 18 MB written at 24 characters a value. The
+// reader takes 64 MiB, room for some 90 characters a value; a longer file, and one that never
+// ends (a device, a pipe), is refused after that much has been read, instead of being held
+// whole in memory.
+inline constexpr std::size_t kMaxInputBytes = std::size_t{64} << 20;
+// Bytes of a stiffness scratch file read back. The first file holds one row per degree of
+// freedom and load level (6 x 10), the second two rows per level (2 x 10); a row is a label
+// and at most seven values, (5X,I5,2X,1P,7(G18.8,3X)), 159 characters and its line end. The
+// larger file is thus at most 9600 bytes; 64 KiB leaves room for six times as much.
+inline constexpr std::size_t kMaxScratchFileBytes = std::size_t{64} << 10;
 
 // Lengths of the fixed-width texts.
 inline constexpr int kTitleLength = 80;

@@ -138,9 +138,11 @@ struct Model {
 void initialise_model(Model& model);
 
 // Reads the whole input data file, given as its text, into the input tables of the context.
-// Writes the reading log to the runtime file. On malformed input, or a count above its
-// table's capacity, the runtime file ends with the header line of the section where reading
-// stopped and a one-line reason, and `status` is set (kInputMalformed, kCapacityExceeded).
+// Writes the reading log to the runtime file. On malformed input (or a text longer than
+// kMaxInputBytes), a count above its table's capacity, or a negative count or a code that is
+// none of its values, the runtime file ends with the header line of the section where reading
+// stopped and a one-line reason, and `status` is set (kInputMalformed, kCapacityExceeded,
+// kInvalidValue).
 void read_input_data(Model& model, Outputs& files, std::string_view text, int& status);
 
 // The same for a model alone, without the files of a run: initialises `model` and reads the

@@ -4,7 +4,6 @@
 // interpreted.
 #include "model/model.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -146,10 +145,28 @@ private:
     return true;
 }
 
-// A count read just before: refused when above the capacity of its table, since nothing may
-// be stored past a table's end. A negative count simply means no entries.
-[[nodiscard]] bool within_capacity(InputReader& r, std::string_view table, int count,
-                                   int capacity) {
+// Stops the reading at a value read just before that the analysis cannot work with (status
+// `code`), naming its place and field as a malformed value is named.
+[[nodiscard]] bool refuse_value(InputReader& r, int code, std::string_view item, std::string_view expected,
+                                int found) {
+    r.status = code;
+    r.reason = "input line " + std::to_string(r.in.value_line()) + ", " + r.place.text() + " (" +
+               std::string(item) + "): expected " + std::string(expected) + ", found " + std::to_string(found);
+    return false;
+}
+
+// A count read just before (field `item`): a negative count counts nothing, and would be read
+// as no entries while the analysis takes it as a number (a load level count, the piles of a
+// row), so it is refused.
+[[nodiscard]] bool non_negative(InputReader& r, std::string_view item, int count) {
+    return count >= 0 || refuse_value(r, status::kInvalidValue, item, "a count of 0 or more", count);
+}
+
+// The same, and refused when above the capacity of its table, since nothing may be stored
+// past a table's end.
+[[nodiscard]] bool valid_count(InputReader& r, std::string_view item, int count, std::string_view table,
+                               int capacity) {
+    if (!non_negative(r, item, count)) return false;
     if (count <= capacity) return true;
     const std::string owner = r.place.owner();
     r.status = status::kCapacityExceeded;
@@ -159,16 +176,15 @@ private:
     return false;
 }
 
-// A record holding one count, checked against its table's capacity.
+// A record holding one count, checked as above.
 [[nodiscard]] bool read_count(InputReader& r, const Place& place, int& count,
                               std::string_view item, std::string_view table, int capacity) {
-    return Record(r, place).integer(count, item).end() &&
-           within_capacity(r, table, count, capacity);
+    return Record(r, place).integer(count, item).end() && valid_count(r, item, count, table, capacity);
 }
 
 template <typename T>
 void size_table(std::vector<T>& table, int count) {
-    table.assign(static_cast<std::size_t>(std::max(count, 0)), T{});
+    table.assign(static_cast<std::size_t>(count), T{});
 }
 
 // ---------------------------------------------------------------- titles, control, cap
@@ -194,6 +210,12 @@ void size_table(std::vector<T>& table, int count) {
     if (!read_header(r, "control section", InputSection::control)) return false;
     if (!deck::control_record(Record(r, Place("control record")), c).end()) {
         return false;
+    }
+    // The cap is rigid (0), a plate analysed (1) or a plate whose model is exported (2); any
+    // other value would silently take one of these meanings.
+    if (c.flexible_cap < code_of(FlexibleCap::rigid) || c.flexible_cap > code_of(FlexibleCap::exported_plate)) {
+        return refuse_value(r, status::kInvalidValue, "flexible_cap",
+                            "0 (rigid cap), 1 (flexible cap) or 2 (flexible cap exported)", c.flexible_cap);
     }
     r.ctx.model.units = report::unit_labels_for(c.units_system);
     // The two-dimensional summary always repeats the load, pile and soil tables; these two
@@ -273,7 +295,7 @@ template <typename Run>
     LoadCaseSet& set = r.ctx.model.case_set;
     if (!read_header(r, "load cases section", InputSection::load_cases)) return false;
     if (!deck::load_case_set_record(Record(r, Place("load cases record")), set).end() ||
-        !within_capacity(r, "LOAD CASES", set.count, kMaxLoadCases)) {
+        !valid_count(r, "count", set.count, "LOAD CASES", kMaxLoadCases)) {
         return false;
     }
     size_table(r.ctx.model.load_cases, set.count);
@@ -308,7 +330,7 @@ template <typename Run>
     LoadCombinationSet& set = r.ctx.model.combination_set;
     if (!read_header(r, "load combinations section", InputSection::load_combinations)) return false;
     if (!deck::combination_set_record(Record(r, Place("load combinations record")), set).end() ||
-        !within_capacity(r, "LOAD COMBINATIONS", set.count, kMaxCombinations)) {
+        !valid_count(r, "count", set.count, "LOAD COMBINATIONS", kMaxCombinations)) {
         return false;
     }
     size_table(r.ctx.model.combinations, set.count);
@@ -346,6 +368,9 @@ template <typename Run>
 [[nodiscard]] bool read_pile_row_2d(InputReader& r, PileGroupRow& g, int n) {
     constexpr std::string_view kRow = "pile group row";
     return deck::pile_row_2d_codes_record(Record(r, Place(kRow, n, "record", 1)), g).end() &&
+           // The row stands for this many piles out of the plane; the group reduction counts
+           // them against its capacity of individual piles.
+           non_negative(r, "pile_count", g.pile_count) &&
            deck::pile_row_2d_factors_record(Record(r, Place(kRow, n, "record", 2)), g).end() &&
            deck::pile_row_2d_place_record(Record(r, Place(kRow, n, "record", 3)), g).end();
 }
@@ -387,9 +412,9 @@ template <typename Run>
     for (int n = 1; n <= count; ++n) {
         PileProperty& p = r.ctx.model.pile_properties[n - 1];
         if (!deck::pile_property_record(Record(r, Place("pile property", n, "record", 1)), p).end() ||
-            !within_capacity(r, "SECTIONS", p.section_count, kMaxSectionsPerProperty) ||
+            !valid_count(r, "section_count", p.section_count, "SECTIONS", kMaxSectionsPerProperty) ||
             // The node tables of the pile solver hold at most this many increments.
-            !within_capacity(r, "INCREMENTS", p.increments, kMaxIncrements)) {
+            !valid_count(r, "increments", p.increments, "INCREMENTS", kMaxIncrements)) {
             return false;
         }
         for (int k = 0; k < p.section_count; ++k) {
@@ -466,13 +491,19 @@ template <typename Run>
         SoilLayer& layer = r.ctx.model.soil_layers[n - 1];
         int rows = 0;
         int values = 0;
-        if (!deck::soil_layer_type_record(Record(r, Place("soil layer", n, "record", 1)), layer).end() ||
-            !deck::soil_layer_bounds_record(Record(r, Place("soil layer", n, "record", 2)), layer).end() ||
-            !deck::soil_row_count_record(Record(r, Place("soil layer", n, "record", 3)), rows, values).end()) {
+        if (!deck::soil_layer_type_record(Record(r, Place("soil layer", n, "record", 1)), layer).end()) {
             return false;
         }
-        rows = std::max(rows, 0);
-        values = std::max(values, 0);
+        // Every layer is analysed by the criterion of its type; a code that is none of them
+        // would take another type's curves.
+        if (layer.soil_type < code_of(SoilType::soft_clay) || layer.soil_type > code_of(SoilType::liquefied_sand)) {
+            return refuse_value(r, status::kInvalidValue, "soil_type", "a soil type from 1 to 11", layer.soil_type);
+        }
+        if (!deck::soil_layer_bounds_record(Record(r, Place("soil layer", n, "record", 2)), layer).end() ||
+            !deck::soil_row_count_record(Record(r, Place("soil layer", n, "record", 3)), rows, values).end() ||
+            !non_negative(r, "property_rows", rows) || !non_negative(r, "values_per_row", values)) {
+            return false;
+        }
         // Each row is one record, even one of no values, which still takes its line.
         for (int row = 1; row <= rows; ++row) {
             if (!read_soil_row(r, layer, n, row, values)) return false;
@@ -518,7 +549,7 @@ template <typename Run>
     for (int n = 1; n <= count; ++n) {
         PyCurveSet& s = r.ctx.model.py_sets[n - 1];
         if (!deck::curve_set_record(Record(r, Place(kSet, n, "record", 1)), s).end() ||
-            !within_capacity(r, "CURVES", s.curve_count, kMaxCurvesPerPySet)) {
+            !valid_count(r, "curve_count", s.curve_count, "CURVES", kMaxCurvesPerPySet)) {
             return false;
         }
         for (int k = 1; k <= s.curve_count; ++k) {
@@ -569,7 +600,7 @@ template <typename Curve>
     for (int n = 1; n <= count; ++n) {
         Curve& c = curves[n - 1];
         if (!deck::axial_curve_record(Record(r, Place(t.entry, n, "record", 1)), c).end() ||
-            !within_capacity(r, "POINTS", c.point_count, kMaxPointsPerAxialCurve)) {
+            !valid_count(r, "point_count", c.point_count, "POINTS", kMaxPointsPerAxialCurve)) {
             return false;
         }
         for (int k = 1; k <= c.point_count; ++k) {
@@ -595,7 +626,7 @@ template <typename Curve>
     for (int n = 1; n <= count; ++n) {
         MomentCurvatureSet& s = r.ctx.model.mc_sets[n - 1];
         if (!deck::curve_set_record(Record(r, Place(kSet, n, "record", 1)), s).end() ||
-            !within_capacity(r, "CURVES", s.curve_count, kMaxCurvesPerMomentCurvatureSet)) {
+            !valid_count(r, "curve_count", s.curve_count, "CURVES", kMaxCurvesPerMomentCurvatureSet)) {
             return false;
         }
         for (int k = 1; k <= s.curve_count; ++k) {
@@ -605,7 +636,7 @@ template <typename Curve>
                      .real(c.axial_load, "axial_load")
                      .end() ||
                 !deck::moment_curvature_count_record(Record(r, Place(kSet, n, "curve", k, "record", 2)), c).end() ||
-                !within_capacity(r, "POINTS", c.point_count, kMaxPointsPerMomentCurvature)) {
+                !valid_count(r, "point_count", c.point_count, "POINTS", kMaxPointsPerMomentCurvature)) {
                 return false;
             }
             for (int j = 1; j <= c.point_count; ++j) {
@@ -645,6 +676,12 @@ template <typename Curve>
 }  // namespace
 
 void read_input_data(Model& model, Outputs& files, std::string_view text, int& status) {
+    if (text.size() > kMaxInputBytes) {
+        report_fault(files, "the input data file holds more than " + std::to_string(kMaxInputBytes) +
+                                " bytes, more than any input within the capacities of its tables; it is not read");
+        status = status::kInputMalformed;
+        return;
+    }
     InputReader r{{model, files}, free_format::Reader(text), Place(), status::kOk, {}};
     model.reading = ReadingNotes{};
     if (read_all(r)) {

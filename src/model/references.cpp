@@ -157,8 +157,9 @@ void validate_references(const Model& model, Outputs& files, int& status) {
     // The plate of a flexible cap: its mesh spacing divides by the divisions, its rigidities
     // by 1 - nu^2 (a negative modulus would make them negative), and the torsion ring's radius
     // is the smallest of its dimensions, which also give its elements their area and its
-    // bending stiffness E t^3 / 12.
-    if (at_least(c.flexible_cap, FlexibleCap::plate) && status == status::kOk) {
+    // bending stiffness E t^3 / 12. A planar model analyses every cap as rigid (with a
+    // warning), so its plate is never built.
+    if (three_d && at_least(c.flexible_cap, FlexibleCap::plate) && status == status::kOk) {
         const FlexibleCapParameters& f = model.flexible;
         const std::string where = "flexible cap record";
         for (const auto& [value, name] : {std::pair{f.divisions_y, "divisions_y"}, std::pair{f.divisions_z, "divisions_z"}}) {

@@ -11,20 +11,13 @@
 
 #include "cap/group_reduction.h"
 #include "driver/driver.h"
+#include "model/free_format.h"
 #include "model/model.h"
 #include "model/status.h"
 #include "soil/axial/axial.h"
 
 namespace terva::run {
 namespace {
-
-// Reads the whole input data file into memory; the reader then works on the text.
-[[nodiscard]] bool read_whole_file(std::FILE* in, std::string& text) {
-    char buffer[1 << 16];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, n);
-    return std::ferror(in) == 0;
-}
 
 const report::Layout kThreadsIgnored("(5X,'*** NOTE: ',A,' IS NOT A NUMBER OF THREADS FROM 0 TO ',I3,'; IGNORED')");
 
@@ -61,9 +54,12 @@ int run_sequence(AnalysisContext& ctx, const RunSettings& settings) {
     initialise_context(ctx);
     ctx.model.bounds = {.pile_node_iterations = settings.pile_node_iteration_bound, .cancel = settings.cancel};
 
+    // The reader works on the whole text of the input data file, read up to one byte beyond
+    // the longest input that it takes, so that a file that never ends is refused by the reader.
     std::string text;
-    if (!input_given && !read_whole_file(f.input, text)) {
-        report_fault(ctx.files, "reading the input data file '" + f.input_path + "' failed");
+    int error = 0;
+    if (!input_given && !free_format::read_bounded(f.input, kMaxInputBytes + 1, text, error)) {
+        report_fault(ctx.files, "reading the input data file '" + f.input_path + "' failed: " + report::error_text(error));
         return status::kFileOpenFailed;
     }
     read_input_data(ctx.model, ctx.files, input_given ? *settings.input_text : text, status);

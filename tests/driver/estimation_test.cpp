@@ -2,6 +2,7 @@
 // linear group against the rigid-cap stiffness in closed form, the softening of a nonlinear
 // group, the diagonal option, levels that carry part of their load or none, a flexibility
 // matrix that cannot be inverted, and the scratch files of the file list.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -336,6 +337,7 @@ TEST_F(ScratchFolder, EveryCaseStartsTheFirstFileAfreshAndClosesIt) {
 
 TEST_F(ScratchFolder, AScratchFileThatFailsEndsTheRunWithItsStatusAndOneReason) {
     fs::create_directories(dir_ / "folder");
+    ASSERT_EQ(::mkfifo((dir_ / "pipe").c_str(), 0600), 0);
     struct Row {
         const char* name;
         std::string first, second;
@@ -352,6 +354,14 @@ TEST_F(ScratchFolder, AScratchFileThatFailsEndsTheRunWithItsStatusAndOneReason) 
         {"second file reads back empty", "e.sf1", "/dev/null", status::kStiffnessScratchUnreadable,
          "     *** ERROR: the second stiffness scratch file '/dev/null' (line 14 of the file list) does not read "
          "back at the row of level 1: level label: expected an integer, found end of file"},
+        // A pipe is refused before it is opened: the open would wait for a reader for ever.
+        {"second file a pipe", "e.sf1", "pipe", status::kStiffnessScratchOpenFailed,
+         "     *** ERROR: cannot open the second stiffness scratch file 'pipe' (line 14 of the file list) for writing: "
+         "it is a pipe, which keeps no rows to read back"},
+        // A device that never ends is read back only as far as the longest file the estimation writes.
+        {"second file never ends", "e.sf1", "/dev/zero", status::kStiffnessScratchUnreadable,
+         "     *** ERROR: the second stiffness scratch file '/dev/zero' (line 14 of the file list) does not read "
+         "back: it holds more than 65536 bytes, more than the estimation writes to it"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

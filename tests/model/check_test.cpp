@@ -1,13 +1,20 @@
 // Tests of the input checks: each warning on a small model spoiled to show it, with the table,
 // entry, part and field it names, and no warning on a model that is right.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "model/input_files.h"
 #include "model/model.h"
 #include "run/example_folder.h"
 
@@ -413,10 +420,74 @@ TEST(InputChecks, AWarningLineNamesThePlaceBeforeTheMessage) {
               "control record (units_system): units_system = 4 is none");
 }
 
+// ---------------------------------------------------------------- terva check and the run
+
+// The text with the first occurrence of `from` replaced by `to`.
+std::string replaced(std::string text, std::string_view from, std::string_view to) {
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << "fixture has no '" << from << "'";
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+// The exit code and the output (both streams) of `terva check input`.
+std::pair<int, std::string> check_command(const std::string& input) {
+    const std::string command = std::string(TERVA_RUNNER) + " check '" + input + "' 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return {-1, "cannot start " + command};
+    std::string output;
+    char buffer[4096];
+    for (std::size_t n = 0; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) output.append(buffer, n);
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+// terva check reads the input as the run does and stops with the run's status: a folder named
+// as the input (102), an input that never ends (104), a count or a code refused where it is
+// read (107). The run's own status is the one expected; the row gives it as a number too.
+TEST(CheckCommand, StopsWithTheStatusOfTheRun) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("terva_check_run_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "a folder");
+    testing::EndlessPipe pipe(dir / "endless.dat");
+    ASSERT_TRUE(pipe.made()) << "no named pipe could be made in " << dir;
+    const std::string right(kRight);
+    const std::string planar = replaced(right, "1 3 0 0 0 1 0 0 0 0 0 0", "1 2 0 0 0 1 0 0 0 0 0 0");
+    struct Row {
+        const char* name;
+        std::string input;  // a path, or the text of an input written to a file
+        bool text;
+        int status;
+        int exit_code;
+    };
+    const Row rows[] = {
+        {"a folder", (dir / "a folder").string(), false, status::kFileOpenFailed, 2},
+        {"a device that never ends", "/dev/zero", false, status::kInputMalformed, 1},
+        {"a pipe that never ends", pipe.path().string(), false, status::kInputMalformed, 1},
+        {"a negative count of load levels", replaced(right, "0\n0\n* COMBINATIONS", "0\n-1\n* COMBINATIONS"), true,
+         status::kInvalidValue, 1},
+        {"a negative planar pile count", replaced(planar, "2 2 1 0 1 0", "2 -3 1 0 1"), true, status::kInvalidValue, 1},
+        {"a soil type that is none", replaced(right, "0 1\n0.0 120.0", "0 13\n0.0 120.0"), true,
+         status::kInvalidValue, 1},
+        {"a flexible cap code that is none", replaced(right, "1 3 0 0 0 1", "1 3 0 4 0 1"), true,
+         status::kInvalidValue, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string input = row.text ? (dir / "input.dat").string() : row.input;
+        if (row.text) std::ofstream(input, std::ios::binary) << row.input;
+        std::string errors;
+        EXPECT_EQ(testing::run_on_input(dir, input, errors), row.status) << errors;
+        const auto [exit_code, output] = check_command(input);
+        EXPECT_EQ(exit_code, row.exit_code) << output;
+        EXPECT_NE(output.find("(status " + std::to_string(row.status) + ")"), std::string::npos) << output;
+    }
+    fs::remove_all(dir);
+}
+
 // What each input is warned of, by hand from its file: the reader's input of every table lays
-// its four piles flat (beta 180 and 0); seven examples keep a cap tolerance (the first value of
-// each case's and combination's second record) of 1.0 or 0.1; and six three-dimensional
-// examples generate the torque-rotation curve of pile property 1 (rows with tr_curve 0) in
+// its four piles flat (beta 180 and 0); and six three-dimensional examples generate the torque-rotation curve of pile property 1 (rows with tr_curve 0) in
 // soil whose every row gives a side friction (eighth value) of 0.
 std::vector<std::string> warned_places(const std::string& stem) {
     const std::string torsion = "pile property 1 (side_friction)";

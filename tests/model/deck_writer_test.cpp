@@ -113,7 +113,8 @@ TEST(DeckWriter, EveryFuzzInputThatReadsComesBackFromTheFileUnchanged) {
 
 // Builds models that the grammar holds, with values chosen to trip a writer up: texts with
 // quotes, commas, slashes, asterisks and exclamation marks, reals at the ends of the double
-// range, negative zero, negative counts, switches that leave their tables out.
+// range, negative zero, empty tables, switches that leave their tables out. Counts are never
+// negative and soil types are among the codes, since the reader refuses anything else.
 class ModelGenerator {
 public:
     explicit ModelGenerator(unsigned seed) : random_(seed) {}
@@ -153,7 +154,7 @@ public:
         const bool two_d = c.analysis_type == 2;
         if (two_d || c.analysis_type == 3) table(m->pile_groups, 4, [&](PileGroupRow& g) { pile_row(g, two_d); });
         table(m->pile_properties, 3, [&](PileProperty& p) {
-            p = {integer(), count(3), pick(-2, kMaxIncrements), real(), real(), integer(), {}};
+            p = {integer(), count(3), pick(0, kMaxIncrements), real(), real(), integer(), {}};
             for (int k = 0; k < p.section_count; ++k) {
                 p.sections[k] = {real(), real(), integer(), integer(), integer()};
             }
@@ -163,7 +164,7 @@ public:
                  real(), real(), real(), real(), real(), real(), real(), real(), real(), real()};
         });
         table(m->soil_layers, 3, [&](SoilLayer& layer) {
-            layer = {integer(), pick(0, 12), real(), real(), layer_values(), layer_values()};
+            layer = {integer(), pick(1, 11), real(), real(), layer_values(), layer_values()};
         });
         if (c.print_py_curves == 1) {
             table(m->py_print_requests, 3, [&](PyPrintRequest& q) {
@@ -208,14 +209,14 @@ private:
     int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
     bool chance(int one_in) { return pick(1, one_in) == 1; }
 
-    // A count of a fixed table: mostly 0..most, sometimes negative (no entries).
-    int count(int most) { return chance(8) ? pick(-3, -1) : pick(0, most); }
+    // A count of a fixed table, 0..most.
+    int count(int most) { return pick(0, most); }
 
-    // A table of 0..most entries, sometimes a negative count; returns the count written.
+    // A table of 0..most entries; returns the count written.
     template <typename T, typename Fill>
     int table(std::vector<T>& entries, int most, Fill fill) {
         const int n = count(most);
-        entries.assign(static_cast<std::size_t>(std::max(n, 0)), T{});
+        entries.assign(static_cast<std::size_t>(n), T{});
         for (T& entry : entries) fill(entry);
         return n;
     }
@@ -328,7 +329,7 @@ private:
         g.alpha = real();
         g.ground = real();
         if (two_d) {
-            g.pile_count = integer();
+            g.pile_count = chance(6) ? INT_MAX : pick(0, 200);
             g.row_spacing = real();
             return;
         }

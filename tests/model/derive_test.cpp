@@ -434,6 +434,18 @@ TEST(References, LengthsWidthsAndLayersTheAnalysisCannotUseAreRefused) {
          "     *** ERROR: input error: soil layer 1 has its top at X = 20, below its bottom at X = 0"},
         {"soil layer from 0 down to 20", [](Model& c) { c.soil_layers[0].bottom = 20.0; },
          status::kOk, ""},
+        // The plate of a flexible cap needs a size; a planar model ignores the flexible cap.
+        {"flexible cap of no size", [](Model& c) {
+             c.control.flexible_cap = 1;
+             c.flexible = {0.0, 0.0, 2, 2, 3.6e6, 0.2};
+         }, status::kInvalidValue,
+         "     *** ERROR: input error: pile cap record has length = 0; the plate of a flexible cap (and its torsion "
+         "ring) needs a length above 0"},
+        {"flexible cap of no size in a planar model", [](Model& c) {
+             c.control.analysis_type = 2;
+             c.control.flexible_cap = 1;
+             for (PileGroupRow& r : c.pile_groups) r.pile_count = 1;
+         }, status::kOk, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1117,8 +1117,6 @@ TEST(EchoSoil, EachSoilTypePrintsItsOwnProperties) {
         {9, "THE LAYER IS A WEAK ROCK", {qu, er, krm, rqd}},
         {10, "THE SOIL IS A STIFF CLAY ABOVE THE WATER TABLE USING INITIAL K VALUE", {c, k, e50}},
         {11, "THE SOIL IS A LIQUEFIED SAND", {}},
-        // A code outside the list is analysed as soft clay and shows the soft clay's rows.
-        {0, "THE SOIL IS A SOFT CLAY", {c, e50}},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE("soil type " + std::to_string(t.type));

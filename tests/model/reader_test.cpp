@@ -2,7 +2,10 @@
 // the READING log and every way reading can stop.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "driver/context.h"
+#include "model/input_files.h"
 #include "model/model.h"
 
 namespace terva {
@@ -595,20 +599,24 @@ TEST(ReadInputData, LoadCaseWithoutLoads) {
     EXPECT_DOUBLE_EQ(c2.concentrated[0].px, 300000.0);
 }
 
-// The flexible-cap record follows the cap record when flexible_cap is 1 or more.
+// The flexible-cap record follows the cap record when flexible_cap is 1 or 2, in a planar
+// model too (which then analyses the cap as rigid, with a warning).
 TEST(ReadInputData, FlexibleCapRecord) {
-    std::string text = with(std::string(kBase), kBaseControl, "1 3 0 2 0 0 0 0 0 7 0 9");
-    text = with(text, "96.0 96.0 36.0\n", "96.0 96.0 36.0\n48.0 -48.0 8 6 3.6E6 0.2\n");
-    auto run = read_text(text);
-    ASSERT_EQ(run->status, status::kOk) << run->log;
-    const FlexibleCapParameters& f = run->ctx.model.flexible;
-    EXPECT_DOUBLE_EQ(f.cap_center_y, 48.0);
-    EXPECT_DOUBLE_EQ(f.cap_center_z, -48.0);
-    EXPECT_EQ(f.divisions_y, 8);
-    EXPECT_EQ(f.divisions_z, 6);
-    EXPECT_DOUBLE_EQ(f.plate_modulus, 3.6e6);
-    EXPECT_DOUBLE_EQ(f.plate_poisson, 0.2);
-    EXPECT_EQ(run->ctx.model.load_cases.size(), 1u);
+    for (const char* control : {"1 3 0 2 0 0 0 0 0 7 0 9", "1 3 0 1 0 0 0 0 0 7 0 9", "1 2 0 1 0 0 0 0 0 7 0 9"}) {
+        SCOPED_TRACE(control);
+        std::string text = with(std::string(kBase), kBaseControl, control);
+        text = with(text, "96.0 96.0 36.0\n", "96.0 96.0 36.0\n48.0 -48.0 8 6 3.6E6 0.2\n");
+        auto run = read_text(text);
+        ASSERT_EQ(run->status, status::kOk) << run->log;
+        const FlexibleCapParameters& f = run->ctx.model.flexible;
+        EXPECT_DOUBLE_EQ(f.cap_center_y, 48.0);
+        EXPECT_DOUBLE_EQ(f.cap_center_z, -48.0);
+        EXPECT_EQ(f.divisions_y, 8);
+        EXPECT_EQ(f.divisions_z, 6);
+        EXPECT_DOUBLE_EQ(f.plate_modulus, 3.6e6);
+        EXPECT_DOUBLE_EQ(f.plate_poisson, 0.2);
+        EXPECT_EQ(run->ctx.model.load_cases.size(), 1u);
+    }
 }
 
 // Each optional section is read exactly when its switch is 1 and nothing after the last
@@ -661,7 +669,8 @@ TEST(ReadInputData, SummarySwitches) {
 }
 
 // Soil layer property rows: "rows values" then that many rows of that many reals; rows 1 and
-// 2 keep values 1 to 9, the rest is read and dropped, negative counts read as zero. A second
+// 2 keep values 1 to 9, the rest is read and dropped (negative counts are refused, see the
+// table of counts). A second
 // layer follows each time to show that the rows stay in step. Rows write value k of row r as
 // 10 (r - 1) + k, so the expected numbers follow from the row and value kept.
 TEST(ReadInputData, SoilLayerPropertyRows) {
@@ -680,9 +689,8 @@ TEST(ReadInputData, SoilLayerPropertyRows) {
          1, 5, 9, 11, 19},
         {"one row: bottom stays 0", "1 9\n1 2 3 4 5 6 7 8 9\n", 1, 5, 9, 0, 0},
         {"five values: the rest stays 0", "2 5\n1 2 3 4 5\n11 12 13 14 15\n", 1, 5, 0, 11, 0},
-        {"negative row count: no rows", "-1 9\n", 0, 0, 0, 0, 0},
         // Each row is still one record: a row of no values takes its line, unread.
-        {"negative value count: empty rows", "2 -3\nnot read\nnot read either\n", 0, 0, 0, 0, 0},
+        {"no values: empty rows", "2 0\nnot read\nnot read either\n", 0, 0, 0, 0, 0},
     };
     const std::string kSecondLayer =
         "0 4\n120.0 720.0\n2 9\n0.0347 0 34 60 0 0 0 0 0\n"
@@ -711,18 +719,39 @@ std::string with_control(std::string_view control) {
     return with(std::string(kBase), kBaseControl, control);
 }
 
-// Every way reading can stop. The runtime file then ends with the header line of the section
-// where reading stopped and one reason line; nothing after the bad value is read. Line numbers
-// are those of kBase (see its comment) or of the lines appended to it.
+// A way reading can stop: the input, the status, the reason and the last section header
+// reached ("" when none was). The runtime file then ends with that header line and one reason
+// line; nothing after the bad value is read.
+struct StopRow {
+    const char* name;
+    std::string text;
+    int status;
+    const char* reason;
+    const char* last_header;
+};
+
+void expect_stop(const StopRow& row) {
+    SCOPED_TRACE(row.name);
+    auto run = read_text(row.text);
+    EXPECT_EQ(run->status, row.status);
+    const std::vector<std::string> lines = lines_of(run->log);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), std::string("     *** ERROR: ") + row.reason);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.find("***") != std::string::npos; }),
+              1);
+    if (*row.last_header == '\0') {
+        EXPECT_EQ(lines.size(), 1u);
+    } else {
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[lines.size() - 2], reading(row.last_header));
+    }
+}
+
+// Every way reading can stop. Line numbers are those of kBase (see its comment) or of the
+// lines appended to it.
 TEST(ReadInputData, ErrorsStopReadingWithOneReason) {
-    struct Row {
-        const char* name;
-        std::string text;
-        int status;
-        const char* reason;
-        const char* last_header;  // "" when no section header was reached
-    };
-    const Row rows[] = {
+    const StopRow rows[] = {
         {"end of file at the second title", "ONLY ONE TITLE\n", status::kInputMalformed,
          "input line 2, title line 2 (title2): expected a line of text, found end of file", ""},
         {"end of file at a section header", first_lines(kBase, 4), status::kInputMalformed,
@@ -784,6 +813,113 @@ TEST(ReadInputData, ErrorsStopReadingWithOneReason) {
          status::kInputMalformed,
          "input line 43, soil layer 1, property row 2: expected a record, found end of file",
          "* SOIL LAYERS"},
+        {"soil type above the codes", with(std::string(kBase), "\n0 4\n", "\n0 12\n"), status::kInvalidValue,
+         "input line 39, soil layer 1, record 1 (soil_type): expected a soil type from 1 to 11, found 12",
+         "* SOIL LAYERS"},
+        {"soil type 0", with(std::string(kBase), "\n0 4\n", "\n0 0\n"), status::kInvalidValue,
+         "input line 39, soil layer 1, record 1 (soil_type): expected a soil type from 1 to 11, found 0",
+         "* SOIL LAYERS"},
+        {"flexible cap code that is none", with_control("1 3 0 3 0 0 0 0 0 7 0 9"), status::kInvalidValue,
+         "input line 4, control record (flexible_cap): expected 0 (rigid cap), 1 (flexible cap) or 2 (flexible cap "
+         "exported), found 3",
+         "* CONTROL"},
+        {"negative flexible cap code", with_control("1 3 0 -1 0 0 0 0 0 7 0 9"), status::kInvalidValue,
+         "input line 4, control record (flexible_cap): expected 0 (rigid cap), 1 (flexible cap) or 2 (flexible cap "
+         "exported), found -1",
+         "* CONTROL"},
+        // Longer than any input within the capacities: refused before a value is read.
+        {"longer than any input", std::string(kMaxInputBytes + 1, '\n'), status::kInputMalformed,
+         "the input data file holds more than 67108864 bytes, more than any input within the capacities of its "
+         "tables; it is not read",
+         ""},
+    };
+    for (const StopRow& row : rows) expect_stop(row);
+}
+
+// Every count is checked where it is read: a negative one is refused (107) with its place and
+// field, one above the capacity of its table (105) with the table and the capacity, before
+// anything is stored. Line numbers are those of kBase (see its comment) or of the lines
+// appended to it.
+TEST(ReadInputData, EveryCountIsCheckedWhereItIsRead) {
+    const std::string two_d = with_control("1 2 0 0 0 0 0 0 0 7 0 9");
+    const StopRow rows[] = {
+        {"negative load cases", with(std::string(kBase), "* LOAD CASES\n1 0 0 0", "* LOAD CASES\n-1 0 0 0"),
+         status::kInvalidValue, "input line 8, load cases record (count): expected a count of 0 or more, found -1",
+         "* LOAD CASES"},
+        {"negative concentrated loads", with(std::string(kBase), "\n1\n300000.0", "\n-2\n300000.0"),
+         status::kInvalidValue,
+         "input line 14, load case 1, record 6 (concentrated_count): expected a count of 0 or more, found -2",
+         "* LOAD CASES"},
+        // The load levels of the stiffness estimation: the last record of kBase's load case.
+        {"negative load levels", with(std::string(kBase), "0\n0\n* LOAD COMBINATIONS", "0\n-1\n* LOAD COMBINATIONS"),
+         status::kInvalidValue,
+         "input line 17, load case 1, record 8 (stiffness_level_count): expected a count of 0 or more, found -1",
+         "* LOAD CASES"},
+        {"negative combination members",
+         with(std::string(kBase), "* LOAD COMBINATIONS\n0 0 0 0",
+              "* LOAD COMBINATIONS\n1 0 0 0\n0 0 0 1 1 100 100\n0.001 1.0E-5 1.0 0.1\nCOMBINATION\n1 1 0\n0 1 0 0\n-1"),
+         status::kInvalidValue,
+         "input line 25, load combination 1, record 6 (member_count): expected a count of 0 or more, found -1",
+         "* LOAD COMBINATIONS"},
+        {"negative distributed-load sets", with(std::string(kBase), "* DISTRIBUTED LOAD SETS\n0", "* DISTRIBUTED LOAD SETS\n-1"),
+         status::kInvalidValue,
+         "input line 21, distributed-load sets record (count): expected a count of 0 or more, found -1",
+         "* DISTRIBUTED LOAD SETS"},
+        {"negative pile group rows", with(std::string(kBase), "* PILE GROUP ROWS\n1", "* PILE GROUP ROWS\n-1"),
+         status::kInvalidValue,
+         "input line 23, pile group rows record (count): expected a count of 0 or more, found -1",
+         "* PILE GROUP ROWS"},
+        // A two-dimensional row stands for pile_count piles out of the plane.
+        {"negative piles in a planar row", with(two_d, "2 2 1 0 0 0", "2 -3 1 0 0"), status::kInvalidValue,
+         "input line 24, pile group row 1, record 1 (pile_count): expected a count of 0 or more, found -3",
+         "* PILE GROUP ROWS"},
+        {"negative sections", with(std::string(kBase), "0 1 50 600.0", "0 -1 50 600.0"), status::kInvalidValue,
+         "input line 29, pile property 1, record 1 (section_count): expected a count of 0 or more, found -1",
+         "* PILE PROPERTIES"},
+        {"negative increments", with(std::string(kBase), "0 1 50 600.0", "0 1 -50 600.0"), status::kInvalidValue,
+         "input line 29, pile property 1, record 1 (increments): expected a count of 0 or more, found -50",
+         "* PILE PROPERTIES"},
+        {"negative cross sections", with(std::string(kBase), "* CROSS SECTIONS\n1", "* CROSS SECTIONS\n-1"),
+         status::kInvalidValue,
+         "input line 32, cross sections record (count): expected a count of 0 or more, found -1", "* CROSS SECTIONS"},
+        {"negative soil layers", with(std::string(kBase), "* SOIL LAYERS\n1", "* SOIL LAYERS\n-1"),
+         status::kInvalidValue, "input line 38, soil layers record (count): expected a count of 0 or more, found -1",
+         "* SOIL LAYERS"},
+        {"negative property rows", with(std::string(kBase), "\n2 9\n", "\n-1 9\n"), status::kInvalidValue,
+         "input line 41, soil layer 1, record 3 (property_rows): expected a count of 0 or more, found -1",
+         "* SOIL LAYERS"},
+        {"negative values per row", with(std::string(kBase), "\n2 9\n", "\n2 -3\n"), status::kInvalidValue,
+         "input line 41, soil layer 1, record 3 (values_per_row): expected a count of 0 or more, found -3",
+         "* SOIL LAYERS"},
+        {"negative print requests", with_control("1 3 0 0 0 0 0 0 0 7 1 9") + "* P-Y PRINT\n-1\n",
+         status::kInvalidValue,
+         "input line 45, p-y print requests record (count): expected a count of 0 or more, found -1", "* P-Y PRINT"},
+        {"negative print deflections", with_control("1 3 0 0 0 0 0 0 0 7 1 9") + "* P-Y PRINT\n1\n1 24.0\n-1\n",
+         status::kInvalidValue,
+         "input line 47, p-y print request 1, record 2 (deflection_count): expected a count of 0 or more, found -1",
+         "* P-Y PRINT"},
+        {"negative p-y curves", with_control("1 3 0 0 1 0 0 0 0 7 0 9") + "* USER P-Y\n1\n0 -1\n",
+         status::kInvalidValue,
+         "input line 46, p-y curve set 1, record 1 (curve_count): expected a count of 0 or more, found -1",
+         "* USER P-Y"},
+        {"negative p-y points", with_control("1 3 0 0 1 0 0 0 0 7 0 9") + "* USER P-Y\n1\n0 1\n0.0\n-4\n",
+         status::kInvalidValue,
+         "input line 48, p-y curve set 1, curve 1, record 2 (point_count): expected a count of 0 or more, found -4",
+         "* USER P-Y"},
+        {"negative load-settlement points", with_control("1 3 0 0 0 1 0 0 0 7 0 9") + "* LOAD-SETTLEMENT\n1\n0 -2\n",
+         status::kInvalidValue,
+         "input line 46, load-settlement curve 1, record 1 (point_count): expected a count of 0 or more, found -2",
+         "* LOAD-SETTLEMENT"},
+        {"negative torque-rotation curves", with_control("1 3 0 0 0 0 1 0 0 7 0 9") + "* TORQUE-ROTATION\n-1\n",
+         status::kInvalidValue,
+         "input line 45, torque-rotation curves record (count): expected a count of 0 or more, found -1",
+         "* TORQUE-ROTATION"},
+        // The second integer of the point-count record is the count.
+        {"negative moment-curvature points",
+         with_control("1 3 0 0 0 0 0 0 1 7 0 9") + "* MOMENT-CURVATURE\n1\n0 1\n0.0\n5 -5\n", status::kInvalidValue,
+         "input line 48, moment-curvature set 1, curve 1, record 2 (point_count): expected a count of 0 or more, "
+         "found -5",
+         "* MOMENT-CURVATURE"},
         {"load cases above capacity",
          with(std::string(kBase), "* LOAD CASES\n1 0 0 0", "* LOAD CASES\n150 0 0 0"),
          status::kCapacityExceeded, "input line 8, LOAD CASES: 150 given, capacity 100",
@@ -791,6 +927,9 @@ TEST(ReadInputData, ErrorsStopReadingWithOneReason) {
         {"concentrated loads above capacity",
          with(std::string(kBase), "\n1\n300000.0", "\n101\n300000.0"), status::kCapacityExceeded,
          "input line 14, load case 1, CONCENTRATED LOADS: 101 given, capacity 100", "* LOAD CASES"},
+        {"load levels above capacity",
+         with(std::string(kBase), "0\n0\n* LOAD COMBINATIONS", "0\n11\n* LOAD COMBINATIONS"), status::kCapacityExceeded,
+         "input line 17, load case 1, STIFFNESS LOAD LEVELS: 11 given, capacity 10", "* LOAD CASES"},
         {"pile group rows above capacity",
          with(std::string(kBase), "* PILE GROUP ROWS\n1", "* PILE GROUP ROWS\n2001"),
          status::kCapacityExceeded, "input line 23, PILE GROUP ROWS: 2001 given, capacity 2000",
@@ -806,31 +945,38 @@ TEST(ReadInputData, ErrorsStopReadingWithOneReason) {
          with_control("1 3 0 0 0 0 0 0 0 7 1 9") + "* P-Y PRINT\n1\n1 24.0\n21\n",
          status::kCapacityExceeded,
          "input line 47, p-y print request 1, DEFLECTIONS: 21 given, capacity 20", "* P-Y PRINT"},
-        // The second integer of the point-count record is the count.
         {"moment-curvature points above capacity",
          with_control("1 3 0 0 0 0 0 0 1 7 0 9") + "* MOMENT-CURVATURE\n1\n0 1\n0.0\n5 26\n",
          status::kCapacityExceeded,
          "input line 48, moment-curvature set 1, curve 1, POINTS: 26 given, capacity 25",
          "* MOMENT-CURVATURE"},
     };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        auto run = read_text(row.text);
-        EXPECT_EQ(run->status, row.status);
-        const std::vector<std::string> lines = lines_of(run->log);
-        ASSERT_FALSE(lines.empty());
-        EXPECT_EQ(lines.back(), std::string("     *** ERROR: ") + row.reason);
-        EXPECT_EQ(
-            std::count_if(lines.begin(), lines.end(),
-                          [](const std::string& l) { return l.find("***") != std::string::npos; }),
-            1);
-        if (*row.last_header == '\0') {
-            EXPECT_EQ(lines.size(), 1u);
-        } else {
-            ASSERT_GE(lines.size(), 2u);
-            EXPECT_EQ(lines[lines.size() - 2], reading(row.last_header));
-        }
+    for (const StopRow& row : rows) expect_stop(row);
+}
+
+// ---------------------------------------------------------------- the input data file of a run
+
+// An input data file that never ends, a device or a pipe whose writer goes on, is read only
+// as far as the bound of the reader and refused with 104 and its reason.
+TEST(ReadInputFile, AnInputThatNeverEndsIsRefusedAtTheBound) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("terva_endless_input_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    testing::EndlessPipe pipe(dir / "endless.dat");
+    ASSERT_TRUE(pipe.made()) << "no named pipe could be made in " << dir;
+    for (const std::string& input : {std::string("/dev/zero"), pipe.path().string()}) {
+        SCOPED_TRACE(input);
+        std::string errors;
+        EXPECT_EQ(testing::run_on_input(dir, input, errors), status::kInputMalformed);
+        const std::string reason =
+            "the input data file holds more than 67108864 bytes, more than any input within the capacities of its "
+            "tables; it is not read";
+        EXPECT_EQ(errors, "terva: " + reason + "\n");
+        EXPECT_EQ(lines_of(file_text((dir / "e.run").string())).back(), "     *** ERROR: " + reason);
     }
+    EXPECT_GT(pipe.bytes_written(), static_cast<long long>(kMaxInputBytes));
+    fs::remove_all(dir);
 }
 
 // ---------------------------------------------------------------- context
