@@ -148,7 +148,9 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
         }
     }
     CapPileCoupling coupling(cap_context(ctx));
-    const plate::PlateFiles files{f.summary, f.plot, f.runtime, f.console, f.report, trace};
+    // The plate's solutions count against the work bound of the analysis, with its piles.
+    WorkMeter work(model.bounds, ctx.chain.node_iterations);
+    const plate::PlateFiles files{f.summary, f.plot, f.runtime, f.console, f.report, trace, &work};
     plate::PlateOutcome plate;
     plate::run_plate_analysis(plate::kPlateFileListName, &coupling, files, plate, status,
                               [&f](const std::string& name, std::string& text) { return read_run_file(f, name, text); });
@@ -162,7 +164,12 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
         }
     }
     if (status != status::kOk) {
-        report_fault(f, status::meaning(status));
+        // A pile that stopped the plate has given its reason already.
+        if (status == status::kWorkBoundReached || status == status::kCancelled) {
+            if (!f.fault_reported) report_fault(f, work_stop_reason(model.bounds, status, "the plate analysis"));
+        } else {
+            report_fault(f, status::meaning(status));
+        }
         return;
     }
     cs.load_steps = plate.converged_steps;
