@@ -60,8 +60,10 @@ struct AnalysisOptions {
 
     // Told every progress message, in the thread of the call.
     std::function<void(const Progress&)> on_progress;
-    // Raised (by any thread) to stop the analysis at the next iteration of a pile solution:
-    // the call then returns status 109 with the files closed.
+    // Raised (by any thread) to stop the analysis at the next check of a long loop (an
+    // iteration of a pile solution, an element or elimination of the plate's solution, a tip
+    // movement of a generated axial curve, a table of the echo, a level of the stiffness
+    // estimation): the call then returns status 109 with the files closed.
     const std::atomic<bool>* cancel = nullptr;
     // The date and time of the date stamp; empty: the system clock.
     std::function<DateTime()> clock;
@@ -70,8 +72,9 @@ struct AnalysisOptions {
     std::function<void(std::string_view)> on_error;
     // The full banner is shown on standard output, as the engine's entry shows it.
     bool console = false;
-    // Bound on the work of the analysis in node iterations of the laterally loaded pile solver
-    // (0: the engine's bound of 10^12); beyond it the analysis stops with status 144.
+    // Bound on the work of the analysis in node iterations of the laterally loaded pile solver,
+    // the axial curves and the plate counted in the same unit (0: the engine's bound of 10^12);
+    // beyond it the analysis stops with status 144.
     long long work_bound = 0;
     // Worker threads of the analysis (0: one per core of the machine; at most 256): the pile
     // evaluations of every cap iteration are shared among them. The results are the same,

@@ -325,6 +325,13 @@ private:
 
     // The run of the current level with degree of freedom j alone loaded, and its rows.
     [[nodiscard]] bool level_run(int j) {
+        // Between levels, a cancel of the caller ends the estimation (within a level, the
+        // solution checks it itself).
+        if (cancel_raised(ctx_.model.bounds)) {
+            report_fault(f_, work_stop_reason(ctx_.model.bounds, status::kCancelled, "the stiffness estimation"));
+            status_ = status::kCancelled;
+            return false;
+        }
         const int level = run_.level_index;
         const int c = component(j);
         const double load = run_.case_load[c] * run_.stiffness_levels[level - 1];

@@ -167,16 +167,25 @@ void run_flexible_cap(AnalysisContext& ctx, int& status) {
         }
     }
     CapPileCoupling coupling(cap_context(ctx));
-    const plate::PlateFiles files{f.summary, f.plot, f.runtime, f.console, f.report, trace};
+    // The plate's solutions count against the work bound of the analysis, with its piles.
+    WorkMeter work(model.bounds, ctx.chain.node_iterations);
+    const plate::PlateFiles files{f.summary, f.plot, f.runtime, f.console, f.report, trace, &work};
     plate::PlateOutcome plate;
     plate::run_plate_model(deck, &coupling, files, plate, status);
     cs.print_pass = 0;
-    // A stop of the plate analysis writes its message in the listing and the runtime file and
-    // leaves the one reason to the close of the file set, which names a trace cut short too.
     if (trace.stream != nullptr && !close_own_file(f, trace) && status == status::kOk) {
         status = status::kFileWriteFailed;
     }
-    if (status != status::kOk) return;
+    if (status != status::kOk) {
+        // A stop of the plate analysis writes its message in the listing and the runtime file and
+        // leaves the one reason to the close of the file set, which names a trace cut short too.
+        // The work bound and a cancel are explained here, unless a pile that stopped the plate
+        // has given the reason already.
+        if ((status == status::kWorkBoundReached || status == status::kCancelled) && !f.fault_reported) {
+            report_fault(f, work_stop_reason(model.bounds, status, "the plate analysis"));
+        }
+        return;
+    }
     cs.load_steps = plate.converged_steps;
     cs.converged_level = plate.converged_factor;
 

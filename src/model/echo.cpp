@@ -951,20 +951,20 @@ void write_reduction_factors(const Echo& ctx) {
 void write_input_echo(const Model& model, Outputs& files) {
     const Echo ctx{model, files};
     const DerivationStop stop = ctx.model.derivation.stop;
-    write_header(ctx);
-    write_pile_cap(ctx);
-    write_loads(ctx);
-    write_pile_groups(ctx);
-    write_pile_properties(ctx);
-    write_soil(ctx);
-    write_py_print_requests(ctx);
-    write_user_py_curves(ctx);
+    // The tables in order; a raised cancel flag ends the echo after the table being written.
+    using Table = void (*)(const Echo&);
+    for (const Table table : {write_header, write_pile_cap, write_loads, write_pile_groups, write_pile_properties,
+                              write_soil, write_py_print_requests, write_user_py_curves}) {
+        if (cancel_raised(model.bounds)) return;
+        table(ctx);
+    }
+    if (cancel_raised(model.bounds)) return;
     write_load_settlement(ctx);
-    if (stop == DerivationStop::load_settlement) return;
+    if (stop == DerivationStop::load_settlement || cancel_raised(model.bounds)) return;
     write_torque_rotation(ctx);
-    if (stop == DerivationStop::torque_rotation) return;
+    if (stop == DerivationStop::torque_rotation || cancel_raised(model.bounds)) return;
     write_moment_curvature(ctx);
-    if (stop == DerivationStop::reduction_factors) return;
+    if (stop == DerivationStop::reduction_factors || cancel_raised(model.bounds)) return;
     write_reduction_factors(ctx);
 }
 

@@ -84,7 +84,8 @@ inline constexpr int kMaxPlateFrontWidth = 6 * (2 * kMaxPlateDivisions + 6);
 
 // Work of one analysis: node iterations of the laterally loaded pile solver (the nodes of the
 // pile times the iterations of a solution, summed over every solution of every run), which
-// the time of an analysis follows. The iteration limits of the input multiply (load steps,
+// the time of an analysis follows; the generation of the axial curves and the plate of a
+// flexible cap are charged in the same unit (model/work.h). The iteration limits of the input multiply (load steps,
 // global iterations of a step, iterations of a pile solution, each up to 2^31), so that a
 // model that never settles would run without end. At about 0.1 microseconds a node iteration
 // the bound is about a day of computation, beyond an analysis of 2000 piles of 100 increments

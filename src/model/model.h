@@ -15,6 +15,7 @@
 #include "model/outputs.h"
 #include "model/records.h"
 #include "model/status.h"
+#include "model/work.h"
 #include "model/working.h"
 #include "report/report.h"
 
@@ -43,14 +44,6 @@ inline constexpr int kInputSections = 14;
 // The model of one analysis: the input tables as read and the working tables derived from
 // them. The reader fills the input tables and the derivation the working ones; from then on
 // the analysis reads the model and never changes it (it sees a `const Model&`).
-// What the caller of an analysis bounds it by: the work of the laterally loaded pile solver, in
-// node iterations (nodes times iterations over every solution), and a flag it may raise to stop
-// the analysis at the next iteration of a pile solution.
-struct AnalysisBounds {
-    long long pile_node_iterations = kMaxPileNodeIterations;
-    const std::atomic<bool>* cancel = nullptr;
-};
-
 // What the reader saw of the text that the input tables do not keep, for the input checks.
 struct ReadingNotes {
     // A record line that held more values than the record has fields; the rest of a line

@@ -59,7 +59,8 @@ const char* meaning(int code) {
         case kLoadIncrementOutOfRange:
             return "a load increment factor outside 0 to 1, or a minimum load increment factor of 0 or less";
         case kWorkBoundReached:
-            return "the analysis reached its bound of node iterations of the laterally loaded pile solver";
+            return "the analysis reached its bound of work, in node iterations of the laterally loaded pile solver "
+                   "(the axial curves and the plate of a flexible cap counted in the same unit)";
         case kReductionNoWidth:
             return "group reduction factors without a reference width: the first section of pile property 1 has a width of 0";
         case kReductionTooManyPiles:

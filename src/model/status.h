@@ -60,7 +60,8 @@ inline constexpr int kFreeUnitsDrilledDefault = 135;  // free units: a drilled-s
 inline constexpr int kLoadIncrementOutOfRange = 143;    // a load increment factor outside (0, 1],
                                                         // or a minimum factor of 0 or less
 inline constexpr int kWorkBoundReached = 144;           // the analysis reached its bound of
-                                                        // node iterations of the pile solver
+                                                        // work (node iterations of the pile
+                                                        // solver; curves and plate alike)
 // The engine's own codes of the group reduction factors for closely spaced piles.
 inline constexpr int kReductionNoWidth = 151;       // reference pile width 0 (or no pile property)
 inline constexpr int kReductionTooManyPiles = 152;  // more than 2000 individual piles in total

@@ -254,7 +254,7 @@ void size_frontal_workspace(const PlateMesh& mesh, int front_capacity, FrontalWo
 void frontal_solve(const PlateMesh& mesh, std::span<const int> restraint_codes,
                    std::span<const double> prescribed, ElementFeed feed, FrontalWorkspace& work,
                    std::span<double> correction, std::span<double> reactions, report::TextFile& listing,
-                   int& status) {
+                   int& status, WorkMeter* meter) {
     const int nodes = mesh.nodes_per_element;
     const int dofs = kDofsPerNode * nodes;
     // Arrays of another mesh, or a node entry that the mesh check would have refused: the
@@ -276,6 +276,21 @@ void frontal_solve(const PlateMesh& mesh, std::span<const int> restraint_codes,
     std::fill(work.slot_variable.begin(), work.slot_variable.end(), 0);
     std::fill(work.variable_slot.begin(), work.variable_slot.end(), -1);
 
+    // The work of the solution, charged to the meter before it is done: the element
+    // added to the front, then every elimination and every row of the back-substitution.
+    long long multiply_adds = 0;
+    long long charged = 0;  // node iterations charged so far
+    auto charge = [&](long long operations) {
+        multiply_adds += operations;
+        if (meter == nullptr) return true;
+        const long long units = multiply_adds / kPlateMultiplyAddsPerNodeIteration - charged;
+        charged += units;
+        const int stop = meter->charge(units);
+        if (stop == status::kOk) return true;
+        status = stop;
+        return false;
+    };
+
     int front = 0;          // slots in use lie below this
     std::size_t equations = 0;
     std::size_t stored = 0;  // coefficients in the store
@@ -285,6 +300,7 @@ void frontal_solve(const PlateMesh& mesh, std::span<const int> restraint_codes,
     std::vector<double>& rhs = work.front_rhs;
 
     for (int e = 1; e <= mesh.element_count; ++e) {
+        if (!charge(static_cast<long long>(dofs) * (dofs + 1) / 2)) return;
         std::fill_n(work.element_matrix.begin(), work.element_matrix.size(), 0.0);
         work.element_rhs.fill(0.0);
         const int fed = feed(e, work.element_matrix, work.element_rhs);
@@ -333,6 +349,10 @@ void frontal_solve(const PlateMesh& mesh, std::span<const int> restraint_codes,
             }
             std::size_t others = 0;
             for (int s = 0; s < front; ++s) others += s != p && work.slot_variable[s] != 0;
+            // The row kept, and the update of the right-hand sides and of the triangle of the
+            // other active variables.
+            const auto m = static_cast<long long>(others);
+            if (!charge(2 * m + (restraint_codes[variable] == 1 ? 0 : m * (m + 1) / 2))) return;
             if (stored + others > work.row_variable.size()) {
                 status = status::kInternalError;  // the store was sized for another mesh
                 return;
@@ -374,6 +394,7 @@ void frontal_solve(const PlateMesh& mesh, std::span<const int> restraint_codes,
 
     // Back-substitution, from the last equation eliminated to the first.
     for (std::size_t q = equations; q-- > 0;) {
+        if (!charge(work.row_start[q + 1] - work.row_start[q] + 1)) return;
         const int variable = work.eliminated[q];
         double sum = 0.0;
         for (auto c = static_cast<std::size_t>(work.row_start[q]); c < static_cast<std::size_t>(work.row_start[q + 1]); ++c)

@@ -15,6 +15,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "model/work.h"
 #include "plate/element.h"
 #include "plate/mesh.h"
 #include "report/text_file.h"
@@ -131,10 +132,14 @@ void size_frontal_workspace(const PlateMesh& mesh, int front_capacity, FrontalWo
 // held at their prescribed values. Writes the solution of every variable to `correction` and
 // the reaction of every restrained variable to `reactions` (0 for a free one), both of
 // 6 NPOIN entries. A pivot exactly 0 writes its message to the listing and sets
-// status::kPlateZeroPivot; a nonzero status of the feed is returned as it is.
+// status::kPlateZeroPivot; a nonzero status of the feed is returned as it is. With a `meter`,
+// the solution charges its multiply-adds to the work of the analysis before it makes them
+// (kPlateMultiplyAddsPerNodeIteration to a node iteration) and stops with the meter's status
+// (kWorkBoundReached, kCancelled) before the element, elimination or back-substitution row
+// that the meter refuses; the correction is then incomplete.
 void frontal_solve(const PlateMesh& mesh, std::span<const int> restraint_codes,
                    std::span<const double> prescribed, ElementFeed feed, FrontalWorkspace& work,
                    std::span<double> correction, std::span<double> reactions, report::TextFile& listing,
-                   int& status);
+                   int& status, WorkMeter* meter = nullptr);
 
 }  // namespace terva::plate

@@ -512,6 +512,7 @@ void PlateRun::run(std::string_view text) {
     // element before any step.
     recovery_.assign(static_cast<std::size_t>(c[kElements]), ElementRecovery{});
     for (int e = 1; e <= c[kElements]; ++e) {
+        if (f_.work != nullptr && (status_ = f_.work->poll()) != status::kOk) return;
         ElementMatrix& k = work_.element_matrix;
         element_matrices(e, element_geometry(mesh_, e), materials_[deck_.element_materials[e - 1] - 1], rule_, {}, k,
                          internal_, recovery_[e - 1], f_.listing, status_);
@@ -830,7 +831,7 @@ void PlateRun::iterate(double factor, int step, bool& converged) {
         for (std::size_t i = 0; i < codes_.size(); ++i)
             prescribed_now_[i] = codes_[i] == 1 && iteration == 0 ? factor * prescribed_[i] - disp_[i] : 0.0;
         auto feed = [&](int e, ElementMatrix& k, ElementVector& r) { return element_feed(e, k, r, factor); };
-        frontal_solve(mesh_, codes_, prescribed_now_, feed, work_, correction_, reactions_, f_.listing, status_);
+        frontal_solve(mesh_, codes_, prescribed_now_, feed, work_, correction_, reactions_, f_.listing, status_, f_.work);
         if (status_ != status::kOk) return;
         trace_nodes("DSDIS", correction_, nullptr);
         for (std::size_t i = 0; i < correction_.size(); ++i) step_disp_[i] += correction_[i];

@@ -26,6 +26,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/work.h"
 #include "numeric/linear_algebra.h"
 #include "plate/cap_axes.h"
 #include "plate/mesh.h"
@@ -64,7 +65,9 @@ public:
 };
 
 // The files of a plate analysis. The trace receives the debug lines of every iteration when
-// it is open; it is normally closed.
+// it is open; it is normally closed. With a `work` meter, the solutions charge their work to
+// the analysis and stop (kWorkBoundReached, kCancelled) when the meter refuses it; the stop
+// writes no message of its own, its reason is the caller's to give.
 struct PlateFiles {
     report::TextFile& listing;        // echo, per-step displacements, reactions and stresses
     report::TextFile& step_data;      // one block per converged step
@@ -72,6 +75,7 @@ struct PlateFiles {
     report::TextFile& console;        // the short step and iteration lines
     report::TextFile& report;         // warnings: points outside the mesh, the step bound
     report::TextFile& trace;
+    WorkMeter* work = nullptr;
 };
 
 // How a plate analysis ended.

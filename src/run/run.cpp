@@ -126,6 +126,8 @@ void derive_model(AnalysisContext& ctx, int& status) {
         return;
     }
     generate(generate_torque_rotation_curves, notes.torque_rotation);
+    // The analysis's work starts from that of the curves.
+    ctx.chain.node_iterations += work->work;
     if (status != status::kOk) {
         notes.stop = DerivationStop::torque_rotation;
         return;
@@ -140,6 +142,11 @@ void analyse_input(AnalysisContext& ctx, int& status) {
     derive_model(ctx, status);
     write_input_echo(ctx.model, ctx.files);
     if (status != status::kOk) return;
+    if (cancel_raised(ctx.model.bounds)) {
+        report_fault(ctx.files, work_stop_reason(ctx.model.bounds, status::kCancelled, "the input echo"));
+        status = status::kCancelled;
+        return;
+    }
 
     // The analysis starts from the group multipliers as derived.
     ctx.multipliers = ctx.model.multipliers;

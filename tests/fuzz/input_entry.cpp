@@ -20,12 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Work of one input: node iterations of the pile solver. The seeds (the examples at ten
-// increments a pile) take up to 842 000; the bound keeps every input within about a second of
-// the sanitizer build (a tenth of a release build), so that an input that asks for more work
-// (small load increments, limits of 2^31, a model that never settles) ends with
-// kWorkBoundReached instead of looking like a hang.
-constexpr long long kPileNodeIterationsPerInput = 1'000'000;
+// Work of one input: node iterations of the pile solver, with the axial curves and the plate
+// charged in the same unit. A node iteration takes some 4 microseconds in the sanitizer build,
+// so that the bound keeps every input within about 80 ms and a minute of fuzzing on two cores
+// gets through 10 000 to 12 000 inputs. The seeds (the examples at two to five increments a
+// pile, one load step a run) complete within it, except the bored piles and the jetty, which it
+// stops in a later run; an input that asks for more work (small load increments, limits of
+// 2^31, a model that never settles) ends with kWorkBoundReached instead of looking like a hang.
+constexpr long long kNodeIterationsPerInput = 20'000;
 
 constexpr const char* kInputName = "input.dat";
 constexpr const char* kOutputNames[] = {"input.out", "input.sum", "input.plt", "input.run",
@@ -109,7 +111,11 @@ const fs::path& scratch_folder() {
     return scratch.dir;
 }
 
-int run_input(std::string_view text) {
+const long long kWorkPerInput = kNodeIterationsPerInput;
+
+int run_input(std::string_view text) { return run_input(text, kWorkPerInput); }
+
+int run_input(std::string_view text, long long work_bound) {
     const fs::path& dir = scratch_folder();
     {
         std::FILE* input = std::fopen((dir / kInputName).c_str(), "wb");
@@ -123,7 +129,7 @@ int run_input(std::string_view text) {
     run::RunSettings settings;
     settings.folder = dir.string();
     settings.clock = [] { return report::DateTime{2024, 3, 5, 9, 7, 30}; };
-    settings.pile_node_iteration_bound = kPileNodeIterationsPerInput;
+    settings.pile_node_iteration_bound = work_bound;
     // Two workers: the evaluations made ahead are exercised, and an input costs little more
     // than on one thread however many cores the machine has.
     settings.threads = 2;

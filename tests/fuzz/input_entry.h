@@ -13,8 +13,14 @@ namespace terva::fuzz {
 // with its file list, and removed when the process ends.
 const std::filesystem::path& scratch_folder();
 
-// Runs `text` as the input data file in the scratch folder, with a bound on its work of about a
-// second; returns the entry's status. The working folder is the caller's again afterwards.
+// The bound on the work of one input, in node iterations (the pile solver's, with the axial
+// curves and the plate charged in the same unit).
+extern const long long kWorkPerInput;
+
+// Runs `text` as the input data file in the scratch folder, with a bound on its work
+// (kWorkPerInput unless given); returns the entry's status. The working folder is the
+// caller's again afterwards.
+int run_input(std::string_view text, long long work_bound);
 int run_input(std::string_view text);
 
 // What the last run_input changed that no run may change, or empty: a file of the working

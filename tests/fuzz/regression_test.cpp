@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fuzz/input_entry.h"
+#include "model/status.h"
 #include "run/example_folder.h"
 #include "run/process_probe.h"
 
@@ -84,5 +85,32 @@ std::string case_name(const ::testing::TestParamInfo<fs::path>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kept, FuzzRegressions, ::testing::ValuesIn(regression_inputs()), case_name);
+
+// Inputs that would run for hours under the engine's own bound: each runs here under a bound
+// of its own, stated in the test, whatever the bound of the fuzz entry becomes. The battered
+// group with iteration limits of 2^31 - 1 and tolerances of 0 never settles: its first pile
+// solution alone would iterate some 2e9 times, and the default bound of 10^12 node iterations
+// is a day of computation.
+TEST(FuzzRegressions, InputsThatNeverSettleStopAtTheBoundTheTestStates) {
+    struct Row {
+        const char* input;
+        long long bound;  // node iterations: a fraction of a second in every build
+    };
+    const Row rows[] = {{"never_settling_battered.dat", 100'000}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.input);
+        const std::string text = read_file(fs::path(TERVA_FUZZ_REGRESSIONS) / row.input);
+        CaptureOutput capture(fs::temp_directory_path() / ("terva_fuzz_stderr_bound_" + std::string(row.input)));
+        const auto start = std::chrono::steady_clock::now();
+        const int status = fuzz::run_input(text, row.bound);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const std::vector<std::string> errors = capture.finish();
+        EXPECT_EQ(status, status::kWorkBoundReached);
+        EXPECT_EQ(errors, std::vector<std::string>{"terva: the analysis reached its bound of " +
+                                                   std::to_string(row.bound) +
+                                                   " node iterations of the laterally loaded pile solver"});
+        EXPECT_LE(seconds, kSecondsLimit);
+    }
+}
 
 }  // namespace

@@ -3,6 +3,7 @@
 // deck, and the stops on a zero pivot and on a failing element.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -467,6 +468,55 @@ TEST(FrontalSolver, AnElementThatStopsEndsTheSolution) {
     EXPECT_EQ(s.status, status::kPlateNegativeArea);
     EXPECT_NE(s.listing.find(" PROGRAM HALTED IN SUBROUTINE JACOB2\n"), std::string::npos);
     EXPECT_NE(s.listing.find(" ELEMENT NUMBER     2\n"), std::string::npos);
+}
+
+TEST(FrontalSolver, ChargesItsMultiplyAddsToTheWorkOfTheAnalysis) {
+    // One four-node element of 24 free variables, all eliminated after it. By hand: the
+    // element into the front, 24 x 25 / 2 = 300; the k-th elimination with m = 23 - k others
+    // keeps its row and updates the right-hand sides (2 m) and the triangle of the others
+    // (m (m + 1) / 2): sum 2 m = 552 and sum m (m + 1) / 2 = C(25, 3) = 2300; the
+    // back-substitution, a row of m and the pivot each, 276 + 24 = 300. In all 3452
+    // multiply-adds, 69 node iterations at 50 a node iteration.
+    const std::vector<double> x = {0, 1, 1, 0}, y = {0, 0, 1, 1};
+    const std::vector<int> nodes = {1, 2, 3, 4}, materials = {1}, labels = {1};
+    const PlateMesh mesh{4, 1, 4, x, y, nodes, materials, labels};
+    auto feed = [](int, ElementMatrix& k, ElementVector& r) {
+        for (int i = 0; i < 24; ++i) {
+            k(i, i) = 2.0;
+            r[i] = 1.0;
+        }
+        return 0;
+    };
+    struct Row {
+        const char* what;
+        long long bound;
+        bool cancel;
+        int status;
+        long long done;
+    };
+    const Row rows[] = {
+        {"the bound of its work", 69, false, status::kOk, 69},
+        {"one node iteration less", 68, false, status::kWorkBoundReached, 69},
+        {"a raised cancel flag", 1000, true, status::kCancelled, 6},  // after the element's 300
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        FrontalWorkspace work;
+        size_frontal_workspace(mesh, kMinFrontCapacity, work);
+        std::vector<int> codes(24, 0);
+        std::vector<double> values(24, 0.0), u(24), r(24);
+        MemoryFile listing;
+        std::atomic<bool> cancel{row.cancel};
+        const AnalysisBounds bounds{.pile_node_iterations = row.bound, .cancel = &cancel};
+        long long done = 0;
+        WorkMeter meter(bounds, done);
+        int status = 0;
+        frontal_solve(mesh, codes, values, feed, work, u, r, listing.file, status, &meter);
+        EXPECT_EQ(status, row.status);
+        EXPECT_EQ(done, row.done);
+        if (row.status == status::kOk) EXPECT_EQ(u, std::vector<double>(24, 0.5));
+        EXPECT_EQ(listing.text, "");
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -318,10 +319,10 @@ struct DeckRun {
     std::vector<int> iterations;                   // iterations of every step started
 };
 
-std::unique_ptr<DeckRun> run_deck(const std::string& deck, PileCoupling* piles) {
+std::unique_ptr<DeckRun> run_deck(const std::string& deck, PileCoupling* piles, WorkMeter* work = nullptr) {
     auto r = std::make_unique<DeckRun>();
     const PlateFiles files{r->listing.file, r->step_data.file, r->log.file,
-                           r->console.file, r->report.file,    r->trace.file};
+                           r->console.file, r->report.file,    r->trace.file, work};
     run_plate_model(deck, piles, files, r->out, r->status);
     std::istringstream log(r->log.text);
     std::string line;
@@ -377,6 +378,43 @@ TEST(PlateAnalysis, LoadStepsAdvanceHalveAndEndAtTheLastLevel) {
                   std::string::npos);
         EXPECT_EQ(r->step_data.text.substr(r->step_data.text.size() - 14), "END_STEP_DATA\n");
     }
+}
+
+TEST(PlateAnalysis, ItsSolutionsCountAgainstTheWorkBoundAndTheCancelStopsThem) {
+    // One step of two iterations: two solutions of the same system, the same work each.
+    std::atomic<bool> cancel{false};
+    AnalysisBounds bounds{.pile_node_iterations = kMaxPileNodeIterations, .cancel = &cancel};
+    long long done = 0;
+    WorkMeter meter(bounds, done);
+    SpringPiles piles(4);
+    auto whole = run_deck(corner_deck(1.0, 0.1, 30), &piles, &meter);
+    ASSERT_EQ(whole->status, 0);
+    ASSERT_EQ(whole->iterations, std::vector<int>{2});
+    const long long needed = done;
+    EXPECT_GT(needed, 0);
+    EXPECT_EQ(needed % 2, 0);
+
+    // Within the bound the plate runs as without it; one node iteration less stops the second
+    // solution, and no step converges.
+    for (const long long bound : {needed, needed - 1}) {
+        SCOPED_TRACE(bound);
+        bounds.pile_node_iterations = bound;
+        done = 0;
+        SpringPiles again(4);
+        auto r = run_deck(corner_deck(1.0, 0.1, 30), &again, &meter);
+        EXPECT_EQ(r->status, bound == needed ? status::kOk : status::kWorkBoundReached);
+        EXPECT_EQ(r->out.converged_steps, bound == needed ? 1 : 0);
+        if (bound == needed) EXPECT_EQ(r->listing.text, whole->listing.text);
+    }
+
+    // A raised flag stops the plate before its first solution, without a message of its own.
+    cancel = true;
+    bounds.pile_node_iterations = kMaxPileNodeIterations;
+    SpringPiles cancelled(4);
+    auto r = run_deck(corner_deck(1.0, 0.1, 30), &cancelled, &meter);
+    EXPECT_EQ(r->status, status::kCancelled);
+    EXPECT_EQ(r->log.text.find("ITER ="), std::string::npos) << r->log.text;
+    EXPECT_EQ(cancelled.evaluations, 0);
 }
 
 TEST(PlateAnalysis, AStepThatNeedsMoreThanMaxiterIterationsFailsUntilTheIncrementIsTooSmall) {

@@ -1,9 +1,14 @@
 // The bound on the work of an analysis: the node iterations of the laterally loaded pile
 // solver (the nodes of the pile times the iterations of a solution), over every solution of
-// every run. An analysis that needs no more than the bound runs
-// as before; the first iteration beyond it stops the analysis with kWorkBoundReached and one
-// reason line, however large the iteration limits of the input are.
+// every run, with the axial curves and the plate of a flexible cap charged in the same unit.
+// An analysis that needs no more than the bound runs as before; the first iteration beyond it
+// stops the analysis with kWorkBoundReached and one reason line, however large the iteration
+// limits of the input are. The caller's cancel flag stops every stage that can run long with
+// kCancelled and one reason line.
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,8 @@
 
 #include "model/status.h"
 #include "pile/pile.h"
+#include "report/progress.h"
+#include "report/report.h"
 #include "run/example_folder.h"
 #include "run/process_probe.h"
 
@@ -97,13 +104,35 @@ struct Ending {
     std::vector<std::string> errors;
 };
 
-Ending run_with_bound(const fs::path& dir, long long bound, int threads = 0) {
+// Raises the cancel flag at the first progress message that holds `trigger`.
+class CancelAt final : public report::ProgressObserver {
+public:
+    CancelAt(std::string trigger, std::atomic<bool>& flag) : trigger_(std::move(trigger)), flag_(flag) {
+        file_.memory = &text_;
+    }
+    void message(const report::Layout& layout, std::span<const report::Item> items) override {
+        text_.clear();
+        report::write(file_, layout, items);
+        if (text_.find(trigger_) != std::string::npos) flag_ = true;
+    }
+
+private:
+    std::string trigger_;
+    std::atomic<bool>& flag_;
+    std::string text_;
+    report::TextFile file_;
+};
+
+Ending run_with_bound(const fs::path& dir, long long bound, int threads = 0, CancelAt* cancel_at = nullptr,
+                      const std::atomic<bool>* cancel = nullptr) {
     CaptureOutput capture(dir.parent_path() / ("terva_bound_stderr_" + std::to_string(::getpid())));
     run::RunSettings settings;
     settings.folder = dir.string();
     settings.clock = [] { return kFixedClock; };
     settings.pile_node_iteration_bound = bound;
     settings.threads = threads;
+    settings.progress = cancel_at;
+    settings.cancel = cancel;
     Ending end;
     end.status = run::run_analysis(settings);
     end.errors = capture.finish();
@@ -174,6 +203,95 @@ TEST(WorkBound, TheBoundStopsAtTheSameEvaluationOnAnyNumberOfThreads) {
         EXPECT_TRUE(files_written(dir, "group_2x3_battered.dat") == files);
     }
     fs::remove_all(dir);
+}
+
+// The one linear pile of kOneLinearPile under a flexible cap of 120 x 72 x 36 as a plate of
+// 10 x 10 elements: the plate's first solution alone (2046 variables, fronts up to 156) is some
+// 25 million multiply-adds, 500 000 node iterations, while the pile's solutions before it take
+// 14 x 2 x 11 = 308.
+std::string linear_pile_under_a_plate() {
+    std::string text = kOneLinearPile;
+    const auto edit = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    };
+    edit("3 3 0 0 1 1 1 0 0 0 0 0", "3 3 0 1 1 1 1 0 0 0 0 0");
+    edit("*** PILE CAP ***\n0.0 0.0 0.0\n", "*** PILE CAP ***\n120.0 72.0 36.0\n0.0 0.0 10 10 4.0E6 0.2\n");
+    return text;
+}
+
+TEST(WorkBound, TheCurvesAndThePlateCountAgainstTheBound) {
+    struct Row {
+        const char* stage;
+        std::string input;
+        long long bound;
+        const char* reason;
+    };
+    const Row rows[] = {
+        // The first tip movement of the first walk up a pile already makes some passes.
+        {"curves", read_file(fs::path(TERVA_EXAMPLES) / "group_3d.dat"), 1,
+         "terva: the analysis reached its bound of 1 node iterations of work in the generation of the "
+         "load-settlement curves"},
+        {"plate", linear_pile_under_a_plate(), 100000,
+         "terva: the analysis reached its bound of 100000 node iterations of work in the plate analysis"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stage);
+        const fs::path dir = make_input_folder(std::string("bound_stage_") + row.stage, "stage.dat", row.input);
+        const auto start = std::chrono::steady_clock::now();
+        const Ending end = run_with_bound(dir, row.bound, 1);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(end.status, status::kWorkBoundReached);
+        EXPECT_EQ(end.errors, std::vector<std::string>{row.reason});
+        EXPECT_LT(seconds, 5.0);
+        fs::remove_all(dir);
+    }
+}
+
+// A cancel raised where each long stage runs stops it there, with the files closed and one
+// reason line: the stage after it never writes its first line.
+TEST(Cancel, EveryLongStageStopsAtTheCancel) {
+    const fs::path examples(TERVA_EXAMPLES);
+    struct Row {
+        const char* stage;
+        std::string input;
+        const char* trigger;       // the progress message at which the flag is raised
+        const char* file;          // the output file, by extension, that shows how far the run came
+        const char* not_reached;   // a text of the stage after the cancelled one
+    };
+    const Row rows[] = {
+        // Raised before the input is read: the generated curves stop at their first walk, and
+        // the echo prints nothing.
+        {"curves", read_file(examples / "group_3d.dat"), " - ANALYSIS STARTED", ".out", "* TABLE B *"},
+        // Without generated curves the echo is the first long stage.
+        {"echo", kOneLinearPile, " - ANALYSIS STARTED", ".out", "* TABLE B *"},
+        // Raised as the case starts: the estimation stops before its first level run.
+        {"estimation", read_file(examples / "group_stiffness_3d.dat"), "- ANALYSIS FOR LOAD CASE", ".run",
+         "DOF : "},
+        // The plate stops before its first load step.
+        {"plate", linear_pile_under_a_plate(), "- ANALYSIS FOR LOAD CASE", ".run", "TCUR   ="},
+        // The pile solver at its next iteration.
+        {"piles", read_file(examples / "group_3d.dat"), "ITERATION:", ".run", "ANALYSIS COMPLETED"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stage);
+        const fs::path dir = make_input_folder(std::string("cancel_") + row.stage, "stage.dat", row.input);
+        std::atomic<bool> flag{false};
+        CancelAt cancel_at(row.trigger, flag);
+        const auto start = std::chrono::steady_clock::now();
+        const Ending end = run_with_bound(dir, kMaxPileNodeIterations, 1, &cancel_at, &flag);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_TRUE(flag);
+        EXPECT_EQ(end.status, status::kCancelled);
+        EXPECT_EQ(end.errors, std::vector<std::string>{"terva: the analysis was cancelled by its caller"});
+        EXPECT_LT(seconds, 5.0);
+        const std::string runtime = read_file(dir / "stage.run");
+        EXPECT_TRUE(runtime.ends_with("     *** ERROR: the analysis was cancelled by its caller\n")) << runtime;
+        const std::string shown = read_file(dir / (std::string("stage") + row.file));
+        EXPECT_EQ(shown.find(row.not_reached), std::string::npos) << shown;
+        fs::remove_all(dir);
+    }
 }
 
 }  // namespace

@@ -81,7 +81,10 @@ RigidityProfile rigidity_profile(const AxialContext& ctx, int property, Rigidity
 // of each go to ctx.axial.run. A tip force of `tip_force(w)` starts the walk (0 for torsion);
 // each segment adds lever * (unit transfer at the shaft movement lever * movement) over its
 // shaft area and deforms under its mean force. Stops with `no_convergence` and a message
-// naming the property when a segment does not settle within the pass bound.
+// naming the property when a segment does not settle within the pass bound. Every tip movement
+// charges its passes to the work of the analysis (ctx.axial.work): beyond the work bound, or
+// when the caller has cancelled, the walk stops with kWorkBoundReached or kCancelled and its
+// one-line reason.
 struct WalkSetup {
     int property = 0;
     double lever = 1.0;  // 1 for settlement; the radius for rotation
@@ -90,6 +93,7 @@ struct WalkSetup {
     bool with_tip_load = true;
     int no_convergence = 0;  // status when a segment does not settle
     const report::Layout* no_convergence_message = nullptr;
+    const char* curve_name = "";  // the generation that a stop by the work bound names
 };
 void walk_up_pile(const AxialContext& ctx, const WalkSetup& setup, int& status);
 

@@ -59,6 +59,8 @@ struct AxialState {
     // Properties whose rows were checked for heads at different coordinates, so that the
     // load-settlement and the torque-rotation curves warn once between them.
     std::array<bool, kMaxPileProperties> heads_checked{};
+    // Work of the generators so far, in node iterations (a pass of a pile segment each).
+    long long work = 0;
 };
 
 }  // namespace terva

@@ -74,6 +74,7 @@ void generate_load_settlement(const AxialContext& ctx, int property, AxialDirect
     setup.with_tip_load = true;
     setup.no_convergence = status::kLsSegmentNotConverged;
     setup.no_convergence_message = &kNotSettled;
+    setup.curve_name = "the generation of the load-settlement curves";
     walk_up_pile(ctx, setup, status);
 }
 

@@ -154,9 +154,11 @@ void walk_up_pile(const AxialContext& ctx, const WalkSetup& setup, int& status) 
         double force_top = force_b;
         double move_top = move_b;
         double z = pile.length - 0.5 * delta;
+        long long passes = 0;
         for (int segment = 0; segment < segments; ++segment) {
             const double rigidity = rigidity_at(*setup.rigidity, z);
             for (int pass = 1;; ++pass) {
+                ++passes;
                 const double increment = unit_transfer_at(curves, z, setup.lever * move_m) * shaft;
                 force_top = force_b + increment;
                 move_top = move_b + (force_b + 0.5 * increment) * delta / rigidity;
@@ -179,6 +181,14 @@ void walk_up_pile(const AxialContext& ctx, const WalkSetup& setup, int& status) 
         }
         run.force[i] = force_top;
         run.movement[i] = move_top;
+        // The work of the walk, a unit per pass of a segment, against the bound of the analysis.
+        const int stop = WorkMeter(ctx.model.bounds, ctx.axial.work).charge(passes);
+        if (stop != status::kOk) {
+            report_fault(ctx.files, work_stop_reason(ctx.model.bounds, stop, setup.curve_name));
+            status = stop;
+            run = GeneratorRun{};
+            return;
+        }
     }
     run.point_count = kGeneratorRunPoints;
 }

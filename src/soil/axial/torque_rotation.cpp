@@ -128,6 +128,7 @@ void generate_torque_rotation(const AxialContext& ctx, int property, AxialDirect
     setup.with_tip_load = false;
     setup.no_convergence = status::kTrSegmentNotConverged;
     setup.no_convergence_message = &kNotSettled;
+    setup.curve_name = "the generation of the torque-rotation curves";
     walk_up_pile(ctx, setup, status);
 }
 
