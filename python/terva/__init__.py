@@ -173,12 +173,15 @@ def _envelope_table(cap: pd.DataFrame) -> pd.DataFrame:
     enter the envelope of their kind."""
     rows = []
     for kind in _RUN_NAMES:
-        if not (cap.run_kind == f"{kind} envelope").any():
-            continue
+        written = bool((cap.run_kind == f"{kind} envelope").any())
         runs = cap[cap.run_kind == kind]
         covered = runs.outcome == COMPLETED
-        rows.append((f"{kind} envelope", int(covered.sum()), len(runs), tuple(int(n) for n in runs.run[~covered])))
-    return pd.DataFrame(rows, columns=["run_kind", "runs", "of", "left_out"])
+        # A kind whose runs all failed has no envelope at all: it is listed, not written.
+        if not written and (not len(runs) or covered.any()):
+            continue
+        rows.append((f"{kind} envelope", int(covered.sum()), len(runs), tuple(int(n) for n in runs.run[~covered]),
+                     written))
+    return pd.DataFrame(rows, columns=["run_kind", "runs", "of", "left_out", "written"])
 
 
 def _no_outcomes() -> pd.DataFrame:
@@ -199,7 +202,8 @@ class Results:
     `ok` is True when the analysis went through and every load case and combination completed
     (outcome record 1). `outcomes` holds every load case and combination with its outcome
     record, `envelopes` says how many runs each envelope covers and which it leaves out: only
-    the runs that completed enter the envelope of their kind."""
+    the runs that completed enter the envelope of their kind, and a kind none of whose runs
+    completed has no envelope (its row says `written` False)."""
 
     status: int
     reason: str

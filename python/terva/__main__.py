@@ -63,6 +63,10 @@ def envelope_lines(res) -> list:
     for e in res.envelopes.itertuples(index=False):
         kind = e.run_kind.split()[0]
         runs = {"case": "load cases", "combination": "combinations"}[kind]
+        if not e.written:
+            what = f"the {kind} did not complete" if e.of == 1 else f"none of the {e.of} {runs} completed"
+            lines.append(f"terva: no {kind} envelopes: {what}")
+            continue
         line = f"terva: the {kind} envelopes cover {e.runs} of {e.of} {runs}"
         if e.left_out:
             line += "; left out: " + ", ".join(str(n) for n in e.left_out)

@@ -52,6 +52,7 @@ def terva_command(*args, **popen):
                             "      1  1 ANALYSIS COMPLETED",
                             "      2  4 PILE FAILURE IN AXIAL OR TORSION",
                             "terva: the case envelopes cover 1 of 2 load cases; left out: 1",
+                            "terva: no combination envelopes: the combination did not complete",
                             "terva: 2 of 3 runs did not complete"]),
         ("every run completed", 0, ["      3  1 ANALYSIS COMPLETED",
                                     "terva: the case envelopes cover 2 of 2 load cases"]),

@@ -123,8 +123,11 @@ def test_runs_that_did_not_complete_are_named_in_an_outcome_warning():
     assert res.status == 0 and not res.ok
     assert res.outcomes[["run_kind", "run", "outcome"]].values.tolist() == [
         ["case", 1, 4], ["case", 2, 1], ["combination", 1, 4]]
-    # Only the completed run enters the envelopes of its kind.
-    assert res.envelopes.values.tolist() == [["case envelope", 1, 2, (1,)], ["combination envelope", 0, 1, (1,)]]
+    # Only the completed run enters the envelopes of its kind; the combination, which failed,
+    # leaves its kind without envelopes.
+    assert res.envelopes.values.tolist() == [["case envelope", 1, 2, (1,), True],
+                                             ["combination envelope", 0, 1, (1,), False]]
+    assert not (res.cap.run_kind == "combination envelope").any()
 
 
 def test_a_run_whose_runs_all_complete_is_ok_without_warning():
@@ -133,7 +136,7 @@ def test_a_run_whose_runs_all_complete_is_ok_without_warning():
         res = terva.run(GROUP_3D, progress=False)
     assert res.ok and res.incomplete.empty
     assert set(res.outcomes.text) == {"ANALYSIS COMPLETED"}
-    assert res.envelopes.values.tolist() == [["case envelope", 2, 2, ()], ["combination envelope", 1, 1, ()]]
+    assert res.envelopes.values.tolist() == [["case envelope", 2, 2, (), True], ["combination envelope", 1, 1, (), True]]
 
 
 @pytest.mark.parametrize("threads", [-1, 257, 1.5, "2", True, None])
