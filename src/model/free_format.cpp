@@ -13,12 +13,13 @@ bool is_blank(char c) { return c == ' ' || c == '\t'; }
 bool is_separator(char c) { return is_blank(c) || c == ',' || c == '/'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Stores a text in a fixed width: cut to the width, padded with blanks; tabs become blanks
-// so that the fixed-column reports stay aligned.
+// Stores a text in a fixed width: cut to the width, padded with blanks; tabs and carriage
+// returns left inside a line (a line ended by two of them) become blanks, so that the
+// fixed-column reports stay aligned and every stored text fits on one line of a written deck.
 void store_fixed(std::string& value, std::string_view text, std::size_t width) {
     value.assign(text.substr(0, width));
     for (char& c : value) {
-        if (c == '\t') c = ' ';
+        if (c == '\t' || c == '\r') c = ' ';
     }
     value.resize(width, ' ');
 }
