@@ -375,7 +375,9 @@ int main(int argc, char** argv) {
 
     std::error_code ec;
     const fs::path input = fs::absolute(opt.input, ec);
-    if (ec || !fs::is_regular_file(input)) {
+    // Whatever exists goes to the engine, which refuses a folder or an endless device with the
+    // status and reason of the run; only a name that names nothing is a wrong command line.
+    if (ec || !fs::exists(input)) {
         std::cerr << "terva: input data file " << opt.input << " not found\n";
         return kExitCommandLine;
     }

@@ -378,6 +378,11 @@ def read_deck(path: Union[str, os.PathLike]) -> Model:
     return _from_dict(Model, d)
 
 
+# The longest input data file that the engine reads (64 MiB, some 90 characters a value of an
+# input that fills every table); it refuses anything longer.
+MAX_INPUT_BYTES = 64 << 20
+
+
 def deck_bytes(deck: Union[str, bytes, os.PathLike]) -> bytes:
     """The bytes of an input data file: of its text (a str or bytes holding a line end), or
     read from its path."""
@@ -386,7 +391,9 @@ def deck_bytes(deck: Union[str, bytes, os.PathLike]) -> bytes:
     if isinstance(deck, (bytes, bytearray)) and b"\n" in deck:
         return bytes(deck)
     with open(deck, "rb") as f:
-        return f.read()
+        # One byte more than the engine reads, so that a longer file (or a device that never
+        # ends) is refused by the reader with its reason instead of filling the memory.
+        return f.read(MAX_INPUT_BYTES + 1)
 
 
 def check_deck(deck: Union[str, bytes, os.PathLike, "Model"]) -> List[InputWarning]:

@@ -129,3 +129,11 @@ def test_a_title_of_80_single_byte_characters_is_written_and_read_back_as_it_is(
     back = terva.read_deck(path)
     assert (back.title, back.cross_sections[0].name) == (model.title, "ROHR Ø 406")
     assert terva.read_deck(path.read_bytes().decode("latin-1")) == back
+
+
+def test_a_file_that_never_ends_is_refused_as_the_engine_refuses_it():
+    # /dev/zero never ends: the package reads no more of it than the engine would, and the
+    # reader refuses the rest with its reason instead of filling the memory.
+    with pytest.raises(terva.InputError) as caught:
+        terva.read_deck("/dev/zero")
+    assert caught.value.status == 104

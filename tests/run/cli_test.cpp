@@ -105,6 +105,10 @@ TEST_F(Runner, ExitCodeFollowsTheStatus) {
         {"wrong handshake", "--handshake 7 -q -o " + dir_.string() + " " TERVA_EXAMPLES "/group_3d.dat", 1,
          "Status 1: the entry was called with the wrong handshake number"},
         {"missing input", "-o " + dir_.string() + " /no/such/input.dat", 2, "not found"},
+        // A folder exists but is no file: the engine says so, with the status of a file that
+        // cannot be read, as terva check does.
+        {"a folder as the input", "-q -o " + (dir_ / "out").string() + " " + dir_.string(), 1,
+         "Status 102: "},
         {"no input", "", 2, "no input data file given"},
         {"threads not a number", "--threads many -o " + dir_.string() + " " TERVA_EXAMPLES "/group_3d.dat", 2,
          "--threads takes a whole number from 0 to 256"},
