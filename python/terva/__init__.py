@@ -393,7 +393,9 @@ def run(input: Union[str, os.PathLike, "Model"], out: Optional[Union[str, os.Pat
         is given every progress message of the engine (in a thread of the analysis); False
         shows nothing.
     clock: (year, month, day, hour, minute, second) for the date stamp; None: the system clock.
-    work_bound: the bound on the node iterations of the pile solver (0: the engine's).
+    work_bound: the bound on the work of the analysis, in node iterations of the pile solver,
+        with the axial curve generation and the plate's solution counted in the same unit (0:
+        the engine's).
     threads: the threads that evaluate the piles, a whole number from 0 (one per core) to
         256. The results are the same on any number.
     cancel: an object with is_set() (a threading.Event): the analysis stops when it is set,
