@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <limits>
 #include <new>
 #include <system_error>
 
@@ -354,7 +355,10 @@ void Reader::note_unread_values() {
         double v = 0.0;
         if (!token.empty()) {
             if (!parse_real(token, v)) break;
-            unread_values_ += repeat;
+            // A repeat factor can be as large as an int: the count saturates there.
+            unread_values_ = repeat > std::numeric_limits<int>::max() - unread_values_
+                                 ? std::numeric_limits<int>::max()
+                                 : unread_values_ + repeat;
         }
         first = std::min(first, i);
         last = stop;
