@@ -91,15 +91,18 @@ class AnalysisInterrupted(KeyboardInterrupt):
         self.results = results
 
 
-# The outcome records of the status file: the code of a run's record and its text. Code 2 shows
-# the part of the load carried, in percent. An export run of a flexible cap (code 0) solves
-# nothing and writes no record: it neither completes nor fails.
+# The outcome records of the status file: the code of a run's record and its text, as every
+# table and line of this package shows it, with the runs of blanks of the record's fixed layout
+# made one (the part of the load, F8.2 in the file, reads "SOLUTION AT 62.50 % OF THE TOTAL
+# LOAD"). Code 5 is a level of the stiffness estimation that carried no load. An export run of a
+# flexible cap (code 0) solves nothing and writes no record: it neither completes nor fails.
 _OUTCOME_TEXTS = {
     0: "CAP MODEL EXPORTED, NOT SOLVED",
     1: "ANALYSIS COMPLETED",
-    2: "SOLUTION AT {percent:8.2f} % OF THE TOTAL LOAD",
+    2: "SOLUTION AT {part} OF THE TOTAL LOAD",
     3: "NO CONVERGENCE ON PILE CAP",
     4: "PILE FAILURE IN AXIAL OR TORSION",
+    5: "ANALYSIS SKIPPPED APPLIED FORCE AT CAP IS ZERO",
     6: "NO CONVERGENCE ON PILES",
     7: "SINGULAR STIFFNESS MATRIX",
 }
@@ -109,11 +112,19 @@ EXPORTED = 0
 _RUN_NAMES = {"case": "load case", "combination": "combination"}
 
 
-def outcome_text(outcome: int, load_level: float = 1.0) -> str:
-    """The text of an outcome record of the status file, without its code; `load_level` is
-    the part of the load carried (for code 2)."""
+def outcome_text(outcome: int, load_level: Optional[float] = None) -> str:
+    """The text of an outcome record of the status file, without its code and with its runs of
+    blanks made one; `load_level` is the part of the load carried (for code 2), None or NaN
+    when it is not known ("SOLUTION AT PART OF THE TOTAL LOAD")."""
     text = _OUTCOME_TEXTS.get(int(outcome), f"OUTCOME {int(outcome)}")
-    return text.format(percent=100.0 * load_level)
+    known = load_level is not None and load_level == load_level
+    return text.format(part=f"{100.0 * load_level:.2f} %" if known else "PART")
+
+
+def _outcome_record(outcome: int, load_level: Optional[float] = None) -> str:
+    """An outcome record as a line shows it, its code and its text: "4 PILE FAILURE IN AXIAL OR
+    TORSION"."""
+    return f"{int(outcome)} {outcome_text(outcome, load_level)}"
 
 
 # Column names of the tables.

@@ -3,7 +3,7 @@ python3 -m terva study STUDY.py [--workers N] [--scheduler ADDRESS]: a parametri
 
 The exit code is the runner's: 0 the analysis went through and every load case and combination
 completed, 3 it went through but some did not complete, 1 the engine stopped it, 2 a wrong
-command line, 130 a Ctrl-C (SIGINT) cancelled it."""
+command line, 130 a Ctrl-C (SIGINT) or 143 a SIGTERM cancelled it."""
 
 from __future__ import annotations
 
@@ -19,14 +19,17 @@ import matplotlib
 
 matplotlib.use("Agg")  # figures are written to files; no display is needed
 
-from . import (COMPLETED, MAX_THREADS, AnalysisInterrupted, Error, OutcomeWarning, check, outcome_lines,  # noqa: E402
-               outcome_text, plots, run)
+from . import (COMPLETED, MAX_THREADS, AnalysisInterrupted, Error, OutcomeWarning, _outcome_record,  # noqa: E402
+               check, outcome_lines, plots, run)
 
 EXIT_OK = 0
 EXIT_STOPPED = 1
 EXIT_COMMAND_LINE = 2
 EXIT_RUNS_INCOMPLETE = 3
-EXIT_INTERRUPTED = 130  # 128 + SIGINT, as a shell reports a program that a Ctrl-C ended
+# A signal that cancelled the analysis: 128 + its number, as a shell reports a program that the
+# signal ended (130 for SIGINT, 143 for SIGTERM).
+EXIT_SIGNAL_BASE = 128
+CANCELLING_SIGNALS = (signal.SIGINT, signal.SIGTERM)
 
 
 def write_figure(fig, folder: str, name: str, written: list) -> None:
@@ -52,8 +55,7 @@ def outcome_counts(res) -> list:
     counts = collections.Counter(res.outcomes.outcome)
     lines = []
     for code in sorted(counts):
-        text = "SOLUTION AT PART OF THE TOTAL LOAD" if code == 2 else outcome_text(code)
-        lines.append(f"  {counts[code]:5d}  {code} {text}")
+        lines.append(f"  {counts[code]:5d}  {_outcome_record(code)}")
     return lines
 
 
@@ -99,26 +101,32 @@ def main(argv=None) -> int:
             pass  # the analysis reports an input that does not read or cannot be opened
 
     out = args.output or os.path.basename(args.input) + "-results"
-    # A Ctrl-C cancels the analysis even when the command was started with SIGINT ignored (a
-    # background job of a script): the engine ends with status 109 and its files closed.
+    # SIGINT (a Ctrl-C) and SIGTERM cancel the analysis as a Ctrl-C cancels `terva.run`, also
+    # when the command was started with SIGINT ignored (a background job of a script): the
+    # engine ends with status 109 and its files closed. The first signal counts.
+    received: list = []
+
+    def cancel(signal_number, frame):
+        received.append(signal_number)
+        raise KeyboardInterrupt
+
     main_thread = threading.current_thread() is threading.main_thread()
-    previous = signal.signal(signal.SIGINT, signal.default_int_handler) if main_thread else None
+    previous = {s: signal.signal(s, cancel) for s in CANCELLING_SIGNALS} if main_thread else {}
     try:
         with warnings.catch_warnings():
             warnings.simplefilter("ignore", OutcomeWarning)  # the lines below say it
             res = run(args.input, out=out, progress=not args.quiet, threads=args.threads, check=False)
-    except AnalysisInterrupted as e:
-        print(f"terva: status {e.status}: {e.reason}", file=sys.stderr)
-        return EXIT_INTERRUPTED
-    except KeyboardInterrupt:  # before the engine started or after it ended
-        print("terva: interrupted", file=sys.stderr)
-        return EXIT_INTERRUPTED
+    except KeyboardInterrupt as e:  # the engine stopped, or it had not started or had ended
+        signal_number = received[0] if received else signal.SIGINT
+        what = f"status {e.status}: {e.reason}" if isinstance(e, AnalysisInterrupted) else "interrupted"
+        print(f"terva: {what} ({signal.Signals(signal_number).name})", file=sys.stderr)
+        return EXIT_SIGNAL_BASE + signal_number
     except Error as e:
         print(f"terva: status {e.status}: {e.reason}", file=sys.stderr)
         return EXIT_STOPPED
     finally:
-        if main_thread:
-            signal.signal(signal.SIGINT, previous)
+        for s, handler in previous.items():
+            signal.signal(s, signal.SIG_DFL if handler is None else handler)
     print(f"terva: status 0: {len(res.outcomes)} runs; files in {out}")
     for w in res.warnings:
         print("  warning: " + w.replace("\n", " ").replace("*", "").strip())
@@ -144,14 +152,16 @@ def main(argv=None) -> int:
         print(f"terva: {len(written)} figure files in {args.plots}"
               + (f"; no figures of the {left_out} runs that did not complete" if left_out else ""))
 
-    print("terva: runs by outcome:")
-    for line in outcome_counts(res):
-        print(line)
     for line in envelope_lines(res):
         print(line)
     failed = outcome_lines(res)
+    if failed:
+        print("terva: runs that did not complete:")
     for line in failed:
-        print(f"terva: {line}")
+        print(f"  {line}")
+    print("terva: runs by outcome:")
+    for line in outcome_counts(res):
+        print(line)
     if failed:
         print(f"terva: {len(failed)} of {len(res.outcomes)} runs did not complete")
         return EXIT_RUNS_INCOMPLETE

@@ -68,6 +68,8 @@ from typing import Any, Callable, Iterable, Mapping, Optional, Sequence, Union
 import numpy as np
 import pandas as pd
 
+from . import COMPLETED, _outcome_record
+
 __all__ = ["Study", "summary", "expand", "deck_key", "STUDY_FAILURE", "RESULTS_FAILURE", "APPLY_FAILURE",
            "SUMMARY_COLUMNS", "counts", "main"]
 
@@ -78,19 +80,6 @@ APPLY_FAILURE = -3  # the apply function failed or gave no deck: nothing analyse
 
 # Statuses whose saved record does not finish a run: a new start analyses it again.
 _RUN_AGAIN = (STUDY_FAILURE, RESULTS_FAILURE)
-
-# The texts of the outcome records that the engine writes to the status file, by code; the
-# partial solution carries the part of the total load reached, in percent.
-_OUTCOME_TEXTS = {
-    1: "ANALYSIS COMPLETED",
-    2: "SOLUTION AT {percent:.2f} % OF THE TOTAL LOAD",
-    3: "NO CONVERGENCE ON PILE CAP",
-    4: "PILE FAILURE IN AXIAL OR TORSION",
-    5: "ANALYSIS SKIPPPED APPLIED FORCE AT CAP IS ZERO",
-    6: "NO CONVERGENCE ON PILES",
-    7: "SINGULAR STIFFNESS MATRIX",
-}
-COMPLETED = 1
 
 # What the study's outcome columns hold.
 _OUTCOME_DESCRIPTIONS = {
@@ -127,14 +116,6 @@ def _signed_largest(values: pd.Series) -> float:
     return float(values.iloc[int(np.argmax(np.abs(values.to_numpy())))])
 
 
-def _outcome_text(code: int, load_level: float = math.nan) -> str:
-    """The outcome record `code` as the status file writes it, without its leading blanks."""
-    text = _OUTCOME_TEXTS.get(code, "UNKNOWN OUTCOME")
-    if "{percent" in text:
-        text = text.format(percent=100.0 * load_level) if load_level == load_level else "SOLUTION AT PART OF THE TOTAL LOAD"
-    return f"{code} {text}"
-
-
 def _worst_outcome(results) -> tuple:
     """The largest outcome code of the load cases and combinations of one analysis and the text
     of its first run (NaN and "" when there was none)."""
@@ -142,7 +123,7 @@ def _worst_outcome(results) -> tuple:
     if not len(cap):
         return math.nan, ""
     worst = cap.loc[cap.outcome.idxmax()]
-    return int(worst.outcome), _outcome_text(int(worst.outcome), float(worst.load_level))
+    return int(worst.outcome), _outcome_record(int(worst.outcome), float(worst.load_level))
 
 
 def _describe(e: BaseException) -> str:
@@ -527,7 +508,7 @@ class Study:
         for (values, _, key, _), r in zip(entries, of):
             # A record saved before the study kept the outcome itself has it among its values.
             code = r.get("outcome", r["values"].get("outcome", math.nan))
-            text = r.get("outcome_text") or (_outcome_text(int(code)) if code == code else "")
+            text = r.get("outcome_text") or (_outcome_record(int(code)) if code == code else "")
             rows.append({**{n: values.get(n) for n in names}, "status": r["status"], "reason": r["reason"],
                          "outcome": code, "outcome_text": text,
                          **{n: r["values"].get(n, math.nan) for n in results}, "seconds": r.get("seconds", math.nan),

@@ -1,5 +1,6 @@
 """python3 -m terva INPUT -o OUT --plots DIR: the files of the run and every figure in PNG and
-SVG, the runs that did not complete and the exit code that tells them, and a Ctrl-C."""
+SVG, the runs that did not complete and the exit code that tells them, and the signals that
+cancel the analysis."""
 
 import signal
 import subprocess
@@ -47,8 +48,9 @@ def terva_command(*args, **popen):
 @pytest.mark.parametrize(
     "case, code, lines",
     [
-        ("failed runs", 3, ["terva: load case 1: 4 PILE FAILURE IN AXIAL OR TORSION",
-                            "terva: combination 1: 4 PILE FAILURE IN AXIAL OR TORSION",
+        ("failed runs", 3, ["terva: runs that did not complete:",
+                            "  load case 1: 4 PILE FAILURE IN AXIAL OR TORSION",
+                            "  combination 1: 4 PILE FAILURE IN AXIAL OR TORSION",
                             "      1  1 ANALYSIS COMPLETED",
                             "      2  4 PILE FAILURE IN AXIAL OR TORSION",
                             "terva: the case envelopes cover 1 of 2 load cases; left out: 1",
@@ -73,7 +75,8 @@ def test_the_exit_code_tells_completed_runs_from_failed_ones(tmp_path, case, cod
         assert "-t/--threads: takes a whole number from 0 to 256, not '257'" in done.stderr
 
 
-def test_sigint_without_a_terminal_cancels_the_analysis(tmp_path):
+@pytest.mark.parametrize("signal_number, code", [(signal.SIGINT, 130), (signal.SIGTERM, 143)])
+def test_a_signal_without_a_terminal_cancels_the_analysis(tmp_path, signal_number, code):
     # 99 load cases of a few tenths of a second each: the interrupt comes long before the end.
     model = terva.read_deck(next(p for p in EXAMPLES if p.stem == "bored_group_si"))
     model.load_cases = model.load_cases * 33
@@ -86,10 +89,10 @@ def test_sigint_without_a_terminal_cancels_the_analysis(tmp_path):
     while not (progress.exists() and "LOAD CASE" in progress.read_text(encoding="latin-1")):
         assert process.poll() is None and time.monotonic() - started < 60
         time.sleep(0.01)
-    process.send_signal(signal.SIGINT)
+    process.send_signal(signal_number)
     out, err = process.communicate(timeout=60)
-    assert process.returncode == 130, err
+    assert process.returncode == code, err
     reason = terva.status_meaning(terva.CANCELLED)
-    assert f"terva: status 109: {reason}" in err
+    assert f"terva: status 109: {reason} ({signal.Signals(signal_number).name})" in err
     # The engine closed its files: the runtime log ends with the reason of the stop.
     assert (tmp_path / "out" / "long.run").read_text(encoding="latin-1").rstrip().endswith(reason)

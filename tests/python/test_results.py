@@ -137,7 +137,7 @@ _STATUS_RECORD = re.compile(r"^    (\d) (.*?)\s*$")
 
 def status_records(text):
     """{(run_kind, run): (code, text)}: the record that follows the solution under the total
-    load of each load case and combination in the status file."""
+    load of each load case and combination in the status file, its runs of blanks made one."""
     records, run, final = {}, None, False
     for line in text.splitlines():
         m = _STATUS_RUN.match(line)
@@ -147,7 +147,7 @@ def status_records(text):
             final = True
         elif final and _STATUS_RECORD.match(line):
             code, record = _STATUS_RECORD.match(line).groups()
-            records[run] = (int(code), record)
+            records[run] = (int(code), " ".join(record.split()))
             final = False
     return records
 
@@ -165,8 +165,9 @@ def test_the_outcomes_are_the_records_of_the_status_file(example):
 
 
 def test_an_outcome_at_part_of_the_load_shows_the_part_as_its_record_does():
-    # ('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD') with 50 %: eight columns, two decimals.
-    assert terva.outcome_text(2, 0.5) == "SOLUTION AT    50.00 % OF THE TOTAL LOAD"
+    # ('    2 SOLUTION AT ',F8.2,' % OF THE TOTAL LOAD') with 50 %: two decimals, the blanks of
+    # the eight columns made one.
+    assert terva.outcome_text(2, 0.5) == "SOLUTION AT 50.00 % OF THE TOTAL LOAD"
 
 
 def test_no_table_holds_a_negative_zero():
