@@ -127,6 +127,11 @@ void write_carried_outcome(const CapContext& ctx, double level);
 // checked here. Only the curves are read (no lateral solution): the warnings of the failed
 // readings go to the files of the run when the groups fail, and are dropped otherwise.
 [[nodiscard]] bool piles_fail_at(const CapContext& ctx, const Vector6& disp);
+// The same reading at the head displacement of each pile group itself (global axes, at the
+// head), for a cap that does not move its heads rigidly: `head_of`(g, head) gives the head
+// displacement of group g, or false for a group that the cap does not reach, which neither
+// fails nor holds.
+[[nodiscard]] bool piles_fail_at_heads(const CapContext& ctx, const std::function<bool(int, Vector6&)>& head_of);
 
 // ------------------------------------------------------------------ pile-head stiffness
 

@@ -216,18 +216,28 @@ bool write_outcome_without_tables(const CapContext& ctx) {
 }
 
 bool piles_fail_at(const CapContext& ctx, const Vector6& disp) {
+    return piles_fail_at_heads(ctx, [&](int g, Vector6& head) {
+        HeadTransforms t;
+        group_transforms(ctx.model, g, t);
+        matrix_product(head, t.transfer, disp, 1);
+        return true;
+    });
+}
+
+bool piles_fail_at_heads(const CapContext& ctx, const std::function<bool(int, Vector6&)>& head_of) {
     const Model& model = ctx.model;
     const bool planar = is(model.control.analysis_type, AnalysisType::two_dimensional);
     MessageBuffers& messages = ctx.workspace.messages;
     const MessageFiles files = messages.files();
-    const int groups = static_cast<int>(model.groups.size());
+    int reached = 0;
     int failed_groups = 0;
-    for (int g = 1; g <= groups; ++g) {
+    for (int g = 1; g <= static_cast<int>(model.groups.size()); ++g) {
+        Vector6 head{};
+        if (!head_of(g, head)) continue;
+        ++reached;
         HeadTransforms t;
         group_transforms(model, g, t);
-        Vector6 head{};
         Vector6 local{};
-        matrix_product(head, t.transfer, disp, 1);
         matrix_product(local, t.rotation, head, 1);
         int axial_failed = 0;
         int torsion_failed = 0;
@@ -235,7 +245,7 @@ bool piles_fail_at(const CapContext& ctx, const Vector6& disp) {
         if (!planar) (void)torque_from_curve(model, files, g, local[3], torsion_failed);
         if (axial_failed == 1 || torsion_failed == 1) ++failed_groups;
     }
-    const bool fail = groups > 0 && (planar ? failed_groups == groups : failed_groups > 0);
+    const bool fail = reached > 0 && (planar ? failed_groups == reached : failed_groups > 0);
     if (fail) {
         messages.write_to(ctx.files);
     } else {

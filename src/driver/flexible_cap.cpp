@@ -56,6 +56,16 @@ public:
         return Fault::none;
     }
 
+    // As under the rigid cap, only the curves are read; a group outside the plate is not reached.
+    bool fail_at(std::span<const std::optional<plate::SixComponents>> heads) override {
+        return piles_fail_at_heads(ctx_, [&](int group, Vector6& head) {
+            const std::size_t k = static_cast<std::size_t>(group - 1);
+            if (k >= heads.size() || !heads[k].has_value()) return false;
+            head = *heads[k];
+            return true;
+        });
+    }
+
     // The final evaluation writes the pile tables and the individual-pile file, as the rigid
     // cap's does.
     void begin_print_pass(int& status) override { begin_pile_print_pass(ctx_, status); }

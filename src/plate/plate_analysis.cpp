@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "model/limits.h"
@@ -254,6 +255,8 @@ private:
     bool evaluate_piles();
     int element_feed(int e, ElementMatrix& k, ElementVector& r, double factor);
     void write_step(int step, double tcur, bool first);
+    SixComponents pile_head(std::size_t k, const SixComponents& u) const;
+    bool accepted_state_fails();
     void final_evaluation();
     void log_done() { report::flush(f_.iteration_log); }
     void trace_nodes(const char* heading, const std::vector<double>& a, const std::vector<double>* b);
@@ -282,6 +285,8 @@ private:
     // Per pile point: the plate-component tangent and forces of the current evaluation.
     std::vector<numeric::Mat<6>> pile_k_;
     std::vector<SixComponents> pile_f_;
+    // Per pile point: its head displacement at the accepted state, none outside the plate.
+    std::vector<std::optional<SixComponents>> accepted_heads_;
     ElementVector element_disp_{};
     // K G of a pile point: 6 rows by the element variables.
     struct PointTangent {
@@ -554,6 +559,7 @@ void PlateRun::run(std::string_view text) {
     }
     pile_k_.assign(deck_.piles.size(), numeric::Mat<6>{});
     pile_f_.assign(deck_.piles.size(), SixComponents{});
+    accepted_heads_.assign(deck_.piles.size(), std::nullopt);
 
     // The origin of the cap, where its load acts: the displacement reported for the run.
     LocatedPoint origin;
@@ -937,9 +943,38 @@ void PlateRun::step_loop() {
             break;
         }
     }
-    if (out_.converged_steps > 0 && out_.end != PlateOutcome::End::pile_failure) final_evaluation();
+    // The iteration accepts a displacement after its last evaluation of the piles: the curves
+    // are read there once more before the piles print their tables, unless the run ends for a
+    // pile that did not converge.
+    if (out_.converged_steps > 0 && out_.end != PlateOutcome::End::pile_failure) {
+        if (!out_.pile_fault_last && accepted_state_fails()) {
+            out_.end = PlateOutcome::End::pile_failure;
+        } else {
+            final_evaluation();
+        }
+    }
     if (status_ != status::kOk) return;
     report::write(f_.step_data, kStepDataEnd);
+}
+
+// The head displacement of pile k (cap axes) when its point moves by u (plate components): the
+// head hangs below the point on a rigid link.
+SixComponents PlateRun::pile_head(std::size_t k, const SixComponents& u) const {
+    SixComponents head{};
+    const SixComponents at_point = cap_from_plate(u);
+    numeric::matrix_product(head, head_link(deck_.piles[k].offset), at_point, 1);
+    return head;
+}
+
+// Whether the coupled piles fail in pull-out, bearing or torsion at the accepted displacement.
+bool PlateRun::accepted_state_fails() {
+    if (!couple_piles_) return false;
+    for (std::size_t k = 0; k < deck_.piles.size(); ++k) {
+        accepted_heads_[k].reset();
+        if (pile_points_[k].element == 0) continue;
+        accepted_heads_[k] = pile_head(k, interpolate(mesh_, pile_maps_[k], disp_, nullptr));
+    }
+    return coupling_->fail_at(accepted_heads_);
 }
 
 void PlateRun::final_evaluation() {
@@ -953,9 +988,7 @@ void PlateRun::final_evaluation() {
             continue;
         }
         const SixComponents u = interpolate(mesh_, pile_maps_[k], disp_, nullptr);
-        SixComponents head{};
-        const SixComponents at_point = cap_from_plate(u);
-        numeric::matrix_product(head, head_link(deck_.piles[k].offset), at_point, 1);
+        const SixComponents head = pile_head(k, u);
         if (report::is_open(f_.trace)) {
             report::write(f_.trace, kTraceVector, "DDD  ", u[0], u[1], u[2], u[3], u[4], u[5]);
             report::write(f_.trace, kTraceVector, "DD2  ", head[0], head[1], head[2], head[3], head[4], head[5]);

@@ -17,10 +17,13 @@
 // step is never accepted; from the second on both parts of the displacement must converge
 // (the correction at most 1e-4 of the step's displacement, or a norm of the correction, the
 // step's displacement or the out-of-balance force at most 1e-10), within MAXITER + 1
-// iterations.
+// iterations. The last correction is accepted without a further evaluation of the piles, so
+// their curves are read at the accepted displacement before the final evaluation prints their
+// tables; a pile that fails there ends the run as a failure during the iteration does.
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -58,6 +61,10 @@ public:
     virtual void head_forces(int group, const SixComponents& head, SixComponents& force, int& status) = 0;
     // The worst fault since begin_evaluation.
     [[nodiscard]] virtual Fault fault() const = 0;
+    // Whether the piles fail in pull-out, bearing or torsion at the accepted displacement of the
+    // plate, read from their curves alone (no lateral solution): `heads`[k] is the head
+    // displacement of pile group k + 1, none for a group that the plate does not reach.
+    [[nodiscard]] virtual bool fail_at(std::span<const std::optional<SixComponents>> heads) = 0;
     // Around the final evaluation, in which every pile writes its tables. `every_group` says
     // whether every pile group was evaluated in it.
     virtual void begin_print_pass(int& status) = 0;

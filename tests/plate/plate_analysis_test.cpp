@@ -197,6 +197,37 @@ TEST(PlateAnalysis, APileAtTheEndOfItsCurveOnlyInTheTangentsStepIsNoFailure) {
     }
 }
 
+TEST(PlateAnalysis, APileBeyondItsCurveAtTheAcceptedStateEndsTheRunAsUnderTheRigidCap) {
+    // Four piles on a curve of slope 1e5 to (1090, 0.0109) that softens to 10 / 1.006e-4 =
+    // 99403.6 and ends at (1100, 0.0110006), under 4 x 1100.025 on a stiff plate. From 0 the
+    // tangent 1e5 moves every pile to 0.01100025, still on the curve; there it carries
+    // 1099.9652 on the softer slope, so the second correction, 0.0598 / 99403.6 = 6.0e-7, is
+    // 5.5e-5 of the step's displacement and accepted (below 1e-4), at 0.01100085: beyond the
+    // curve's end. No evaluation of the iteration read the curve there; the accepted state is
+    // checked on its own and the run ends with the pile-failure record and no pile tables,
+    // for the plate as for the rigid cap (at the tolerance 1e-4 that the plate uses).
+    std::vector<LinearPile> piles = four_piles(0.0);
+    for (LinearPile& p : piles) p.ls_curve = 2;
+    const cap_test::GroupOptions options{
+        .extra_ls_curves = {{{-1.0e6, -10.0}, {0.0, 0.0}, {1090.0, 0.0109}, {1100.0, 0.0110006}}}};
+    for (const int flexible : {0, 1}) {
+        SCOPED_TRACE(flexible == 0 ? "rigid cap" : "plate");
+        std::unique_ptr<cap_test::Analysis> a;
+        in_scratch_folder("accepted_state", [&] {
+            a = cap_test::analyse(
+                cap_input(piles, {.px = 4400.1, .tol_reaction = 1.0e-4}, flexible, 4, 2, 1.0e12, options));
+        });
+        ASSERT_EQ(a->status, 0) << a->runtime;
+        EXPECT_EQ(a->ctx->cap_state.outcome, RunOutcome::pile_failure);
+        EXPECT_NE(a->status_file.find("    4 PILE FAILURE IN AXIAL OR TORSION"), std::string::npos) << a->status_file;
+        EXPECT_EQ(a->status_file.find("ANALYSIS COMPLETED"), std::string::npos) << a->status_file;
+        EXPECT_NE(a->report.find("     ** WARNING **  FAILURE IN BEARING      PILE GROUP    4  DSP.=  0.1100E-01"),
+                  std::string::npos)
+            << a->report;
+        EXPECT_TRUE(a->individual.empty());
+    }
+}
+
 TEST(PlateAnalysis, AFlexiblePlateOnFourCornerPilesSagsBetweenThem) {
     // A soft plate (E = 1e5) on four piles at its very corners (on the element edges, which
     // the location must find), under a vertical load of 400 at its centre: by symmetry every
@@ -275,6 +306,7 @@ public:
         ++force_calls;
     }
     Fault fault() const override { return fault_; }
+    bool fail_at(std::span<const std::optional<SixComponents>>) override { return false; }
     void begin_print_pass(int&) override { ++print_passes; }
     void end_print_pass(bool every_group, int&) override { every_group_printed = every_group; }
 
