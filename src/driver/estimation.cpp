@@ -135,22 +135,14 @@ std::string where(const Outputs& f, const Scratch& s) {
     return false;
 }
 
-// Closes a scratch file opened for writing; a write that failed gives
-// kStiffnessScratchWriteFailed (unless the run has stopped already). Closing a closed file does
-// nothing.
-[[nodiscard]] bool close_scratch(Outputs& f, const Scratch& s, int& status) {
-    TextFile& file = s.file;
+// Closes a scratch file opened for writing; a write that failed stops the run with
+// kStiffnessScratchWriteFailed (unless it has stopped already). The file stays marked as cut
+// short: a full disk cuts the report and the other files too, and the one reason, given when
+// the file set is closed, names them all. Closing a closed file does nothing.
+[[nodiscard]] bool close_scratch(TextFile& file, int& status) {
     if (file.stream == nullptr) return true;
-    report::flush(file);
-    const bool failed = file.write_failed;
-    const bool close_failed = std::fclose(file.stream) != 0;
-    file.stream = nullptr;
-    if (!failed && !close_failed) return true;
-    if (status == status::kOk) {
-        report_fault(f, "writing to the " + where(f, s) + " failed");
-        status = status::kStiffnessScratchWriteFailed;
-    }
-    return false;
+    if (!report::close(file) && status == status::kOk) status = status::kStiffnessScratchWriteFailed;
+    return !file.write_failed;
 }
 
 // The whole content of a scratch file that has been written and closed. A file is read no
@@ -386,7 +378,7 @@ private:
     [[nodiscard]] bool write_flexibility_tables(int j) {
         const Scratch second = second_scratch(f_);
         std::string text;
-        if (!close_scratch(f_, second, status_) || !read_back(f_, second, text, status_)) return false;
+        if (!close_scratch(second.file, status_) || !read_back(f_, second, text, status_)) return false;
         const UnitLabels& u = ctx_.model.units;
         const bool moment = is_moment(component(j));
         write_force_heading(u, moment);
@@ -477,7 +469,7 @@ private:
         report::flush(f_.runtime);
         const Scratch first = first_scratch(f_);
         std::string text;
-        if (!close_scratch(f_, first, status_) || !read_back(f_, first, text, status_)) return;
+        if (!close_scratch(first.file, status_) || !read_back(f_, first, text, status_)) return;
 
         // The columns of pass j, one per level, in pass order.
         const std::size_t levels = static_cast<std::size_t>(run_.level_count);
@@ -575,8 +567,8 @@ void run_stiffness_estimation(AnalysisContext& ctx, SolveRun solve, int& status)
     Estimation(ctx, cap_dofs(ctx.model), solve, status).run();
     // Both scratch files are closed at the end of the estimation of every case, also when the
     // stiffness matrices were not asked for or a run stopped the analysis.
-    (void)close_scratch(ctx.files, first_scratch(ctx.files), status);
-    (void)close_scratch(ctx.files, second_scratch(ctx.files), status);
+    (void)close_scratch(ctx.files.first_stiffness_scratch, status);
+    (void)close_scratch(ctx.files.second_stiffness_scratch, status);
     RunControls& run = ctx.run;
     run.active_dof = run.dof_run_count;
     run.cap_run_mode = 0;

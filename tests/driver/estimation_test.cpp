@@ -350,7 +350,8 @@ TEST_F(ScratchFolder, AScratchFileThatFailsEndsTheRunWithItsStatusAndOneReason) 
         {"second file not named", "e.sf1", "", status::kStiffnessScratchOpenFailed,
          "     *** ERROR: cannot open the second stiffness scratch file '' (line 14 of the file list) for writing"},
         {"first file cannot be written", "/dev/full", "e.sf2", status::kStiffnessScratchWriteFailed,
-         "     *** ERROR: writing to the first stiffness scratch file '/dev/full' (line 13 of the file list) failed"},
+         "     *** ERROR: a write to a scratch file of the foundation-stiffness estimation failed (status 182); "
+         "writing to '/dev/full' failed; the output is incomplete"},
         {"second file reads back empty", "e.sf1", "/dev/null", status::kStiffnessScratchUnreadable,
          "     *** ERROR: the second stiffness scratch file '/dev/null' (line 14 of the file list) does not read "
          "back at the row of level 1: level label: expected an integer, found end of file"},

@@ -1,15 +1,18 @@
 // Faults of the output files: each input of a small table (a rigid cap with two load cases, a
-// flexible cap with its trace) runs once per opening and once per write of
-// its output files with that one made to fail as on a full disk (the fault plan of the
-// text-file layer). Every such run must end with 102 (an opening) or 103 (a write) and one
+// flexible cap with its trace, a rigid cap whose cases estimate the foundation stiffness) runs
+// once per opening and once per write of its output files with that one made to fail as on a
+// full disk (the fault plan of the text-file layer). Every such run must end with 102 (an
+// opening) or 103 (a write), or with 181 or 182 when a stiffness scratch file failed, and one
 // reason line on standard error that names the file (after a disk that stays full, every file
-// that was cut short), leave no file open, and not disturb the next analysis in the same
-// process, whose files must equal the expected ones. The progress file is the one file whose
-// failures the run tolerates: such a run ends with 0 and every other file complete.
+// that was cut short, the scratch files among them), leave no file open, and not disturb the
+// next analysis in the same process, whose files must equal the expected ones. The progress
+// file is the one file whose failures the run tolerates: such a run ends with 0 and every
+// other file complete.
 //
-// Every opening is tried; the writes (some thousands) are sampled: the first and the last ones
-// (the banners, the closing flushes of every file) and an even spread between. Set
-// TERVA_EVERY_FAULT_POINT=1 to try every write. A disk that stays full (every write from one
+// Every opening is tried (the estimation's some hundred reopenings of the progress file are
+// sampled); the writes (some thousands) are sampled: the first and the last ones (the banners,
+// the closing flushes of every file) and an even spread between. Set
+// TERVA_EVERY_FAULT_POINT=1 to try every opening and every write. A disk that stays full (every write from one
 // on fails) is sampled the same way; its run too gives one reason line.
 #include <unistd.h>
 
@@ -40,17 +43,22 @@ namespace {
 // of the plate trace that a sixteenth line of the file list asks for (the clean run's trace is
 // then its expected file).
 // The writes tried: the first and last `ends` and about `spread` (`persistent_spread` for a
-// disk that stays full) evenly between; the plate's many writes are sampled more thinly.
+// disk that stays full) evenly between; the plate's many writes are sampled more thinly. Every
+// opening is tried unless `open_spread` is given: then the first and last `open_ends` and about
+// `open_spread` between (the estimation reopens the progress file some hundred times).
 struct FaultInput {
     const char* name;
     fs::path input;
     std::string trace;
     long ends, spread, persistent_spread;
+    long open_ends = 0, open_spread = 0;
 };
 
 const FaultInput kInputs[] = {
     {"rigid_cap", fs::path(TERVA_TEST_DATA) / "driver_two_cases.dat", "", 16, 240, 60},
     {"flexible_cap_with_trace", fs::path(TERVA_EXAMPLES) / "flexible_cap_3d.dat", "flexible_cap_3d.trace", 4, 24, 12},
+    // The files of the set, then the first scratch file and the second one of the first pass.
+    {"stiffness_estimation", fs::path(TERVA_EXAMPLES) / "group_stiffness_3d.dat", "", 4, 12, 12, 12, 8},
 };
 
 fs::path expected_folder(const fs::path& input) { return input.parent_path() / "expected" / input.stem(); }
@@ -125,8 +133,14 @@ protected:
         }
     }
 
-    // One run with `plan`, then a run without faults in the same process.
-    void try_fault(const report::FaultPlan& plan, int fault_status, const std::string& point) {
+    // A stiffness scratch file of the file list (lines 13 and 14).
+    bool is_scratch(const std::string& file) const {
+        return file == input_.stem().string() + ".sf1" || file == input_.stem().string() + ".sf2";
+    }
+
+    // One run with `plan`, then a run without faults in the same process. The run must end with
+    // `fault_status`, or with `scratch_status` when the fault hit a stiffness scratch file.
+    void try_fault(const report::FaultPlan& plan, int fault_status, int scratch_status, const std::string& point) {
         SCOPED_TRACE(point);
         const Ending end = run_with(dir_, plan);
         ASSERT_TRUE(end.plan.injected) << "no fault was injected";
@@ -139,7 +153,9 @@ protected:
             expect_expected_files("a failure of the progress file", true);
             ++tally_[std::to_string(end.status) + " (progress file, tolerated)"];
         } else {
-            EXPECT_EQ(end.status, fault_status);
+            const bool scratch = is_scratch(hit) || std::any_of(end.plan.cut_short.begin(), end.plan.cut_short.end(),
+                                                                [&](const std::string& f) { return is_scratch(f); });
+            EXPECT_EQ(end.status, scratch ? scratch_status : fault_status);
             ASSERT_EQ(end.errors.size(), 1u) << "reason lines: " << ::testing::PrintToString(end.errors);
             EXPECT_EQ(end.errors[0].rfind("terva: ", 0), 0u) << end.errors[0];
             // A single fault is named; after many, every file that was cut short.
@@ -156,16 +172,16 @@ protected:
         expect_expected_files("the next analysis");
     }
 
-    // The write numbers to try: all of them on request, otherwise the first and last
-    // `ends` and about `spread` more evenly between.
-    std::vector<long> write_points(long ends, long spread) const {
+    // The openings or writes to try, of `count`: all of them on request or without a
+    // `spread`, otherwise the first and last `ends` and about `spread` more evenly between.
+    static std::vector<long> fault_points(long count, long ends, long spread) {
         std::set<long> points;
-        const bool every = std::getenv("TERVA_EVERY_FAULT_POINT") != nullptr;
-        const long stride = every ? 1 : std::max(1L, writes_ / spread);
-        for (long n = 1; n <= writes_; n += stride) points.insert(n);
-        for (long n = 1; n <= std::min(ends, writes_); ++n) {
+        const bool every = spread == 0 || std::getenv("TERVA_EVERY_FAULT_POINT") != nullptr;
+        const long stride = every ? 1 : std::max(1L, count / spread);
+        for (long n = 1; n <= count; n += stride) points.insert(n);
+        for (long n = 1; n <= std::min(ends, count); ++n) {
             points.insert(n);
-            points.insert(writes_ + 1 - n);
+            points.insert(count + 1 - n);
         }
         return {points.begin(), points.end()};
     }
@@ -185,28 +201,28 @@ protected:
 
 TEST_P(WriteFaults, EveryOpeningOfAnOutputFile) {
     ASSERT_GT(opens_, 7);  // the seven files of the set, the progress file, the individual-pile file
-    for (long n = 1; n <= opens_; ++n) {
+    for (const long n : fault_points(opens_, GetParam().open_ends, GetParam().open_spread)) {
         report::FaultPlan plan;
         plan.fail_open = n;
-        try_fault(plan, status::kFileOpenFailed, "opening " + std::to_string(n) + " of " + std::to_string(opens_));
+        try_fault(plan, status::kFileOpenFailed, status::kStiffnessScratchOpenFailed, "opening " + std::to_string(n) + " of " + std::to_string(opens_));
     }
 }
 
 TEST_P(WriteFaults, OneWriteFails) {
     ASSERT_GT(writes_, 100);
-    for (const long n : write_points(GetParam().ends, GetParam().spread)) {
+    for (const long n : fault_points(writes_, GetParam().ends, GetParam().spread)) {
         report::FaultPlan plan;
         plan.fail_write = n;
-        try_fault(plan, status::kFileWriteFailed, "write " + std::to_string(n) + " of " + std::to_string(writes_));
+        try_fault(plan, status::kFileWriteFailed, status::kStiffnessScratchWriteFailed, "write " + std::to_string(n) + " of " + std::to_string(writes_));
     }
 }
 
 TEST_P(WriteFaults, EveryWriteFromOneOnFails) {
-    for (const long n : write_points(GetParam().ends, GetParam().persistent_spread)) {
+    for (const long n : fault_points(writes_, GetParam().ends, GetParam().persistent_spread)) {
         report::FaultPlan plan;
         plan.fail_write = n;
         plan.persistent = true;
-        try_fault(plan, status::kFileWriteFailed,
+        try_fault(plan, status::kFileWriteFailed, status::kStiffnessScratchWriteFailed,
                   "writes from " + std::to_string(n) + " of " + std::to_string(writes_));
     }
 }
