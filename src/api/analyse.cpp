@@ -289,7 +289,12 @@ void analyse_into(const AnalysisOptions& options, AnalysisResult& result) {
     for (std::string line; std::getline(reasons, line);) {
         constexpr std::string_view kPrefix = "terva: ";
         if (line.starts_with(kPrefix)) line.erase(0, kPrefix.size());
-        if (line.ends_with(status_suffix)) line.erase(line.size() - status_suffix.size());
+        // At the end of the line, or before the files that a full disk cut short.
+        if (line.ends_with(status_suffix)) {
+            line.erase(line.size() - status_suffix.size());
+        } else if (const std::size_t at = line.find(status_suffix + ";"); at != std::string::npos) {
+            line.erase(at, status_suffix.size());
+        }
         if (result.reason.empty()) result.reason = line;
         if (options.on_error) options.on_error(line);
     }
