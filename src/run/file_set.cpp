@@ -279,6 +279,17 @@ int check_derived_files(AnalysisContext& ctx, bool from_file_list) {
                                         both_names(d.name, other));
             return status::kFileListCollision;
         }
+        // The name is the engine's own, not one the caller gave: a link there leads to a file
+        // that nobody asked the run to write, so it is never written through.
+        std::error_code ec;
+        const std::filesystem::path named = file_path(ctx.files, d.name);
+        if (ctx.files.memory == nullptr && std::filesystem::is_symlink(named, ec)) {
+            const std::filesystem::path target = std::filesystem::read_symlink(named, ec);
+            report_fault(ctx.files, "file list: " + label + " " + quoted(d.name) + " is a link" +
+                                        (ec ? std::string() : " to " + quoted(target.string())) +
+                                        ", which the run does not write through");
+            return status::kFileListCollision;
+        }
     }
     return status::kOk;
 }

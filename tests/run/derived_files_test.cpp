@@ -85,6 +85,7 @@ TEST_F(DerivedFiles, NoFileOfAFlexibleCapIsWrittenOverAnotherFile) {
         std::vector<std::pair<std::string, std::string>> links = {};  // symbolic link, target
         int status = status::kFileListCollision;
         std::string says = "";                      // the reason on standard error
+        std::string keep = "";                      // a file of the user's that must not change
     };
     const Case cases[] = {
         {.name = "an export's input named gslab.dat", .mode = 2, .input = "gslab.dat",
@@ -105,6 +106,13 @@ TEST_F(DerivedFiles, NoFileOfAFlexibleCapIsWrittenOverAnotherFile) {
                  "('model.out.deck' and 'model.dat')"},
         {.name = "the deck a link to the file list", .mode = 1, .links = {{"model.out.deck", "Names.dat"}},
          .says = "file list: the plate model deck 'model.out.deck' is the file list Names.dat itself"},
+        // A link under a name of the engine's own leads to a file that no line of the list names.
+        {.name = "gslab.dat a link to a file of the user's", .mode = 2, .links = {{"gslab.dat", "notes.txt"}},
+         .says = "file list: the plate file list 'gslab.dat' is a link to 'notes.txt', which the run does not "
+                 "write through", .keep = "notes.txt"},
+        {.name = "the deck a link to a file of the user's", .mode = 1, .links = {{"model.out.deck", "notes.txt"}},
+         .says = "file list: the plate model deck 'model.out.deck' is a link to 'notes.txt', which the run does "
+                 "not write through", .keep = "notes.txt"},
         {.name = "the summary named like the deck", .mode = 1, .lines = {{6, "model.out.deck"}},
          .says = "file list: the plate model deck and line 6 (output summary) name the same file 'model.out.deck'"},
         {.name = "the individual-pile file named like the deck", .mode = 1, .lines = {{15, "model.out.deck"}},
@@ -137,6 +145,7 @@ TEST_F(DerivedFiles, NoFileOfAFlexibleCapIsWrittenOverAnotherFile) {
         }
         const std::string input = cap_input(c.mode);
         std::ofstream(dir_ / c.input, std::ios::binary) << input;
+        if (!c.keep.empty()) std::ofstream(dir_ / c.keep, std::ios::binary) << "the user's own notes\n";
         for (const auto& [link, target] : c.links) fs::create_symlink(target, dir_ / link);
         const std::string names = read_file(dir_ / "Names.dat");
 
@@ -149,6 +158,7 @@ TEST_F(DerivedFiles, NoFileOfAFlexibleCapIsWrittenOverAnotherFile) {
         EXPECT_EQ(errors, c.status == 0 ? std::string() : "terva: " + c.says + "\n");
         EXPECT_EQ(read_file(dir_ / c.input), input);
         EXPECT_EQ(read_file(dir_ / "Names.dat"), names);
+        if (!c.keep.empty()) EXPECT_EQ(read_file(dir_ / c.keep), "the user's own notes\n");
         if (c.status != 0) {
             // Neither file of the collision received a plate file.
             EXPECT_EQ(read_file(dir_ / "model.sum").find("TEST OF TERVA5_FC"), std::string::npos);
