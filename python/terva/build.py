@@ -265,7 +265,8 @@ def _groups(points: List[Tuple[float, float]], x: float, batter: Optional[float]
 def rectangular_layout(rows: int, columns: int, spacing_y: float, spacing_z: float, *, x: float = 0.0,
                        batter: Optional[float] = None, batter_direction: str = "outward",
                        **fields: Any) -> List[PileGroup]:
-    """The pile group rows of a rectangular grid of piles, centred on the cap origin.
+    """The pile group rows of a rectangular grid of piles, centred on the cap origin, for a
+    three-dimensional model (a two-dimensional one gives each row its `pile_count` instead).
 
     Parameters
     ----------
