@@ -36,9 +36,10 @@ import numpy as np
 import pandas as pd
 
 from . import _terva, _text
+from ._version import __version__
 
 __all__ = ["run", "check", "Results", "Error", "InputError", "AnalysisError", "OutcomeWarning", "status_meaning",
-           "outcome_text", "CANCELLED", "MAX_THREADS", "read_deck", "Model", "InputWarning"]
+           "outcome_text", "CANCELLED", "MAX_THREADS", "read_deck", "Model", "InputWarning", "__version__"]
 
 CANCELLED = _terva.CANCELLED
 # The most threads that an analysis starts.
@@ -504,4 +505,5 @@ def _analyse_in_thread(arguments: tuple, cancel):
 
 from . import plots  # noqa: E402  (the plots use the tables above)
 from .deck import InputWarning, Model, check_deck, read_deck  # noqa: E402  (the input as data)
+from . import build  # noqa: E402  (constructors of sections, layouts and soil layers)
 from . import study  # noqa: E402  (parametric studies; Dask is imported when one runs)
