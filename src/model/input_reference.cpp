@@ -132,8 +132,8 @@ void write_soil_types(std::string& out) {
     line(out, "## Soil types");
     line(out);
     line(out, "The `soil_type` of a layer selects the p-y criterion of its nodes and the properties of its rows that "
-              "the criterion reads. Every type also reads `side_friction` and `tip_resistance` for the generated "
-              "axial curves (0 generates them from the soil's strength).");
+              "the criterion reads. The axial curves generated for the piles read `side_friction` and "
+              "`tip_resistance` of every type as well.");
     line(out);
     line(out, "| Code | Soil | Properties used | Criterion |");
     line(out, "|---|---|---|---|");
@@ -156,15 +156,20 @@ void write_axes(std::string& out) {
               "`ground`) are measured from its head.");
     line(out);
     line(out, "```text");
-    line(out, "              cap origin");
-    line(out, "     ----------o---------------> Y");
-    line(out, "     |        /|              ");
-    line(out, "     |  cap  / |              ");
-    line(out, "     -------/--|---------     ");
-    line(out, "           /   |   pile");
-    line(out, "          Z    |");
-    line(out, "               v X (down)");
+    line(out, "                 cap origin");
+    line(out, "     +---------------o---------------+----> Y");
+    line(out, "     |   pile cap    |\\              |");
+    line(out, "     +---------------|-\\-------------+");
+    line(out, "                     |  \\");
+    line(out, "        vertical     |   \\   battered pile: its axis leaves the vertical");
+    line(out, "        pile         |    \\  towards +Y (3D: alpha 0, beta below 90;");
+    line(out, "        (3D: beta    |     \\     2D: alpha above 0)");
+    line(out, "         90)         |");
+    line(out, "                     v X (downward)        Z points towards the viewer");
     line(out, "```");
+    line(out);
+    line(out, "X, Y and Z form a right-handed set: with X downward and Y to the right, Z points towards the "
+              "viewer.");
     line(out);
     line(out, "The cap load and displacement have six components in this order: along X (the vertical load `px`), "
               "along Y (`py`), along Z (`pz`), about X (`mx`), about Y (`my`), about Z (`mz`). Moments follow the "
@@ -181,8 +186,8 @@ void write_axes(std::string& out) {
     line(out, "Pile orientation in two dimensions: `alpha` is the batter angle from the vertical in the X-Y plane; "
               "the pile axis points along (cos alpha, sin alpha), so a positive alpha rakes the pile towards +Y.");
     line(out);
-    line(out, "Axial forces and settlements of the load-settlement curves are positive in compression and "
-              "downward movement.");
+    line(out, "Axial forces are positive in compression; a load-settlement curve runs from the pull-out branch "
+              "(negative load and settlement) through the origin to the compression branch.");
 }
 
 }  // namespace
