@@ -52,8 +52,8 @@ void write_introduction(std::string& out) {
     line(out, "- Every record below starts on a new line. Its values are separated by blanks or commas, and it may "
               "continue over as many lines as its values need.");
     line(out, "- What follows a record's last value on its line is not read: a comment such as "
-              "`! control: units_system ...` may follow it (values there are not read either, and `terva check` "
-              "warns of them).");
+              "`! control: units_system ...` may follow it. Begin a comment with a mark such as `!`: numbers "
+              "there are not read either, and `terva check` warns of them.");
     line(out, "- An integer must be written as an integer; a real may be written with or without a decimal point "
               "and exponent (`1`, `1.5`, `2.5E3`). `r*v` stands for r copies of v.");
     line(out, "- A slash ends a record early; the values not given keep their previous contents.");
