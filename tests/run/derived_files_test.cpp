@@ -42,10 +42,15 @@ std::string replaced(std::string text, const std::string& from, const std::strin
 // plate record), 1 analysed as a plate, 2 exported.
 std::string cap_input(int mode) {
     const std::string text = read_file(fs::path(TERVA_EXAMPLES) / "flexible_cap_3d.dat");
-    const std::string control = "1 3 0 1 1 1 1 0 1 0 1 0\n";
+    const std::string control = "\n1 3 0 1 1 1 1 0 1 0 1 0 ";
     if (mode == 1) return text;
-    if (mode == 2) return replaced(text, control, "1 3 0 2 1 1 1 0 1 0 1 0\n");
-    return replaced(replaced(text, control, "1 3 0 0 1 1 1 0 1 0 1 0\n"), "0.0 0.0 4 2 4.0E6 0.2\n", "");
+    if (mode == 2) return replaced(text, control, "\n1 3 0 2 1 1 1 0 1 0 1 0 ");
+    // The plate record goes with the comment after it.
+    const std::string rigid = replaced(text, control, "\n1 3 0 0 1 1 1 0 1 0 1 0 ");
+    const std::size_t plate = rigid.find("\n0.0 0.0 4 2 4.0E6 0.2 ");
+    EXPECT_NE(plate, std::string::npos);
+    if (plate == std::string::npos) return rigid;
+    return rigid.substr(0, plate) + rigid.substr(rigid.find('\n', plate + 1));
 }
 
 class DerivedFiles : public ::testing::Test {

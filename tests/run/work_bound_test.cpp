@@ -8,6 +8,8 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <iterator>
+#include <regex>
 #include <span>
 #include <string>
 #include <vector>
@@ -172,12 +174,12 @@ TEST(WorkBound, TheFirstIterationBeyondTheBoundStopsTheAnalysis) {
 // settle, so that a single pile solution would iterate some 2e9 times. The bound ends it.
 TEST(WorkBound, IterationLimitsOfTheInputCannotOutrunTheBound) {
     std::string text = read_file(fs::path(TERVA_EXAMPLES) / "group_2x3_battered.dat");
-    const std::string limits = " 100 100\n1.0E-4 1.0E-5 ";
-    int replaced = 0;
-    for (std::size_t at = 0; (at = text.find(limits, at)) != std::string::npos; ++replaced) {
-        text.replace(at, limits.size(), " 2147483647 2147483647\n0.0 0.0 ");
-    }
-    ASSERT_EQ(replaced, 3) << "the two load cases and the combination";
+    // The iteration limits end their record's line (a comment may follow them), and the
+    // tolerances begin the next one.
+    const std::regex limits(" 100 100( [^\n]*)?\n1\\.0E-4 1\\.0E-5 ");
+    const auto found = std::distance(std::sregex_iterator(text.begin(), text.end(), limits), std::sregex_iterator());
+    ASSERT_EQ(found, 3) << "the two load cases and the combination";
+    text = std::regex_replace(text, limits, " 2147483647 2147483647$1\n0.0 0.0 ");
     const fs::path dir = make_input_folder("bound_limits", "battered.dat", text);
     const Ending end = run_with_bound(dir, 1000000);
     EXPECT_EQ(end.status, status::kWorkBoundReached);
