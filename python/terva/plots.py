@@ -20,6 +20,7 @@ from typing import Iterable, List, Optional, Sequence, Tuple
 import numpy as np
 from matplotlib.colors import CenteredNorm
 from matplotlib.figure import Figure
+from matplotlib.ticker import FuncFormatter, MaxNLocator
 from matplotlib.patches import Rectangle
 
 # One style for every figure: ten colours, then line styles and markers, so that no two piles
@@ -395,7 +396,10 @@ def profiles(results, groups: Optional[Iterable[int]] = None, runs: Optional[Seq
             ax.set_xlabel(_label(title, units.get(column, "")))
             ax.set_title(title, fontsize="medium")
             ax.grid(True, **_GRID)
-            ax.ticklabel_format(axis="x", style="sci", scilimits=(-3, 4))
+            # Plain numbers on the ticks: a multiplier at the axis end runs into the label, and a
+            # prefix ("10m") reads as a unit.
+            ax.xaxis.set_major_locator(MaxNLocator(5))
+            ax.xaxis.set_major_formatter(FuncFormatter(lambda v, _: f"{v:.4g}"))
             values = selected[column].dropna().to_numpy() if column in selected else np.array([])
             if _is_noise(values, _column_peak(p, column)):
                 ax.text(0.5, 0.5, NOISE_TEXT, transform=ax.transAxes, ha="center", va="center", rotation=90,
