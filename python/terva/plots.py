@@ -18,7 +18,7 @@ import math
 from typing import Iterable, List, Optional, Sequence, Tuple
 
 import numpy as np
-from matplotlib.colors import CenteredNorm
+from matplotlib.colors import Normalize
 from matplotlib.figure import Figure
 from matplotlib.ticker import FuncFormatter, MaxNLocator
 from matplotlib.patches import Rectangle
@@ -133,10 +133,13 @@ def governing_piles(results, run_kind: str = "case", run: int = 1) -> dict:
         out["deflection"] = int(deflection.idxmax())
     if not heads.empty:
         axial = heads.Fx
+        floor = _noise_floor(_column_peak(results.pile_heads, "Fx"))
+        lateral = np.hypot(heads.Fy, heads.Fz)
         out["axial"] = int(axial.abs().idxmax())
-        out["compression"] = int(axial.idxmax()) if (axial > 0).any() else None
-        out["tension"] = int(axial.idxmin()) if (axial < 0).any() else None
-        out["lateral"] = int(np.hypot(heads.Fy, heads.Fz).idxmax())
+        out["compression"] = int(axial.idxmax()) if (axial > floor).any() else None
+        out["tension"] = int(axial.idxmin()) if (axial < -floor).any() else None
+        lateral_floor = _noise_floor(max(_column_peak(results.pile_heads, c) for c in ("Fy", "Fz")))
+        out["lateral"] = int(lateral.idxmax()) if (lateral > lateral_floor).any() else None
     return out
 
 
@@ -157,7 +160,16 @@ def _head_table(results, run_kind: str, run: int, frame: str):
     g = results.groups.set_index("group")
     h = _heads_of(results, run_kind, run, frame).reindex(g.index)
     axial = _heads_of(results, run_kind, run, "local").reindex(g.index).Fx.fillna(0.0)
+    axial = axial.where(axial.abs() > _noise_floor(_column_peak(results.pile_heads, "Fx")), 0.0)
     return g, results.groups.attrs.get("units", {}), results.pile_heads.attrs.get("units", {}), h, axial
+
+
+def _axial_norm(axial) -> Normalize:
+    """The colour scale of the axial forces: symmetric about zero (white), so that the colour
+    says compression or tension; a run without axial force gets a scale of +-1."""
+    half = float(np.abs(axial).max()) if len(axial) else 0.0
+    half = half if half > 0.0 else 1.0
+    return Normalize(vmin=-half, vmax=half)
 
 
 def _force_arrows(ax, x, y, u, v, longest: float, unit: str) -> float:
@@ -168,7 +180,8 @@ def _force_arrows(ax, x, y, u, v, longest: float, unit: str) -> float:
     arrows = ax.quiver(x, y, u, v, color="k", angles="xy", scale_units="xy", scale=scale, width=0.004, zorder=4)
     if largest > 0.0:
         key = _nice(largest)
-        ax.quiverkey(arrows, 0.75, -0.1, key, f"{key:g} {unit}", labelpos="E", coordinates="axes")
+        # In the band that the limits keep free below the drawing.
+        ax.quiverkey(arrows, 0.7, 0.04, key, f"{key:g} {unit}", labelpos="E", coordinates="axes")
     return scale
 
 
@@ -191,7 +204,9 @@ def pile_plan(results, run_kind: str = "case", run: int = 1, frame: str = "globa
     ax = fig.subplots()
     # The cap: its length along Y and width along Z from the model; otherwise the extent of
     # the heads with a margin of a tenth of it, which is no dimension of the cap.
-    extent = max(float(np.ptp(y)), float(np.ptp(z)), 1e-12)
+    # A single pile (or a single line of them) has no extent across: a tenth of the longest
+    # pile stands for it, so that the outline and the arrows keep a size.
+    extent = max(float(np.ptp(y)), float(np.ptp(z)), 0.1 * float(g.length.max()), 1e-12)
     cy, cz = 0.5 * (y.min() + y.max()), 0.5 * (z.min() + z.max())
     cap = getattr(model, "cap", None) if model is not None else None
     if cap is not None and cap.length > 0.0 and cap.width > 0.0:
@@ -200,12 +215,12 @@ def pile_plan(results, run_kind: str = "case", run: int = 1, frame: str = "globa
         cap_w, cap_h, cap_label = cap.length, cap.width, f"pile cap {cap.length:g} x {cap.width:g}"
     else:
         margin = 0.1 * extent
-        cap_w, cap_h = np.ptp(y) + 2 * margin, np.ptp(z) + 2 * margin
+        cap_w, cap_h = max(np.ptp(y) + 2 * margin, 0.5 * extent), max(np.ptp(z) + 2 * margin, 0.5 * extent)
         cap_label = "extent of the pile heads + margin (cap size not given)"
     ax.add_patch(Rectangle((cy - cap_w / 2, cz - cap_h / 2), cap_w, cap_h, fill=False, edgecolor="0.3",
                            linestyle="--", label=cap_label))
 
-    heads = ax.scatter(y, z, c=axial.to_numpy(), cmap=_AXIAL_MAP, norm=CenteredNorm(0.0), s=60, edgecolors="k",
+    heads = ax.scatter(y, z, c=axial.to_numpy(), cmap=_AXIAL_MAP, norm=_axial_norm(axial), s=60, edgecolors="k",
                        zorder=3, label="pile head")
     fig.colorbar(heads, ax=ax, label=_axial_label(force_units), shrink=0.8)
 
@@ -217,7 +232,7 @@ def pile_plan(results, run_kind: str = "case", run: int = 1, frame: str = "globa
         spacing = float(d.min()) if np.isfinite(d.min()) else extent
     else:
         spacing = extent
-    longest = min(0.8 * spacing, 0.25 * extent) if extent > 1e-12 else 1.0
+    longest = min(0.8 * spacing, 0.25 * extent)
     scale = _force_arrows(ax, y, z, fy, fz, longest, force_units.get("Fy", ""))
     # Limits that hold the cap, every head and every arrow tip (quiver does not widen them).
     ty, tz = y + fy / scale, z + fz / scale
@@ -225,7 +240,7 @@ def pile_plan(results, run_kind: str = "case", run: int = 1, frame: str = "globa
     zs = np.concatenate([z, tz, [cz - cap_h / 2, cz + cap_h / 2]])
     pad = 0.05 * max(float(np.ptp(xs)), float(np.ptp(zs)), 1e-12)
     ax.set_xlim(xs.min() - pad, xs.max() + pad)
-    ax.set_ylim(zs.min() - pad, zs.max() + pad)
+    ax.set_ylim(zs.min() - 3 * pad, zs.max() + pad)  # a band for the arrows' scale key
     ax.set_aspect("equal", adjustable="box")
 
     gov = governing_piles(results, run_kind, run)
@@ -270,11 +285,10 @@ def elevation(results, run_kind: str = "case", run: int = 1, model=None) -> Figu
 
     fig = Figure(figsize=(8, 7), constrained_layout=True)
     ax = fig.subplots()
-    norm = CenteredNorm(0.0)
     from matplotlib import colormaps
 
     cmap = colormaps[_AXIAL_MAP]
-    norm.autoscale(axial.to_numpy())
+    norm = _axial_norm(axial)
     for i, group in enumerate(g.index):
         ax.plot([y[i], tip_y[i]], [x[i], tip_x[i]], color=cmap(norm(axial.iloc[i])), linewidth=3,
                 solid_capstyle="butt", zorder=2)
@@ -291,7 +305,7 @@ def elevation(results, run_kind: str = "case", run: int = 1, model=None) -> Figu
     xs = np.concatenate([x, tip_x, x + fx / scale])
     pad = 0.08 * max(float(np.ptp(ys)), float(np.ptp(xs)), 1e-12)
     ax.set_xlim(ys.min() - pad, ys.max() + pad)
-    ax.set_ylim(xs.max() + pad, xs.min() - pad)  # X grows downward
+    ax.set_ylim(xs.max() + 2.5 * pad, xs.min() - pad)  # X grows downward; a band for the scale key
     ax.set_aspect("equal", adjustable="box")
     ax.set_xlabel(_label("Y", units.get("y", "")))
     ax.set_ylabel(_label("X (down)", units.get("x", "")))
@@ -302,9 +316,15 @@ def elevation(results, run_kind: str = "case", run: int = 1, model=None) -> Figu
     return fig
 
 
+def _noise_floor(largest_of_analysis: float) -> float:
+    """The largest magnitude that is rounding noise for a quantity whose largest magnitude over
+    the analysis is `largest_of_analysis`."""
+    return max(NOISE_ABSOLUTE, NOISE_RELATIVE * largest_of_analysis)
+
+
 def _is_noise(values, largest_of_analysis: float) -> bool:
     peak = float(np.nanmax(np.abs(values))) if len(values) else 0.0
-    return not peak > max(NOISE_ABSOLUTE, NOISE_RELATIVE * largest_of_analysis)
+    return not peak > _noise_floor(largest_of_analysis)
 
 
 def _column_peak(p, column: str) -> float:
@@ -404,6 +424,7 @@ def profiles(results, groups: Optional[Iterable[int]] = None, runs: Optional[Seq
             if _is_noise(values, _column_peak(p, column)):
                 ax.text(0.5, 0.5, NOISE_TEXT, transform=ax.transAxes, ha="center", va="center", rotation=90,
                         color="0.4")
+                ax.set_xticks([])
                 continue
             i = 0
             for kind, number in drawn_runs:
@@ -422,6 +443,9 @@ def profiles(results, groups: Optional[Iterable[int]] = None, runs: Optional[Seq
                 for d in layers:
                     ax.axhline(d, color="0.5", linewidth=0.6, linestyle=(0, (4, 3)), label="_layer")
         axes[0].set_ylabel(_label("Distance from pile head", units.get("distance", "")))
+    lengths = results.groups.set_index("group").length.reindex(chosen_groups).dropna()
+    if len(lengths):  # also where every panel is noise: the depth axis spans the piles
+        grid[0][0].set_ylim(0.0, float(lengths.max()))
     grid[0][0].invert_yaxis()
     drawn = [ax for row in grid for ax in row if ax.get_lines()]
     if drawn:
