@@ -350,6 +350,43 @@ def _depths_of(model, group: int, results) -> Tuple[Optional[float], List[float]
     return row.ground, [d for d in distances if 0.0 < d < length]
 
 
+def _capacity_steps(model, group: int) -> List[Tuple[float, float, float]]:
+    """The moment capacity along a pile group's pile: (start, end, capacity) per section that
+    gives one, distances from the head."""
+    if model is None or not 1 <= group <= len(model.pile_groups):
+        return []
+    number = model.pile_groups[group - 1].property
+    if not 1 <= number <= len(model.pile_properties):
+        return []
+    steps = []
+    for section in model.pile_properties[number - 1].sections:
+        if 1 <= section.cross_section <= len(model.cross_sections):
+            capacity = model.cross_sections[section.cross_section - 1].moment_capacity
+            if capacity > 0.0:
+                steps.append((section.start, section.end, capacity))
+    return steps
+
+
+def _moment_capacity(ax, model, group: int, moments, unit: str) -> None:
+    """The moment capacity of the sections along the first pile drawn: its value and the
+    ratio of the largest moment drawn to the smallest capacity as a note, and the capacity
+    itself as a stepped line at +- where the moments reach a third of it (further out it would
+    squeeze the curves to nothing)."""
+    steps = _capacity_steps(model, group)
+    if not steps:
+        return
+    smallest = min(c for _, _, c in steps)
+    peak = float(np.nanmax(np.abs(moments))) if len(moments) else 0.0
+    ax.text(0.02, 0.02, f"moment capacity (pile {group}) {smallest:.4g} {unit}\nlargest |M| drawn / capacity "
+            f"{peak / smallest:.3f}", transform=ax.transAxes, fontsize="x-small", va="bottom",
+            bbox=dict(facecolor="white", edgecolor="0.7", linewidth=0.5))
+    if peak >= smallest / 3.0:
+        for start, end, capacity in steps:
+            for sign in (1.0, -1.0):
+                ax.plot([sign * capacity] * 2, [start, end], color="tab:red", linewidth=1.0,
+                        linestyle=(0, (6, 2)), label="_capacity")
+
+
 def profiles(results, groups: Optional[Iterable[int]] = None, runs: Optional[Sequence] = None,
              plane: Optional[str] = None, model=None) -> Figure:
     """Deflection, slope, moment, shear and soil reaction against the distance from the pile
@@ -437,6 +474,8 @@ def profiles(results, groups: Optional[Iterable[int]] = None, runs: Optional[Seq
                     ax.plot(rows[column], rows["distance"], label=label, **line_style(i))
                     i += 1
             ax.axvline(0.0, color="0.6", linewidth=0.5)
+            if name == "Moment" and marks:
+                _moment_capacity(ax, model, marks[0][0], values, units.get(column, ""))
             for g, ground, layers in marks:
                 if ground is not None and ground > 0.0:
                     ax.axhline(ground, color="tab:brown", linewidth=1.2, label="_ground")

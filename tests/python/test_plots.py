@@ -100,6 +100,11 @@ def test_profiles_label_both_planes_with_the_columns_they_draw(group_3d):
     rows = res.profile(1, "case", 1)
     assert list(line.get_xdata()) == pytest.approx(list(rows.moment_z))
     assert line.get_ydata()[0] == 0.0 and line.get_ydata()[-1] == pytest.approx(rows.distance.iloc[-1])
+    # The moment capacity of pile 1's section (the model's 9.94e6) and the ratio of the
+    # largest moment drawn to it.
+    drawn = max(np.abs(ln.get_xdata()).max() for ln in axes[2].get_lines() if ln.get_label().startswith("pile"))
+    assert [t.get_text() for t in axes[2].texts] == [
+        f"moment capacity (pile 1) 9.94e+06 LBS-IN\nlargest |M| drawn / capacity {drawn / 9.94e6:.3f}"]
     # Six piles and runs, no two alike; the title names every run with its name.
     looks = [(ln.get_color(), ln.get_linestyle()) for ln in axes[0].get_lines() if ln.get_label().startswith("pile")]
     assert len(looks) == 6 == len(set(looks))
