@@ -459,7 +459,8 @@ def profiles(results, groups: Optional[Iterable[int]] = None, runs: Optional[Seq
             ax.xaxis.set_major_formatter(FuncFormatter(lambda v, _: f"{v:.4g}"))
             values = selected[column].dropna().to_numpy() if column in selected else np.array([])
             if _is_noise(values, _column_peak(p, column)):
-                ax.text(0.5, 0.5, NOISE_TEXT, transform=ax.transAxes, ha="center", va="center", rotation=90,
+                # An envelope holds no slopes: nothing to draw is not a response below noise.
+                ax.text(0.5, 0.5, NOISE_TEXT if len(values) else "not held by these results", transform=ax.transAxes, ha="center", va="center", rotation=90,
                         color="0.4")
                 ax.set_xticks([])
                 continue
