@@ -20,7 +20,7 @@ import matplotlib
 matplotlib.use("Agg")  # figures are written to files; no display is needed
 
 from . import (COMPLETED, MAX_THREADS, AnalysisInterrupted, Error, OutcomeWarning, _outcome_record,  # noqa: E402
-               check, outcome_lines, plots, run)
+               check, outcome_lines, plots, read_deck, run)
 
 EXIT_OK = 0
 EXIT_STOPPED = 1
@@ -86,7 +86,7 @@ def main(argv=None) -> int:
     parser.add_argument("input", help="input data file")
     parser.add_argument("-o", "--output", help="output folder (default: INPUT-results in the current folder)")
     parser.add_argument("--plots", metavar="DIR", help="write the figures of the completed runs as PNG and SVG into DIR")
-    parser.add_argument("--groups", help="pile groups of the profile figures, e.g. 1,3 (default: all, at most 12)")
+    parser.add_argument("--groups", help="pile groups of the profile figures, e.g. 1,3 (default: the governing piles of each run)")
     parser.add_argument("-t", "--threads", type=thread_count, default=0,
                         help=f"pile evaluations at the same time, 0 for one per core (at most {MAX_THREADS})")
     parser.add_argument("--no-check", action="store_true", help="do not check the input before the analysis")
@@ -134,14 +134,21 @@ def main(argv=None) -> int:
     if args.plots:
         os.makedirs(args.plots, exist_ok=True)
         written: list = []
-        groups = [int(g) for g in args.groups.split(",")] if args.groups else sorted(res.groups.group)[:12]
+        # Default: the governing piles of each run.
+        groups = [int(g) for g in args.groups.split(",")] if args.groups else None
+        try:  # the cap outline, the runs' names, the batter, the ground and the soil layers
+            model = read_deck(args.input)
+        except (Error, OSError):
+            model = None
         # Only the runs that completed: a run at part of its load is no result of its load.
         completed = res.outcomes[res.outcomes.outcome == COMPLETED]
         for row in completed.itertuples(index=False):
             kind = row.run_kind.replace(" ", "_")
-            fig = plots.profiles(res, groups=groups, runs=[(row.run_kind, row.run)])
+            fig = plots.profiles(res, groups=groups, runs=[(row.run_kind, row.run)], model=model)
             write_figure(fig, args.plots, f"profiles_{kind}_{row.run}", written)
-            write_figure(plots.pile_plan(res, row.run_kind, row.run), args.plots, f"plan_{kind}_{row.run}", written)
+            view = "elevation" if res.two_dimensional else "plan"
+            write_figure(plots.pile_plan(res, row.run_kind, row.run, model=model), args.plots,
+                         f"{view}_{kind}_{row.run}", written)
         if not res.py_curves.empty:
             write_figure(plots.py_curves(res), args.plots, "py_curves", written)
         if not res.load_settlement.empty:
