@@ -60,3 +60,5 @@ html_theme = "sphinx_rtd_theme"
 html_title = f"TERVA {release}"
 html_show_sourcelink = False
 html_theme_options = {"navigation_depth": 3}
+html_static_path = ["_static"]
+html_css_files = ["tables.css"]
