@@ -13,6 +13,13 @@ if [ ! -d build/python/terva ]; then
     exit 0
 fi
 python=$(sed -n 's/^Python_EXECUTABLE:[A-Z]*=//p' build/CMakeCache.txt)
+# The documentation site, when the build found Sphinx; its pages are tested below.
+if grep -q '^TERVA_DOCS_SITE:INTERNAL=ON' build/CMakeCache.txt; then
+    cmake --build --preset default --target docs
+else
+    echo "check.sh: Sphinx was not found (see the configure messages); the documentation site is not built"
+    rm -rf build/docs/html  # so that its tests skip rather than check an old site
+fi
 status=0
 TERVA_PYTHON_PATH=$PWD/build/python "${python:-python3}" -m pytest -q -p no:cacheprovider tests/python || status=$?
 # pytest's 5: no tests were collected, which is no failure.

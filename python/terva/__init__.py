@@ -396,23 +396,33 @@ def run(input: Union[str, os.PathLike, "Model"], out: Optional[Union[str, os.Pat
         cancel=None, threads: int = 0, check: bool = True) -> Results:
     """Analyses one input data file.
 
-    input: the path of the input data file, or its text (a string holding a line end), or a
+    Parameters
+    ----------
+    input
+        the path of the input data file, or its text (a string holding a line end), or a
         Model (terva.read_deck, or built in Python), analysed as the file it writes. The file
         is single-byte text (Latin-1).
-    out: the folder that receives the files of the run, named after the input; None keeps
+    out
+        the folder that receives the files of the run, named after the input; None keeps
         them in memory (`Results.files` maps each name to its text).
-    progress: True shows a progress line on standard error when it is a terminal; a callable
+    progress
+        True shows a progress line on standard error when it is a terminal; a callable
         is given every progress message of the engine (in a thread of the analysis); False
         shows nothing.
-    clock: (year, month, day, hour, minute, second) for the date stamp; None: the system clock.
-    work_bound: the bound on the work of the analysis, in node iterations of the pile solver,
+    clock
+        (year, month, day, hour, minute, second) for the date stamp; None: the system clock.
+    work_bound
+        the bound on the work of the analysis, in node iterations of the pile solver,
         with the axial curve generation and the plate's solution counted in the same unit (0:
         the engine's).
-    threads: the threads that evaluate the piles, a whole number from 0 (one per core) to
+    threads
+        the threads that evaluate the piles, a whole number from 0 (one per core) to
         256. The results are the same on any number.
-    cancel: an object with is_set() (a threading.Event): the analysis stops when it is set,
+    cancel
+        an object with is_set() (a threading.Event): the analysis stops when it is set,
         with status 109.
-    check: run the checks of `terva check` first; their warnings are `Results.check_warnings`.
+    check
+        run the checks of `terva check` first; their warnings are `Results.check_warnings`.
 
     Raises InputError or AnalysisError when the engine stops with a nonzero status, and
     ValueError for a thread count out of range. Issues an OutcomeWarning naming the load cases

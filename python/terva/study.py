@@ -408,13 +408,19 @@ class Study:
             shared_folder: Optional[bool] = None) -> pd.DataFrame:
         """Runs the study and returns its table (also written to FOLDER/study.csv).
 
-        client: a `distributed.Client` to use; else one on `scheduler` (an address such as
+        Parameters
+        ----------
+        client
+            a `distributed.Client` to use; else one on `scheduler` (an address such as
             "tcp://10.0.0.5:8786"), else on a local cluster of `workers` processes (default:
             one per core; at least 1).
-        progress: True shows a progress line on standard error when it is a terminal; a
+        progress
+            True shows a progress line on standard error when it is a terminal; a
             callable is given (runs finished, runs) after every run.
-        rerun: analyse every run again, even those that finished before.
-        shared_folder: whether the workers see the study's folder at its path (a local
+        rerun
+            analyse every run again, even those that finished before.
+        shared_folder
+            whether the workers see the study's folder at its path (a local
             cluster, or a file system that every worker mounts there): then each worker writes
             the files of its runs; else they come back to this process, which writes them.
             None: True on a local cluster.
