@@ -30,6 +30,7 @@
 #include <terva/terva.h>
 
 #include "check.h"
+#include "model/free_format.h"
 #include "model/limits.h"
 #include "model/model.h"
 #include "model/status.h"
@@ -57,11 +58,6 @@ constexpr std::size_t kStatusLine = 9;  // the status file's line of the file li
 // named after the report.
 constexpr const char* kPlateFileList = "gslab.dat";
 constexpr const char* kDeckSuffix = ".deck";
-
-// The input check reads the input in memory; a larger file than this, far beyond what the
-// capacities of the input tables let an input hold, is left to the engine, which refuses it
-// with a status of its own.
-constexpr std::uintmax_t kLargestCheckedInput = std::uintmax_t{64} << 20;
 
 struct Options {
     fs::path input;
@@ -295,13 +291,18 @@ const char* signal_name(int signal_number) {
 // number. An input that does not read, or whose references do not hold, is left to the
 // analysis, which stops with the status and the reason that count: nothing is printed here.
 std::size_t print_input_warnings(const fs::path& input) {
+    // Only a regular file is read here (a pipe would be drained before the engine reads it),
+    // and no further than the reader takes: a longer file is left to the engine, which
+    // refuses it with its own status.
     std::error_code ec;
-    const std::uintmax_t size = fs::file_size(input, ec);
-    if (ec || size > kLargestCheckedInput) return 0;
-    std::ifstream in(input, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) return 0;
+    if (!fs::is_regular_file(input, ec)) return 0;
+    std::string text;
+    int error = 0;
+    std::FILE* in = std::fopen(input.c_str(), "rb");
+    if (in == nullptr) return 0;
+    const bool read = terva::free_format::read_bounded(in, terva::kMaxInputBytes + 1, text, error);
+    std::fclose(in);
+    if (!read || text.size() > terva::kMaxInputBytes) return 0;
     auto model = std::make_unique<terva::Model>();
     terva::initialise_model(*model);
     // The reasons and the reading log stay in memory.
@@ -311,7 +312,7 @@ std::size_t print_input_warnings(const fs::path& input) {
     files.errors.stream = nullptr;
     files.errors.memory = &log;
     int status = terva::status::kOk;
-    terva::read_input_data(*model, files, text.str(), status);
+    terva::read_input_data(*model, files, text, status);
     if (status != terva::status::kOk) return 0;
     terva::validate_references(*model, files, status);
     const std::vector<terva::InputWarning> warnings = terva::check_input(*model);
