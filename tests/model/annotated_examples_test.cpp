@@ -15,13 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::read_file;
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
+using testing::lines_of;
 
 // A change of a field's name shows in the examples: the comment of each of their records is
 // the writer's comment of that record.

@@ -24,13 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 using testing::read_file;
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::stringstream in(text);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    return lines;
-}
+using testing::lines_of;
 
 std::vector<std::string> names_of(const docs::RecordLayout& r) {
     std::vector<std::string> names;

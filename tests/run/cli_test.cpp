@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "run/linear_pile.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -198,61 +200,6 @@ TEST_F(Runner, ProgressOfACombinationIsShownAsTheCombination) {
     EXPECT_NE(r.output.find("[progress] - ANALYSIS FOR LOAD COMB.   1/  1 FINISHED\n"), std::string::npos) << r.output;
 }
 
-// One linear pile (straight-line p-y, load-settlement and torque-rotation curves, the axial
-// curve ending at 1.0E6), under the load cases and combinations `loads` (the two sections),
-// on a node grid of `increments` increments.
-std::string linear_pile_input(const std::string& title, const std::string& loads, int increments) {
-    return title + R"(
-free units, straight-line curves
-*** CONTROL PARAMETERS ***
-3 3 0 0 1 1 1 0 0 0 0 0
-*** PILE CAP ***
-0.0 0.0 0.0
-)" + loads + R"(*** DISTRIBUTED LOAD SETS ***
-0
-*** PILE GROUP ROWS ***
-1
-2 2 1 1 1 1
-0.0 0.0 1.0 1.0 1.0 1.0 0.0
-0.0 0.0 0.0 0.0 90.0 0.0
-*** PILE PROPERTIES ***
-1
-0 1 )" + std::to_string(increments) + R"( 80.0 1000.0 1
-0.0 80.0 1 0 0
-*** CROSS SECTIONS ***
-1
-0 0 0
-GENERAL
-1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
-0.0 1.0 1000.0 1000.0 0.0 1.0E6 0.0 0.0 0.0 0.0
-*** SOIL LAYERS ***
-0
-*** USER P-Y CURVES ***
-1
-0 2
-0.0
-2
-0.0 0.0
-4000.0 10.0
-100.0
-2
-0.0 0.0
-4000.0 10.0
-*** LOAD-SETTLEMENT CURVES ***
-1
-0 3
--1.0E6 -10.0
-0.0 0.0
-1.0E6 10.0
-*** TORQUE-ROTATION CURVES ***
-1
-0 3
--1.0E6 -1.0
-0.0 0.0
-1.0E6 1.0
-)";
-}
-
 // Load case 1 pushes the pile sideways and completes; load case 2 presses it down with 5.0E6,
 // five times the end of its load-settlement curve, and fails in bearing; combination 1 is
 // load case 1 again. Both kinds ask for their envelopes.
@@ -295,7 +242,7 @@ bool ends_with(const std::string& text, const std::string& end) {
 // the runs by outcome, tells which runs each envelope covers, and exits with 3.
 TEST_F(Runner, AFailedRunIsNamedAndGivesItsOwnExitCode) {
     std::ofstream(dir_ / "fails.dat")
-        << linear_pile_input("ONE LINEAR PILE, ONE LOAD CASE BEYOND ITS CAPACITY", kOneCaseFails, 10);
+        << terva::testing::linear_pile_input("ONE LINEAR PILE, ONE LOAD CASE BEYOND ITS CAPACITY", kOneCaseFails, 10);
     const Result r = run("-q -o " + (dir_ / "out").string() + " " + (dir_ / "fails.dat").string());
     EXPECT_EQ(r.exit_code, 3) << r.output;
     EXPECT_NE(r.output.find("Status 0: the run went through\n"), std::string::npos) << r.output;
@@ -479,7 +426,7 @@ HORIZONTAL LOAD ALONG Y IN SMALL STEPS
 *** LOAD COMBINATIONS ***
 0 0 0 0
 )";
-    std::ofstream(dir_ / "long.dat") << linear_pile_input("ONE LINEAR PILE IN TEN THOUSAND LOAD STEPS", long_case, 100);
+    std::ofstream(dir_ / "long.dat") << terva::testing::linear_pile_input("ONE LINEAR PILE IN TEN THOUSAND LOAD STEPS", long_case, 100);
     for (const auto& [signal_number, exit_code, name] :
          {std::tuple{SIGINT, 130, "SIGINT"}, std::tuple{SIGTERM, 143, "SIGTERM"}}) {
         SCOPED_TRACE(name);

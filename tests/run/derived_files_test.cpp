@@ -17,6 +17,7 @@
 
 #include "model/status.h"
 #include "report/report.h"
+#include "run/example_folder.h"
 #include "run/run.h"
 
 namespace fs = std::filesystem;
@@ -24,12 +25,7 @@ using namespace terva;
 
 namespace {
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using terva::testing::read_file;
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
     const std::size_t at = text.find(from);

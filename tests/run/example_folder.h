@@ -69,6 +69,14 @@ inline std::string read_file(const fs::path& path) {
     return s.str();
 }
 
+// The lines of a text, without their line ends.
+inline std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
 // A fresh folder `tag` under the temporary folder (one per process) holding the input data
 // file `name` with `text` and a file list that names it.
 inline fs::path make_input_folder(const std::string& tag, const fs::path& name, const std::string& text) {

@@ -21,6 +21,7 @@
 #include "report/progress.h"
 #include "report/report.h"
 #include "run/example_folder.h"
+#include "run/linear_pile.h"
 #include "run/process_probe.h"
 
 namespace fs = std::filesystem;
@@ -37,13 +38,7 @@ namespace {
 // solutions. With the printing evaluation at the converged displacement the analysis makes
 // 2 x 14 + 1 = 29 solutions of 2 iterations, each over the 11 nodes of the pile's 10
 // increments: 29 x 2 x 11 = 638 node iterations.
-constexpr const char* kOneLinearPile = R"(ONE LINEAR PILE UNDER A LATERAL LOAD
-free units, straight-line curves
-*** CONTROL PARAMETERS ***
-3 3 0 0 1 1 1 0 0 0 0 0
-*** PILE CAP ***
-0.0 0.0 0.0
-*** LOAD CASES ***
+const std::string kOneLinearPile = linear_pile_input("ONE LINEAR PILE UNDER A LATERAL LOAD", R"(*** LOAD CASES ***
 1 0 0 0
 0 0 0 1 0 30 50
 1.0E-4 1.0E-9 1.0 0.1
@@ -56,49 +51,7 @@ HORIZONTAL LOAD ALONG Y
 0
 *** LOAD COMBINATIONS ***
 0 0 0 0
-*** DISTRIBUTED LOAD SETS ***
-0
-*** PILE GROUP ROWS ***
-1
-2 2 1 1 1 1
-0.0 0.0 1.0 1.0 1.0 1.0 0.0
-0.0 0.0 0.0 0.0 90.0 0.0
-*** PILE PROPERTIES ***
-1
-0 1 10 80.0 1000.0 1
-0.0 80.0 1 0 0
-*** CROSS SECTIONS ***
-1
-0 0 0
-GENERAL
-1.0 0.0 0.0 0.0 0.0 0.0 0.0 0.0
-0.0 1.0 1000.0 1000.0 0.0 1.0E6 0.0 0.0 0.0 0.0
-*** SOIL LAYERS ***
-0
-*** USER P-Y CURVES ***
-1
-0 2
-0.0
-2
-0.0 0.0
-4000.0 10.0
-100.0
-2
-0.0 0.0
-4000.0 10.0
-*** LOAD-SETTLEMENT CURVES ***
-1
-0 3
--1.0E6 -10.0
-0.0 0.0
-1.0E6 10.0
-*** TORQUE-ROTATION CURVES ***
-1
-0 3
--1.0E6 -1.0
-0.0 0.0
-1.0E6 1.0
-)";
+)", 10);
 constexpr long long kNodeIterationsNeeded = 638;
 
 struct Ending {
